@@ -12,7 +12,9 @@ namespace {
 
 // Two-byte characters whose trail bytes are ASCII: a byte-wise search would cut them.
 const std::string kTrailBar = "\x81|";
-const std::string kTrailA = "\xB0" "A";
+const std::string kTrailA =
+    "\xB0"
+    "A";
 
 TEST(GbkSearch, NeverMatchesInsideACharacter) {
     EXPECT_EQ(gbkFind(kTrailBar + "x|", "|"), 3u);

@@ -10,7 +10,9 @@ namespace {
 TEST(GbkText, ChineseRoundTripsThroughEveryEncoding) {
     const std::string utf8 = "宝贝名称 abc，￥9.9";
     const std::string gbk = utf8ToGbk(utf8);
-    EXPECT_EQ(gbk, "\xB1\xA6\xB1\xB4\xC3\xFB\xB3\xC6 abc\xA3\xAC\xA3\xA4" "9.9");
+    EXPECT_EQ(gbk,
+              "\xB1\xA6\xB1\xB4\xC3\xFB\xB3\xC6 abc\xA3\xAC\xA3\xA4"
+              "9.9");
     EXPECT_EQ(gbkToUtf8(gbk), utf8);
     EXPECT_EQ(utf16ToGbk(gbkToUtf16(gbk)), gbk);
     EXPECT_EQ(gbkToUtf16(gbk), u"宝贝名称 abc，￥9.9");
@@ -29,8 +31,8 @@ TEST(GbkText, WhatGbkLacksBecomesQuestionMark) {
         std::string gbk;
     };
     const Case cases[] = {
-        {"character outside GBK", "a\xEA\xB0\x80z", "a?z"},           // U+AC00, a Hangul syllable
-        {"supplementary character", "a\xF0\x9F\x98\x80z", "a?z"},     // one emoji, one "?"
+        {"character outside GBK", "a\xEA\xB0\x80z", "a?z"},        // U+AC00, a Hangul syllable
+        {"supplementary character", "a\xF0\x9F\x98\x80z", "a?z"},  // one emoji, one "?"
         {"stray continuation byte", "a\x80z", "a?z"},
         {"truncated sequence at end", "a\xE5\xAE", "a??"},
         {"overlong encoding", "\xC0\xAF", "??"},
@@ -50,7 +52,9 @@ TEST(GbkText, LiteralIsConvertedOnceToGbk) {
 }
 
 TEST(GbkText, CharLength) {
-    const std::string text = "a\xB1\xA6\x81" "b\xFF";
+    const std::string text =
+        "a\xB1\xA6\x81"
+        "b\xFF";
     EXPECT_EQ(gbkCharLength(text, 0), 1u);
     EXPECT_EQ(gbkCharLength(text, 1), 2u);
     EXPECT_EQ(gbkCharLength(text, 3), 2u);  // 0x81 0x62: 'b' is a valid trail byte
