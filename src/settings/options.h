@@ -1,0 +1,62 @@
+#pragma once
+// The user's settings: the values of the settings page, which a run reads at the moment it
+// needs them, and the two applied values that change only when the settings are saved or
+// loaded. Every read and write is one whole value under the lock, so a worker never sees a
+// text half written while the page is being edited.
+
+#include <array>
+#include <mutex>
+#include <string>
+
+namespace quill {
+
+enum class PictureFailureMode { Unset = 0, Keep = 1, Delete = 2, RetryThenDelete = 3 };
+
+struct ReplacementPair {
+    std::string from;
+    std::string to;
+};
+
+// Everything the settings page shows, plus the applied values. Texts are GBK.
+struct OptionsValues {
+    bool downloadDescriptionPictures = false;
+    bool taobaoSpaceOnly = false;
+    bool taobaoSpaceOnlyEnabled = true;  // the load disables the box when pictures are off
+    int failureModeOnPage = 0;           // the combo's item, 1 to 3; 0 while it shows nothing
+    bool adjustPrice = false;
+    std::string pricePercent = "100";
+    std::string priceDecimals = "0";
+    bool overrideStock = false;
+    std::string stockValue = "100";
+    std::array<ReplacementPair, 3> replacements;
+    int outputVersionOnPage = 5;  // the radio buttons: 4 or 5
+
+    PictureFailureMode pictureFailureMode = PictureFailureMode::Unset;  // applied
+    int outputVersion = 0;                                              // applied: 4, 5, 0 unset
+};
+
+class Options {
+  public:
+    OptionsValues snapshot() const;
+    void replace(const OptionsValues& values);
+
+    // Applies one change under the lock: options.update([](OptionsValues& v) { ... });
+    template <typename Change>
+    void update(Change&& change) {
+        std::lock_guard lock(mutex_);
+        change(values_);
+    }
+
+    // Reads one field under the lock: options.read(&OptionsValues::stockValue).
+    template <typename Field>
+    Field read(Field OptionsValues::*field) const {
+        std::lock_guard lock(mutex_);
+        return values_.*field;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    OptionsValues values_;
+};
+
+}  // namespace quill

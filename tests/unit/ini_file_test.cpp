@@ -1,0 +1,53 @@
+#include "settings/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace quill {
+namespace {
+
+using test::readFile;
+using test::TempFolder;
+
+class IniFileTest : public ::testing::Test {
+  protected:
+    TempFolder folder_;
+    IniFile ini_{folder_.file("a.ini")};
+};
+
+TEST_F(IniFileTest, ReadsWhatTheProfileFunctionsWrote) {
+    folder_.write("a.ini",
+                  "; comment\r\n[Other]\r\nkey=wrong\r\n[dl_pic]\r\n  Download =  \xD5\xE6  \r\n"
+                  "fall=3\nnoequals\r\n[SAVE]\r\ntype=4");
+    EXPECT_EQ(ini_.read("DL_PIC", "download"), "\xD5\xE6") << "case ignored, spaces trimmed";
+    EXPECT_EQ(ini_.read("DL_PIC", "fall"), "3") << "LF-only lines too";
+    EXPECT_EQ(ini_.read("SAVE", "type"), "4") << "last line without a line break";
+    EXPECT_EQ(ini_.read("DL_PIC", "key"), "");
+    EXPECT_EQ(ini_.read("Missing", "type"), "");
+    EXPECT_EQ(IniFile(folder_.file("none.ini")).read("SAVE", "type"), "");
+}
+
+TEST_F(IniFileTest, LongValuesAreCut) {
+    folder_.write("a.ini", "[S]\r\nk=" + std::string(20000, 'x') + "\r\n");
+    EXPECT_EQ(ini_.read("S", "k").size(), IniFile::kMaxValueBytes);
+}
+
+TEST_F(IniFileTest, WritesInPlaceAtSectionEndOrAsNewSection) {
+    folder_.write("a.ini", "[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+    ASSERT_TRUE(ini_.write("a", "X", "10"));
+    ASSERT_TRUE(ini_.write("A", "w", "4"));
+    ASSERT_TRUE(ini_.write("C", "v", ""));
+    EXPECT_EQ(readFile(ini_.path()),
+              "[A]\r\nX=10\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n[C]\r\nv=\r\n");
+}
+
+TEST_F(IniFileTest, CreatesTheFileButNotItsFolder) {
+    ASSERT_TRUE(ini_.write("SAVE", "type", "5"));
+    EXPECT_EQ(readFile(ini_.path()), "[SAVE]\r\ntype=5\r\n");
+    EXPECT_FALSE(IniFile(folder_.file("missing/a.ini")).write("SAVE", "type", "5"));
+    EXPECT_FALSE(test::fileExists(folder_.file("missing")));
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,127 @@
+#include "settings/options_file.h"
+
+#include <gtest/gtest.h>
+
+#include "common/gbk_literal.h"
+#include "common/gbk_text.h"
+#include "support/temp_folder.h"
+
+namespace quill {
+namespace {
+
+using test::readFile;
+
+class OptionsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override { folder_.write("options/.keep", ""); }
+    std::string iniPath() const { return optionsFilePath(folder_.path()); }
+
+    test::TempFolder folder_;
+    Options options_;
+};
+
+TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
+    options_.update([](OptionsValues& v) {
+        v.downloadDescriptionPictures = true;
+        v.failureModeOnPage = 3;
+        v.replacements = {{{"a", "A"}, {"b", "B"}, {"c", "C"}}};
+        v.outputVersionOnPage = 4;
+    });
+    const UserMessage message = saveOptions(options_, iniPath());
+    EXPECT_EQ(message.text, "已经保存！"_gbk);
+    EXPECT_EQ(message.caption, "提示"_gbk);
+    EXPECT_EQ(readFile(iniPath()),
+              utf8ToGbk("[DL_PIC]\r\ndownload=真\r\ntaobao_only=假\r\nfall=3\r\n"
+                        "[PR_INFO]\r\np_type=假\r\nn_type=假\r\nprice=100\r\n"
+                        "price_num=0\r\nnum=100\r\n"
+                        "[REPLACE]\r\n1=a\r\n2=b\r\n3=c\r\nto1=A\r\nto3=B\r\n"
+                        "to2=C\r\n[SAVE]\r\ntype=4\r\n"));
+    EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 4);
+    EXPECT_EQ(options_.read(&OptionsValues::pictureFailureMode),
+              PictureFailureMode::RetryThenDelete);
+
+    Options loaded;
+    loadOptions(loaded, iniPath());
+    const OptionsValues v = loaded.snapshot();
+    EXPECT_TRUE(v.downloadDescriptionPictures);
+    EXPECT_TRUE(v.taobaoSpaceOnlyEnabled);
+    EXPECT_EQ(v.replacements[1].to, "B") << "the second pair's to-text is stored under to3";
+    EXPECT_EQ(v.replacements[2].to, "C");
+    EXPECT_EQ(v.outputVersionOnPage, 4);
+    EXPECT_EQ(v.outputVersion, 4);
+}
+
+TEST_F(OptionsFileTest, MissingFileGivesTheEmptyPage) {
+    loadOptions(options_, iniPath());
+    const OptionsValues v = options_.snapshot();
+    EXPECT_FALSE(v.downloadDescriptionPictures || v.taobaoSpaceOnly || v.adjustPrice ||
+                 v.overrideStock);
+    EXPECT_FALSE(v.taobaoSpaceOnlyEnabled);
+    EXPECT_EQ(v.failureModeOnPage, 3);
+    EXPECT_EQ(v.pictureFailureMode, PictureFailureMode::RetryThenDelete);
+    EXPECT_EQ(v.pricePercent, "");
+    EXPECT_EQ(v.priceDecimals, "");
+    EXPECT_EQ(v.stockValue, "");
+    EXPECT_EQ(v.outputVersionOnPage, 5);
+    EXPECT_EQ(v.outputVersion, 5);
+}
+
+TEST_F(OptionsFileTest, LoadReadsFailureModeAndVersionTexts) {
+    struct Case {
+        const char* fall;
+        const char* type;
+        int comboAfter;
+        PictureFailureMode modeAfter;
+        int versionAfter;
+    };
+    const Case cases[] = {
+        {"1", "4", 1, PictureFailureMode::Keep, 4},
+        {"2", "5", 2, PictureFailureMode::Delete, 5},
+        {"7", "4.X", 2, PictureFailureMode::Unset, 5},  // unknown fall: nothing changes
+        {"", "", 3, PictureFailureMode::RetryThenDelete, 5},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        options.update([](OptionsValues& v) { v.failureModeOnPage = 2; });
+        folder_.write("options/options.ini", std::string("[DL_PIC]\r\nfall=") + c.fall +
+                                                 "\r\n[SAVE]\r\ntype=" + c.type + "\r\n");
+        loadOptions(options, iniPath());
+        const OptionsValues v = options.snapshot();
+        EXPECT_EQ(v.failureModeOnPage, c.comboAfter) << c.fall;
+        EXPECT_EQ(v.pictureFailureMode, c.modeAfter) << c.fall;
+        EXPECT_EQ(v.outputVersion, c.versionAfter) << c.type;
+        EXPECT_EQ(v.outputVersionOnPage, c.versionAfter) << c.type;
+    }
+}
+
+TEST_F(OptionsFileTest, EmptyFailureModeSavesOnlyTheFourSwitches) {
+    options_.update([](OptionsValues& v) {
+        v.failureModeOnPage = 0;
+        v.outputVersionOnPage = 4;
+    });
+    const UserMessage message = saveOptions(options_, iniPath());
+    EXPECT_EQ(message.text, "请设置图片下载失败处理方式"_gbk);
+    EXPECT_EQ(message.caption, "信息："_gbk);
+    EXPECT_EQ(readFile(iniPath()), utf8ToGbk("[DL_PIC]\r\ndownload=假\r\ntaobao_only=假\r\n"
+                                             "[PR_INFO]\r\np_type=假\r\nn_type=假\r\n"));
+    EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 0) << "applied values untouched";
+}
+
+TEST_F(OptionsFileTest, PageChangesReachAppliedValuesOnlyBySaving) {
+    loadOptions(options_, iniPath());
+    options_.update([](OptionsValues& v) { v.outputVersionOnPage = 4; });
+    EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 5);
+    saveOptions(options_, iniPath());
+    EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 4);
+}
+
+TEST_F(OptionsFileTest, FailedWriteIsReportedNotCalledSaved) {
+    options_.update([](OptionsValues& v) { v.failureModeOnPage = 1; });
+    const std::string path = folder_.file("no-such-folder/options.ini");
+    const UserMessage message = saveOptions(options_, path);
+    EXPECT_NE(message.text, "已经保存！"_gbk);
+    EXPECT_NE(message.text.find(path), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quill
