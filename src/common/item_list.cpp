@@ -1,0 +1,66 @@
+#include "common/item_list.h"
+
+namespace quill {
+
+void ItemList::append(ItemListRow row) {
+    std::vector<ItemListRow> one;
+    one.push_back(std::move(row));
+    appendAll(std::move(one));
+}
+
+void ItemList::appendAll(std::vector<ItemListRow> rows) {
+    if (rows.empty()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    const std::size_t first = rows_.size();
+    rows_.insert(rows_.end(), rows.begin(), rows.end());
+    if (listener_) {
+        listener_->rowsAppended(first, rows);
+    }
+}
+
+void ItemList::replaceAll(std::vector<ItemListRow> rows) {
+    std::lock_guard lock(mutex_);
+    rows_ = std::move(rows);
+    if (listener_) {
+        listener_->listReset(rows_);
+    }
+}
+
+bool ItemList::removeAt(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    if (index >= rows_.size()) {
+        return false;
+    }
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (listener_) {
+        listener_->rowRemoved(index);
+    }
+    return true;
+}
+
+std::size_t ItemList::size() const {
+    std::lock_guard lock(mutex_);
+    return rows_.size();
+}
+
+std::optional<ItemListRow> ItemList::rowAt(std::size_t index) const {
+    std::lock_guard lock(mutex_);
+    if (index >= rows_.size()) {
+        return std::nullopt;
+    }
+    return rows_[index];
+}
+
+std::vector<ItemListRow> ItemList::rows() const {
+    std::lock_guard lock(mutex_);
+    return rows_;
+}
+
+void ItemList::setListener(ItemListListener* listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = listener;
+}
+
+}  // namespace quill

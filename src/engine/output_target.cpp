@@ -1,0 +1,38 @@
+#include "engine/output_target.h"
+
+#include "common/gbk_literal.h"
+#include "common/gbk_search.h"
+#include "common/time_text.h"
+
+namespace quill {
+
+OutputTarget OutputTarget::fromPath(std::string path) {
+    OutputTarget target;
+    const std::size_t slash = gbkFindLast(path, "/");
+    target.folderPart = slash == npos ? std::string() : path.substr(0, slash + 1);
+    const std::string fileName = slash == npos ? path : path.substr(slash + 1);
+    const std::size_t dot = gbkFind(fileName, ".");
+    target.baseName = dot == npos ? std::string() : fileName.substr(0, dot);
+    target.pictureFolder = target.folderPart + target.baseName;
+    target.csvPath = std::move(path);
+    return target;
+}
+
+ChosenOutput chooseOutputPath(std::string path) {
+    if (!gbkContains(path, ".")) {
+        path += ".csv";
+    }
+    ChosenOutput chosen{OutputTarget::fromPath(std::move(path)), std::nullopt};
+    if (chosen.target.baseName.empty()) {
+        chosen.target.csvPath.clear();
+        chosen.problem = UserMessage{"请检查文件名是否正确！"_gbk, "提示"_gbk};
+    }
+    return chosen;
+}
+
+OutputTarget defaultOutputTarget(const std::string& programFolder) {
+    return OutputTarget::fromPath(programFolder + "/csv" + unixTimeText(TimeUnit::Seconds) +
+                                  ".csv");
+}
+
+}  // namespace quill

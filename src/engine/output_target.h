@@ -1,0 +1,33 @@
+#pragma once
+// Where a run writes: the CSV file and the picture folder named after it.
+
+#include <optional>
+#include <string>
+
+#include "settings/options_file.h"
+
+namespace quill {
+
+struct OutputTarget {
+    std::string csvPath;        // GBK path of the CSV file
+    std::string folderPart;     // csvPath up to and including its last "/"
+    std::string baseName;       // the file name up to its first "."
+    std::string pictureFolder;  // folderPart followed by baseName
+
+    // Derives folderPart, baseName and pictureFolder from a path: "/shop/out.old.csv" puts
+    // its pictures into "/shop/out".
+    static OutputTarget fromPath(std::string path);
+};
+
+// A path chosen by the user: ".csv" appended when the path holds no "." at all. Without a
+// base name the target's csvPath is emptied and the message to show is returned.
+struct ChosenOutput {
+    OutputTarget target;
+    std::optional<UserMessage> problem;
+};
+ChosenOutput chooseOutputPath(std::string path);
+
+// The default at start-up: the program's folder, "/csv", the seconds stamp, ".csv".
+OutputTarget defaultOutputTarget(const std::string& programFolder);
+
+}  // namespace quill
