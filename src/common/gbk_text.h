@@ -16,6 +16,9 @@ std::string gbkToUtf8(std::string_view gbk);
 std::u16string gbkToUtf16(std::string_view gbk);
 std::string utf16ToGbk(std::u16string_view utf16);
 
+// True when every byte belongs to a character of code page 936.
+bool isValidGbk(std::string_view text);
+
 // True when every byte is below 0x80: such text reads the same in GBK and UTF-8.
 bool isAscii(std::string_view text);
 

@@ -40,6 +40,20 @@ bool ItemList::removeAt(std::size_t index) {
     return true;
 }
 
+bool ItemList::removeFirst(const std::function<bool(const ItemListRow&)>& accepts) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (accepts(rows_[i])) {
+            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (listener_) {
+                listener_->rowRemoved(i);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 std::size_t ItemList::size() const {
     std::lock_guard lock(mutex_);
     return rows_.size();

@@ -3,6 +3,7 @@
 // once; every append or removal is one step, and a reader always gets whole cells.
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ class ItemList {
     void replaceAll(std::vector<ItemListRow> rows);
     void clear() { replaceAll({}); }
     bool removeAt(std::size_t index);
+    // Removes the first row, from the top, that the predicate accepts; false when none does.
+    bool removeFirst(const std::function<bool(const ItemListRow&)>& accepts);
 
     std::size_t size() const;
     std::optional<ItemListRow> rowAt(std::size_t index) const;

@@ -1,0 +1,34 @@
+#pragma once
+// The commands of the command-line program. Each returns the process's exit status.
+
+#include <string>
+
+namespace quill::cli {
+
+struct Arguments {
+    std::string home;     // --home DIR, GBK; empty: the executable's folder
+    std::string command;  // collect, add, xlsx
+    std::string list;     // --list FILE, GBK
+    std::string out;      // --out FILE, GBK
+    std::string mode;     // --mode item|list|shop
+    std::string address;  // the address of "add"
+};
+
+// Exit statuses.
+constexpr int kOk = 0;
+constexpr int kUsage = 64;
+constexpr int kNoInput = 66;  // the list cannot be read, or gives no rows
+constexpr int kNoCredentials = 69;
+constexpr int kCannotWrite = 73;
+constexpr int kNothingAdded = 65;
+constexpr int kInterrupted = 130;
+
+int collect(const Arguments& args);
+int add(const Arguments& args);
+int xlsx(const Arguments& args);
+
+std::string programFolder(const Arguments& args);
+// A path made absolute against the working folder (GBK in, GBK out).
+std::string absolutePath(const std::string& gbkPath);
+
+}  // namespace quill::cli

@@ -1,0 +1,93 @@
+// quillmor-cli add and xlsx: list intake and the spreadsheet, and the shared helpers.
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+#include "commands.h"
+#include "common/activity_log.h"
+#include "common/gbk_literal.h"
+#include "common/gbk_text.h"
+#include "common/item_list.h"
+#include "common/native_path.h"
+#include "common/program_folder.h"
+#include "intake/address_intake.h"
+#include "intake/list_file.h"
+#include "intake/spreadsheet.h"
+#include "settings/endpoints.h"
+#include "terminal.h"
+
+namespace quill::cli {
+
+std::string programFolder(const Arguments& args) {
+    return args.home.empty() ? executableFolder() : absolutePath(args.home);
+}
+
+std::string absolutePath(const std::string& gbk) {
+    if (gbk.starts_with("/")) {
+        return gbk;
+    }
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+        return gbk;
+    }
+    return gbkPath(cwd) + "/" + gbk;
+}
+
+int add(const Arguments& args) {
+    IntakeMode mode = IntakeMode::None;
+    if (args.mode == "item") {
+        mode = IntakeMode::Item;
+    } else if (args.mode == "list") {
+        mode = IntakeMode::List;
+    } else if (args.mode == "shop") {
+        mode = IntakeMode::Shop;
+    } else {
+        printError("--mode must be item, list or shop");
+        return kUsage;
+    }
+    ListFileContent existing = readListFile(args.list);
+    if (existing.readable && existing.skippedLines > 0) {
+        printError(importedMessage(existing).text);
+    }
+    ItemList items;
+    ActivityLog log;
+    TerminalLog terminal;
+    log.addListener(&terminal);
+    AddressIntake intake(items, log, loadEndpoints(programFolder(args)));
+    intake.addToList(args.address, mode);
+    intake.waitForWalks();
+    log.removeListener(&terminal);
+
+    const std::vector<ItemListRow> added = items.rows();
+    if (added.empty()) {
+        return kNothingAdded;
+    }
+    std::vector<ItemListRow> all = std::move(existing.rows);
+    all.insert(all.end(), added.begin(), added.end());
+    if (!writeListFile(args.list, all)) {
+        printError(exportedMessage(args.list, false).text);
+        return kCannotWrite;
+    }
+    std::printf("%zu\n", added.size());
+    return kOk;
+}
+
+int xlsx(const Arguments& args) {
+    const ListFileContent list = readListFile(args.list);
+    if (!list.readable) {
+        printError("无法读取宝贝列表文件："_gbk + args.list);
+        return kNoInput;
+    }
+    const std::string path = spreadsheetPath(programFolder(args));
+    if (!writeSpreadsheet(path, list.rows)) {
+        printError("无法写入表格文件："_gbk + path);
+        return kCannotWrite;
+    }
+    std::printf("%s\n", gbkToUtf8(path).c_str());
+    return kOk;
+}
+
+}  // namespace quill::cli

@@ -1,0 +1,87 @@
+// quillmor-cli: the command-line front end of Quillmor.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+#include "common/native_path.h"
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage: quillmor-cli [--home DIR] COMMAND [OPTIONS]
+
+Copies Taobao and Tmall items into a Taobao Assistant CSV file, from the command line.
+
+Commands:
+  collect --list LIST --out CSV
+      Copies every item of the list file LIST into CSV, with the pictures in a folder named
+      after it. The log goes to standard output; progress to standard error on a terminal.
+      Ctrl-C stops the run and writes nothing more.
+  add --mode item|list|shop --list LIST ADDRESS
+      Reads one item page, one shop category or a whole shop and appends its items to the
+      list file LIST (created when missing).
+  xlsx --list LIST
+      Writes the list as the spreadsheet temp.xlsx in the program's folder and prints its path.
+
+Options:
+  --home DIR   use DIR instead of the program's folder (options/options.ini,
+               options/endpoints.ini, options/app2.xml, temp.xlsx)
+  --help       show this text
+
+List files are GBK text, one item per line: name||id||price||address.
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quill::cli;
+    Arguments args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", arg.c_str());
+                return false;
+            }
+            into = quill::gbkPath(argv[++i]);
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return kOk;
+        }
+        bool ok = true;
+        if (arg == "--home") {
+            ok = value(args.home);
+        } else if (arg == "--list") {
+            ok = value(args.list);
+        } else if (arg == "--out") {
+            ok = value(args.out);
+        } else if (arg == "--mode") {
+            ok = value(args.mode);
+        } else if (args.command.empty() && arg.rfind("--", 0) != 0) {
+            args.command = arg;
+        } else if (args.command == "add" && args.address.empty() && arg.rfind("--", 0) != 0) {
+            args.address = quill::gbkPath(arg);
+        } else {
+            std::fprintf(stderr, "unknown argument: %s\n\n%s", arg.c_str(), kHelp);
+            return kUsage;
+        }
+        if (!ok) {
+            return kUsage;
+        }
+    }
+    if (args.command == "collect" && !args.list.empty() && !args.out.empty()) {
+        return collect(args);
+    }
+    if (args.command == "add" && !args.list.empty() && !args.mode.empty() &&
+        !args.address.empty()) {
+        return add(args);
+    }
+    if (args.command == "xlsx" && !args.list.empty()) {
+        return xlsx(args);
+    }
+    std::fputs(kHelp, stderr);
+    return kUsage;
+}

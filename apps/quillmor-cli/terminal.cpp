@@ -1,0 +1,75 @@
+#include "terminal.h"
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <unistd.h>
+
+#include "common/gbk_text.h"
+
+namespace quill::cli {
+namespace {
+
+std::atomic<bool> interruptedFlag{false};
+
+std::string withoutLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+void TerminalLog::lineAppended(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    if (progressShown_) {
+        std::fputs("\r\033[K", stderr);
+        progressShown_ = false;
+    }
+    std::printf("%s\n", gbkToUtf8(withoutLineEnd(line)).c_str());
+    std::fflush(stdout);
+}
+
+void TerminalLog::progress(int done, int total) {
+    if (!::isatty(STDERR_FILENO)) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    std::fprintf(stderr, "\r\033[K%d/%d", done, total);
+    std::fflush(stderr);
+    progressShown_ = true;
+}
+
+void TerminalLog::endProgress() {
+    std::lock_guard lock(mutex_);
+    if (progressShown_) {
+        std::fputs("\n", stderr);
+        progressShown_ = false;
+    }
+}
+
+void printError(std::string_view gbkText) {
+    std::fprintf(stderr, "%s\n", gbkToUtf8(gbkText).c_str());
+}
+
+void watchInterrupts(void (*onInterrupt)()) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, onInterrupt] {
+        int received = 0;
+        sigwait(&signals, &received);
+        interruptedFlag = true;
+        onInterrupt();
+    }).detach();
+}
+
+bool interrupted() {
+    return interruptedFlag;
+}
+
+}  // namespace quill::cli

@@ -1,0 +1,238 @@
+#include "engine/collection_run.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "common/gbk_literal.h"
+#include "common/time_text.h"
+#include "engine/csv_file.h"
+#include "engine/csv_row.h"
+#include "engine/description.h"
+#include "engine/item_context.h"
+#include "engine/item_fetch.h"
+#include "engine/item_fields.h"
+#include "engine/main_pictures.h"
+#include "engine/picture_file.h"
+#include "engine/run_gate.h"
+
+namespace quill {
+namespace {
+
+constexpr int kWorkers = 5;
+
+// Counts the worker threads still alive, so that tests and the CLI can wait for them.
+struct WorkerCount {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int alive = 0;
+};
+
+}  // namespace
+
+struct CollectionController::Run {
+    Run(const RunEnvironment& environment, RunListener& runListener, int total)
+        : env(environment), listener(runListener), rowTotal(total) {}
+
+    RunEnvironment env;
+    RunListener& listener;
+    const int rowTotal;
+    std::atomic<int> rowsTaken{0};
+    std::atomic<int> workersFinished{0};
+    std::atomic<int> itemsDone{0};
+    std::atomic<bool> ended{false};
+    RunGate gate;
+
+    std::mutex csvMutex;  // guards csvBody and successCount together
+    std::string csvBody;
+    int successCount = 0;
+
+    std::shared_ptr<WorkerCount> workers;
+
+    // The next row number from 1, or 0 when none is left.
+    int takeNextRow() {
+        int taken = rowsTaken.load();
+        while (taken < rowTotal) {
+            if (rowsTaken.compare_exchange_weak(taken, taken + 1)) {
+                return taken + 1;
+            }
+        }
+        return 0;
+    }
+
+    std::string position(int row) const {
+        return std::to_string(row) + "/" + std::to_string(rowTotal);
+    }
+
+    void log(std::string line) {
+        gate.output([&] { env.log.append(std::move(line)); });
+    }
+
+    void appendCsvRow(const ItemRecord& record) {
+        const int version = env.options.read(&OptionsValues::outputVersion);
+        if (version != 4 && version != 5) {
+            return;
+        }
+        const std::string row =
+            version == 4 ? csvRow4(record, env.endpoints.mallItemHost) : csvRow5(record);
+        gate.output([&] {
+            std::lock_guard lock(csvMutex);
+            csvBody += row;
+            ++successCount;
+        });
+    }
+
+    void work(int n);
+    void processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
+                     RegexMatcher& characters);
+    void finish(int n, int r);
+};
+
+void CollectionController::Run::work(int n) {
+    XmlDocument xml;
+    RegexMatcher pictureMatcher;
+    RegexMatcher characterMatcher;
+    int r = 0;
+    for (;;) {
+        if (!gate.checkpoint()) {
+            return;  // a stopped worker leaves without a trace
+        }
+        const int next = takeNextRow();
+        if (next == 0) {
+            break;
+        }
+        r = next;
+        processItem(n, r, xml, pictureMatcher, characterMatcher);
+    }
+    if (gate.stopped()) {
+        return;
+    }
+    if (workersFinished.fetch_add(1) + 1 == kWorkers) {
+        finish(n, r);
+    }
+}
+
+void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
+                                            RegexMatcher& characters) {
+    const std::optional<ItemListRow> row = env.itemList.rowAt(static_cast<std::size_t>(r - 1));
+    const std::string itemId = row ? row->itemId : std::string();
+    log(timeText() + "线程："_gbk + std::to_string(n) + "  开始下载 第："_gbk + position(r) +
+        " 个宝贝:"_gbk + (row ? row->name : std::string()) + "\r\n");
+
+    ItemContext ctx{n,       r,           rowTotal,      gate,
+                    env.log, env.options, env.endpoints, env.outputTarget().pictureFolder,
+                    xml,     pictures,    characters};
+    ItemRecord record;
+    PictureNamer namer;
+    fetchItem(ctx, env.credentials, itemId, env.busyWait);
+    readItemFields(ctx, itemId, record);
+    processDescription(ctx, record);
+    downloadMainPictures(ctx, record, namer);
+    downloadPropertyPictures(ctx, record, namer);
+    if (!record.title.empty()) {
+        appendCsvRow(record);
+    }
+    log(timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk + position(r) +
+        " 个宝贝 下载完成！\r\n"_gbk);
+    gate.output([&] { listener.itemDone(itemsDone.fetch_add(1) + 1, rowTotal); });
+}
+
+void CollectionController::Run::finish(int n, int r) {
+    RunCounts counts;
+    {
+        std::lock_guard lock(csvMutex);
+        counts = {rowTotal, successCount, rowTotal - successCount};
+    }
+    log(timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk + position(r) +
+        " 个宝贝 下载完成！成功： "_gbk + std::to_string(counts.success) + " 失败："_gbk +
+        std::to_string(counts.failure) + "\r\n");
+    gate.output([&] {
+        ended = true;
+        listener.runFinished(counts);
+        listener.buttonsChanged(RunButtons{});
+    });
+    // The header follows the page's version at this moment; the rows kept the applied one.
+    const int version = env.options.read(&OptionsValues::outputVersionOnPage) == 4 ? 4 : 5;
+    const std::string path = env.outputTarget().csvPath;
+    gate.output([&] {
+        const bool written = writeCsvFile(path, version, csvBody);
+        if (!written) {
+            env.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
+            listener.showMessage(
+                {"CSV文件写入失败，请检查保存路径及文件是否被占用：\r\n"_gbk + path, "提示"_gbk});
+        }
+        listener.csvWritten(path, written);
+    });
+}
+
+CollectionController::CollectionController(RunEnvironment environment, RunListener& listener)
+    : environment_(std::move(environment)), listener_(listener) {}
+
+CollectionController::~CollectionController() {
+    stopRun();
+    waitForWorkers();
+}
+
+std::optional<UserMessage> CollectionController::startRun() {
+    const int rows = static_cast<int>(environment_.itemList.size());
+    if (rows == 0) {
+        return std::nullopt;
+    }
+    const OutputTarget target = environment_.outputTarget();
+    if (target.csvPath.empty()) {
+        return UserMessage{"请检查保存的文件名是否正确！"_gbk, "提示"_gbk};
+    }
+    auto workers = run_ ? run_->workers : std::make_shared<WorkerCount>();
+    run_ = std::make_shared<Run>(environment_, listener_, rows);
+    run_->workers = workers;
+    createFolder(target.pictureFolder);
+    for (int n = 1; n <= kWorkers; ++n) {
+        {
+            std::lock_guard lock(workers->mutex);
+            ++workers->alive;
+        }
+        std::thread([run = run_, workers, n] {
+            run->work(n);
+            std::lock_guard lock(workers->mutex);
+            --workers->alive;
+            workers->changed.notify_all();
+        }).detach();
+    }
+    listener_.buttonsChanged(RunButtons{false, true, true});
+    return std::nullopt;
+}
+
+void CollectionController::pauseOrResume() {
+    held_ = !held_;
+    if (run_) {
+        held_ ? run_->gate.hold() : run_->gate.release();
+    }
+    listener_.pauseCaptionChanged(held_);
+}
+
+void CollectionController::stopRun() {
+    if (!run_ || run_->gate.stopped()) {
+        return;
+    }
+    const bool wasRunning = !run_->ended;
+    run_->gate.stop();
+    if (wasRunning) {
+        run_->ended = true;
+        listener_.buttonsChanged(RunButtons{});
+    }
+}
+
+bool CollectionController::running() const {
+    return run_ && !run_->ended;
+}
+
+void CollectionController::waitForWorkers() {
+    if (!run_) {
+        return;
+    }
+    std::unique_lock lock(run_->workers->mutex);
+    run_->workers->changed.wait(lock, [&] { return run_->workers->alive == 0; });
+}
+
+}  // namespace quill

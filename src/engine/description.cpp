@@ -1,0 +1,186 @@
+#include "engine/description.h"
+
+#include <vector>
+
+#include "common/gbk_literal.h"
+#include "common/gbk_search.h"
+#include "common/md5_text.h"
+#include "common/picture_type.h"
+#include "engine/item_fields.h"
+#include "engine/picture_file.h"
+#include "web/url_read.h"
+
+namespace quill {
+namespace {
+
+constexpr std::string_view kPicturePattern1 = "<IMG .*?\"http://(.*?)\".*?>";
+constexpr std::string_view kPicturePattern2 = "background=\"\"http://(.*?)\"\"";
+constexpr std::string_view kCharacterPattern = "([\\u4e00-\\u9fa5])";
+
+class PicturePass {
+  public:
+    PicturePass(const ItemContext& ctx, ItemRecord& record, bool backgroundPass)
+        : ctx_(ctx), record_(record), backgroundPass_(backgroundPass) {}
+
+    void run(std::string_view pattern) {
+        ctx_.pictureMatcher.create(pattern);
+        const int m = ctx_.pictureMatcher.execute(record_.desc);
+        if (m <= 0) {
+            return;
+        }
+        // The matches are taken once; the description changes while they are worked off.
+        std::vector<std::string> addresses;
+        for (int i = 1; i <= m; ++i) {
+            addresses.push_back(ctx_.pictureMatcher.subMatch(i, 1));
+        }
+        std::string itemFolderName = record_.title;
+        for (std::string_view gone : {"/", "\\", "."}) {
+            itemFolderName = replaceAll(itemFolderName, gone, "");
+        }
+        itemFolder_ = ctx_.pictureFolder + "/" + itemFolderName;
+        createFolder(itemFolder_);
+        for (int i = 1; i <= m && !ctx_.gate.stopped(); ++i) {
+            count_ = std::to_string(i) + "/" + std::to_string(m);
+            picture(addresses[i - 1]);
+        }
+    }
+
+  private:
+    std::string lineStart(std::string_view middle) const {
+        return " 线程："_gbk + std::to_string(ctx_.worker) + std::string(middle) + ctx_.position();
+    }
+
+    std::string download(const std::string& address) const {
+        if (!ctx_.gate.checkpoint()) {
+            return {};
+        }
+        return urlRead(address, ctx_.gate.stopToken());
+    }
+
+    void rewrite(const std::string& u, const std::string& file) {
+        const std::string reference = "file://" + itemFolder_ + "/" + file;
+        record_.desc = replaceAll(record_.desc, "http://" + u, reference, Case::IgnoreAscii);
+    }
+
+    void removeAddress(const std::string& u) {
+        record_.desc = replaceAll(record_.desc, "http://" + u, "", Case::IgnoreAscii);
+    }
+
+    // The address with its Chinese characters sent as percent-encoded GBK.
+    std::string contentAddress(const std::string& u) const {
+        ctx_.characterMatcher.create(kCharacterPattern);
+        const int matches = ctx_.characterMatcher.execute(u);
+        if (matches <= 0) {
+            return {};
+        }
+        std::string encoded = u;
+        for (int k = 1; k <= matches; ++k) {
+            const std::string character = ctx_.characterMatcher.subMatch(k, 1);
+            encoded = replaceAll(encoded, character, percentEncodeGbk(character));
+        }
+        return "http://" + encoded;
+    }
+
+    void picture(const std::string& u) {
+        const std::string a = "http://" + replaceAll(u, "amp;", "");
+        const std::string name = md5Text(u, Md5Form::Short);
+        if (ctx_.options.read(&OptionsValues::taobaoSpaceOnly)) {
+            if (!gbkContains(u, "taobao")) {
+                ctx_.logTimed(lineStart("  正在下载第:"_gbk) + " 个宝贝 描述图片 "_gbk + count_ +
+                              "  非淘宝空间图片 已跳过\r\n"_gbk);
+                return;
+            }
+            ctx_.logTimed(lineStart("  正在下载第:"_gbk) + " 个宝贝 描述图片 "_gbk + count_ +
+                          "\r\n");
+            // The type download and the content download fetch the same address: one serves.
+            const std::string content = download(a);
+            const std::string file = name + "." + pictureType(content);
+            rewrite(u, file);
+            writePictureFile(ctx_, itemFolder_ + "/" + file, content);
+            return;
+        }
+        ctx_.logTimed(lineStart("  正在下载第:"_gbk) + " 个宝贝 描述图片 "_gbk + count_ + "\r\n");
+        const std::string typeBytes = download(a);
+        const std::string file = name + "." + pictureType(typeBytes);
+        const std::string encoded = contentAddress(u);
+        std::string content = encoded.empty() ? typeBytes : download(encoded);
+        if (!content.empty()) {
+            rewrite(u, file);
+            writePictureFile(ctx_, itemFolder_ + "/" + file, content);
+            return;
+        }
+        switch (ctx_.options.read(&OptionsValues::pictureFailureMode)) {
+            case PictureFailureMode::Delete:
+                removeAddress(u);
+                ctx_.logTimed(lineStart("  第:"_gbk) + " 个宝贝 描述图片 字节集为0 已经删除 "_gbk +
+                              count_ + "\r\n");
+                break;
+            case PictureFailureMode::RetryThenDelete:
+                ctx_.logTimed(lineStart("  第:"_gbk) +
+                              " 个宝贝 描述图片 字节集为0 正在重新下载 "_gbk + count_ + "\r\n");
+                content = download(encoded.empty() ? a : encoded);
+                if (!content.empty()) {
+                    rewrite(u, file);
+                    writePictureFile(ctx_, itemFolder_ + "/" + file, content);
+                    break;
+                }
+                removeAddress(u);
+                if (backgroundPass_) {
+                    ctx_.logTimed(lineStart("  第:"_gbk) +
+                                  " 个宝贝 描述图片 字节集为0 重新下载失败===已经删除图片 "_gbk +
+                                  count_ + "\r\n");
+                }
+                break;
+            case PictureFailureMode::Keep:
+            case PictureFailureMode::Unset:
+                break;
+        }
+    }
+
+    const ItemContext& ctx_;
+    ItemRecord& record_;
+    bool backgroundPass_;
+    std::string itemFolder_;
+    std::string count_;  // "i/m"
+};
+
+}  // namespace
+
+std::string cleanDescription(std::string_view desc) {
+    std::string text = replaceAll(desc, "\"", "\"\"");
+    text = replaceAll(text, "&quot;", "\"\"");
+    text = replaceAll(text, ",", "，"_gbk);
+    text = replaceAll(text, "&lt;", "<");
+    text = replaceAll(text, "&gt;", ">");
+    text = replaceAll(text, "&amp;nbsp;", " ");
+    return replaceAll(text, "\r\n", "");
+}
+
+std::string percentEncodeGbk(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        encoded += '%';
+        encoded += kDigits[byte >> 4];
+        encoded += kDigits[byte & 0x0F];
+    }
+    return encoded;
+}
+
+void processDescription(const ItemContext& ctx, ItemRecord& record) {
+    const std::string n = std::to_string(ctx.worker);
+    ctx.logTimed("线程："_gbk + n + "  开始获取 第："_gbk + ctx.position() +
+                 "  个宝贝   描述信息！\r\n"_gbk);
+    record.desc = applyReplacements(cleanDescription(ctx.xml.textAt("item_get_response/item/desc")),
+                                    ctx.options.snapshot(), QuoteRule::Doubled);
+    ctx.logTimed("线程："_gbk + n + "  成功获取 第："_gbk + ctx.position() +
+                 "  个宝贝   描述信息！\r\n"_gbk);
+    if (!ctx.options.read(&OptionsValues::downloadDescriptionPictures)) {
+        return;
+    }
+    PicturePass(ctx, record, false).run(kPicturePattern1);
+    PicturePass(ctx, record, true).run(kPicturePattern2);
+}
+
+}  // namespace quill

@@ -1,0 +1,17 @@
+#include "engine/item_context.h"
+
+#include "common/time_text.h"
+
+namespace quill {
+
+void ItemContext::logTimed(std::string_view message) const {
+    std::string line = timeText();
+    line += message;
+    gate.output([&] { log.append(std::move(line)); });
+}
+
+std::string ItemContext::position() const {
+    return std::to_string(row) + "/" + std::to_string(total);
+}
+
+}  // namespace quill

@@ -1,0 +1,36 @@
+#pragma once
+// What the steps of one item work with: the worker's own objects, the run's shared services
+// and the position of the item in the run.
+
+#include <string>
+
+#include "common/activity_log.h"
+#include "engine/item_record.h"
+#include "engine/run_gate.h"
+#include "settings/endpoints.h"
+#include "settings/options.h"
+#include "web/regex_matcher.h"
+#include "web/xml_document.h"
+
+namespace quill {
+
+struct ItemContext {
+    int worker = 0;  // 1 to 5
+    int row = 0;     // 1 to total
+    int total = 0;
+    RunGate& gate;
+    ActivityLog& log;
+    Options& options;
+    const Endpoints& endpoints;
+    std::string pictureFolder;  // GBK path
+
+    XmlDocument& xml;
+    RegexMatcher& pictureMatcher;
+    RegexMatcher& characterMatcher;
+
+    // Appends TimeText and the message, unless the run has been stopped.
+    void logTimed(std::string_view message) const;
+    std::string position() const;  // "r/N"
+};
+
+}  // namespace quill

@@ -1,0 +1,163 @@
+#include "engine/item_fields.h"
+
+#include <cstdio>
+
+#include "common/gbk_literal.h"
+#include "common/gbk_search.h"
+#include "common/trim.h"
+
+namespace quill {
+namespace {
+
+constexpr std::string_view kItem = "item_get_response/item/";
+
+// The leading decimal number of a text: optional sign, digits, optional fraction.
+double leadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    std::string number;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        number += text[i++];
+    }
+    bool digits = false;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        number += text[i++];
+        digits = true;
+    }
+    if (i < text.size() && text[i] == '.') {
+        number += text[i++];
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            number += text[i++];
+            digits = true;
+        }
+    }
+    return digits ? std::strtod(number.c_str(), nullptr) : 0.0;
+}
+
+std::string field(const ItemContext& ctx, std::string_view name) {
+    std::string path(kItem);
+    path += name;
+    return ctx.xml.textAt(path);
+}
+
+}  // namespace
+
+std::string cleanTitle(std::string_view title) {
+    static constexpr std::pair<std::string_view, std::string_view> kReplacements[] = {
+        {"&amp;", " "}, {"amp;", ""}, {"&apos;", "'"}, {"*", " "}, {"|", " "},
+        {"<", " "},     {">", " "},   {".", " "},      {"?", " "},
+    };
+    std::string text(title);
+    for (const auto& [from, to] : kReplacements) {
+        text = replaceAll(text, from, to);
+    }
+    return text;
+}
+
+std::string adjustedPrice(std::string_view price, std::string_view percent) {
+    const double value = leadingNumber(price) * leadingNumber(percent) / 100.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.13g", value);
+    return text;
+}
+
+std::string freightPayerCode(std::string_view freightPayer, int outputVersionOnPage) {
+    if (freightPayer == "seller") {
+        return outputVersionOnPage == 4 ? "2" : "1";
+    }
+    if (freightPayer == "buyer") {
+        return outputVersionOnPage == 4 ? "1" : "2";
+    }
+    if (freightPayer.empty()) {
+        return "0";
+    }
+    return std::string(freightPayer);
+}
+
+std::string closedProps(std::string_view props) {
+    const std::size_t last = gbkFindLast(props, ";");
+    std::string text(props);
+    if (last != 0 || props.empty()) {
+        text += ';';
+    }
+    return text;
+}
+
+std::string approveStatusCode(std::string_view status) {
+    if (status.empty()) {
+        return "100";
+    }
+    if (status == "onsale") {
+        return "200";
+    }
+    return std::string(status);
+}
+
+std::string warrantyFlag(std::string_view hasWarranty) {
+    return hasWarranty == "true" ? "1" : "0";
+}
+
+std::string applyReplacements(std::string text, const OptionsValues& options, QuoteRule quotes) {
+    for (const ReplacementPair& pair : options.replacements) {
+        if (!pair.from.empty()) {
+            text = replaceAll(
+                text, pair.from,
+                quotes == QuoteRule::Doubled ? replaceAll(pair.to, "\"", "\"\"") : pair.to);
+        }
+    }
+    return text;
+}
+
+void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecord& r) {
+    const std::string n = std::to_string(ctx.worker);
+    ctx.logTimed("线程："_gbk + n + "  开始获取 第："_gbk + ctx.position() +
+                 " 个宝贝   基本信息！\r\n"_gbk);
+    r.itemId = itemId;
+    r.title = applyReplacements(cleanTitle(field(ctx, "title")), ctx.options.snapshot());
+    r.cid = field(ctx, "cid");
+    r.seller_cids = field(ctx, "seller_cids");
+    r.state = field(ctx, "location/state");
+    r.city = field(ctx, "location/city");
+    r.price = field(ctx, "price");
+    r.num = field(ctx, "num");
+    r.valid_thru = field(ctx, "valid_thru");
+    r.freight_payer = freightPayerCode(field(ctx, "freight_payer"),
+                                       ctx.options.read(&OptionsValues::outputVersionOnPage));
+    r.ems_fee = field(ctx, "ems_fee");
+    r.express_fee = field(ctx, "express_fee");
+    r.post_fee = field(ctx, "post_fee");
+    r.list_time = field(ctx, "list_time");
+    r.props = closedProps(field(ctx, "props"));
+    r.modified = field(ctx, "modified");
+    r.approve_status = approveStatusCode(field(ctx, "approve_status"));
+    r.has_warranty = warrantyFlag(field(ctx, "has_warranty"));
+
+    // The SKUs last to first, each put in front, so the list reads in document order.
+    r.skuList.clear();
+    const int skuCount = ctx.xml.childCountAt("item_get_response/item/skus");
+    for (int i = 1; i <= skuCount; ++i) {
+        const std::string sku = "item_get_response/item/skus/@" + std::to_string(skuCount + 1 - i);
+        std::string price = ctx.xml.textAt(sku + "/price");
+        if (ctx.options.read(&OptionsValues::adjustPrice)) {
+            price = adjustedPrice(price, ctx.options.read(&OptionsValues::pricePercent));
+        }
+        std::string quantity = ctx.xml.textAt(sku + "/quantity");
+        if (ctx.options.read(&OptionsValues::overrideStock)) {
+            quantity = ctx.options.read(&OptionsValues::stockValue);
+        }
+        r.skuList = trimSpaces(price + ":" + quantity + ":" + ctx.xml.textAt(sku + "/outer_id") +
+                               ":" + ctx.xml.textAt(sku + "/properties") + ";" + r.skuList);
+    }
+    r.skuList += ';';
+
+    if (ctx.options.read(&OptionsValues::adjustPrice)) {
+        r.price = adjustedPrice(r.price, ctx.options.read(&OptionsValues::pricePercent));
+    }
+    r.input_pids = field(ctx, "input_pids");
+    r.input_str = field(ctx, "input_str");
+    r.outer_id = field(ctx, "outer_id");
+    r.property_alias = field(ctx, "property_alias") + ";";
+    ctx.logTimed("线程："_gbk + n + "  获取成功 第："_gbk + ctx.position() +
+                 " 个宝贝   基本信息！\r\n"_gbk);
+}
+
+}  // namespace quill

@@ -1,0 +1,38 @@
+#pragma once
+// Turning a gateway answer into the fields of the CSV row, with the user's price and stock
+// adjustments.
+
+#include <string>
+#include <string_view>
+
+#include "engine/item_context.h"
+#include "engine/item_record.h"
+
+namespace quill {
+
+// "&amp;" and the characters the importer cannot take become spaces; "&apos;" becomes "'".
+std::string cleanTitle(std::string_view title);
+
+// price × percent / 100, each read as its leading decimal number (0 without one), written
+// as printf's "%.13g".
+std::string adjustedPrice(std::string_view price, std::string_view percent);
+
+// "seller"/"buyer" as the version's codes; empty as "0"; anything else unchanged.
+std::string freightPayerCode(std::string_view freightPayer, int outputVersionOnPage);
+
+std::string closedProps(std::string_view props);
+std::string approveStatusCode(std::string_view status);
+std::string warrantyFlag(std::string_view hasWarranty);
+
+// Replaces each non-empty from-text by its to-text, pairs one to three in order. For a text
+// that stands in a quoted CSV field as it is (the description), quotes in the to-texts are
+// doubled.
+enum class QuoteRule { AsTyped, Doubled };
+std::string applyReplacements(std::string text, const OptionsValues& options,
+                              QuoteRule quotes = QuoteRule::AsTyped);
+
+// Fills every field but desc and pictureList from the answer in ctx.xml, with the two log
+// lines around it.
+void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecord& record);
+
+}  // namespace quill

@@ -1,0 +1,29 @@
+#pragma once
+// Storing downloaded pictures, and naming the item's main and property pictures.
+
+#include <string>
+#include <string_view>
+
+#include "engine/item_context.h"
+
+namespace quill {
+
+// Creates one folder level (GBK path); an existing or uncreatable folder is not an error.
+void createFolder(std::string_view gbkPath);
+
+// Writes the bytes as the whole file, unless the run has been stopped. A failed write is not
+// reported: the picture is then missing beside the CSV file.
+void writePictureFile(const ItemContext& ctx, std::string_view gbkPath, std::string_view bytes);
+
+// Names the pictures of one item: the MD5 of the millisecond stamp, the title and the id.
+// Two names of one item never share a stamp: when the clock has not moved since the previous
+// name, it waits until it does.
+class PictureNamer {
+  public:
+    std::string next(std::string_view title, std::string_view itemId);
+
+  private:
+    std::string lastStamp_;
+};
+
+}  // namespace quill

@@ -1,0 +1,42 @@
+#include "engine/run_gate.h"
+
+namespace quill {
+
+bool RunGate::checkpoint() {
+    std::unique_lock lock(waitMutex_);
+    waitChanged_.wait(lock, [&] { return !held_ || stopped(); });
+    return !stopped();
+}
+
+bool RunGate::sleepFor(std::chrono::milliseconds duration) {
+    {
+        std::unique_lock lock(waitMutex_);
+        waitChanged_.wait_for(lock, duration, [&] { return stopped(); });
+    }
+    return checkpoint();
+}
+
+void RunGate::hold() {
+    std::lock_guard lock(waitMutex_);
+    held_ = true;
+}
+
+void RunGate::release() {
+    {
+        std::lock_guard lock(waitMutex_);
+        held_ = false;
+    }
+    waitChanged_.notify_all();
+}
+
+void RunGate::stop() {
+    {
+        std::unique_lock output(outputMutex_);
+        stopped_.store(true, std::memory_order_release);
+    }
+    stopSource_.request_stop();
+    { std::lock_guard lock(waitMutex_); }
+    waitChanged_.notify_all();
+}
+
+}  // namespace quill

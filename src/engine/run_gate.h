@@ -1,0 +1,55 @@
+#pragma once
+// The hold and stop of one collection run, as its workers see them.
+//
+// Workers pass a checkpoint before every request, file write, wait and row; everything a
+// worker shows or stores (a log line, a CSV row, a picture file, a count) goes through
+// output(), which stop() waits for. So once stop() has returned nothing more of the run
+// appears anywhere.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <shared_mutex>
+#include <stop_token>
+
+namespace quill {
+
+class RunGate {
+  public:
+    // Waits while the run is held. False once the run is stopped.
+    bool checkpoint();
+
+    // Runs f unless the run is stopped; stop() cannot return while f runs. Returns whether
+    // f ran.
+    template <typename F>
+    bool output(F&& f) {
+        std::shared_lock lock(outputMutex_);
+        if (stopped_.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        f();
+        return true;
+    }
+
+    // Sleeps for the given time, then passes a checkpoint. False once the run is stopped.
+    bool sleepFor(std::chrono::milliseconds duration);
+
+    void hold();
+    void release();
+    void stop();
+
+    bool stopped() const { return stopped_.load(std::memory_order_acquire); }
+    // Cancels requests in flight when the run is stopped.
+    std::stop_token stopToken() const { return stopSource_.get_token(); }
+
+  private:
+    std::shared_mutex outputMutex_;
+    std::mutex waitMutex_;
+    std::condition_variable waitChanged_;
+    bool held_ = false;
+    std::atomic<bool> stopped_{false};
+    std::stop_source stopSource_;
+};
+
+}  // namespace quill

@@ -1,0 +1,29 @@
+#include "gateway/credential_loader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "common/native_path.h"
+#include "web/scripted_http_fetch.h"
+
+namespace quill {
+
+CredentialLoad loadCredentials(const Endpoints& endpoints, const std::string& programFolder) {
+    CredentialLoad load;
+    std::string document;
+    if (!endpoints.vendorServerBase.empty()) {
+        // Joined as it stands: the base ends in "/", so the path carries two slashes.
+        load.source = endpoints.vendorServerBase + "/app2.xml";
+        document = scriptedHttpFetch(load.source).body;
+    } else {
+        load.source = programFolder + "/options/app2.xml";
+        std::ifstream in(nativePath(load.source), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        document = bytes.str();
+    }
+    load.entries = parseCredentialList(document);
+    return load;
+}
+
+}  // namespace quill

@@ -1,0 +1,129 @@
+#include "intake/address_intake.h"
+
+#include "common/gbk_literal.h"
+#include "common/gbk_search.h"
+#include "common/text_between.h"
+#include "common/trim.h"
+#include "intake/page_text.h"
+#include "web/http_fetch.h"
+
+namespace quill {
+namespace {
+
+std::string fetchPage(const std::string& address) {
+    return pageText(httpFetch(address));
+}
+
+}  // namespace
+
+AddressIntake::AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints)
+    : list_(list), log_(log), endpoints_(std::move(endpoints)) {}
+
+EnumerationTarget AddressIntake::lastTarget() const {
+    std::lock_guard lock(targetMutex_);
+    return lastTarget_;
+}
+
+void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode) {
+    if (trimSpaces(addressBoxText).empty()) {
+        return;
+    }
+    // The steps use the address exactly as typed; only the emptiness test trims it.
+    const std::string address(addressBoxText);
+    switch (mode) {
+        case IntakeMode::Item:
+            itemSteps(address);
+            break;
+        case IntakeMode::Shop:
+            shopSteps(address);
+            break;
+        case IntakeMode::List:
+            listSteps(address);
+            break;
+        case IntakeMode::None:
+            break;
+    }
+}
+
+void AddressIntake::itemSteps(const std::string& address) {
+    const std::string page = fetchPage(address);
+    const std::string id = textBetween(page, "itemId:#引号"_gbk, "#引号,"_gbk);
+    const std::string title = id.empty() ? std::string() : textBetween(page, "<title>", "</title>");
+    if (trimSpaces(id).empty() || trimSpaces(title).empty()) {
+        log("  地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        return;
+    }
+    list_.append({title, "", address, id});
+}
+
+void AddressIntake::shopSteps(const std::string& address) {
+    EnumerationTarget target;
+    target.mode = IntakeMode::Shop;
+    target.host = trimSpaces(textBetween(address, "http://", "/"));
+    if (target.host.empty() || target.host == endpoints_.itemHost ||
+        target.host == endpoints_.mallItemHost) {
+        log("  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        return;
+    }
+    const std::string page = fetchPage("http://" + target.host + "/search.htm?search=y");
+    if (page.empty()) {
+        log("  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk);
+    }
+    countSteps(page, std::move(target));
+}
+
+void AddressIntake::listSteps(const std::string& address) {
+    EnumerationTarget target;
+    target.mode = IntakeMode::List;
+    // Each test that matches overwrites the earlier ones, even with an empty key.
+    if (gbkContains(address, "scid=")) {
+        target.keyKind = 1;
+        target.categoryKey = trimSpaces(textBetween(address, "&scid=", "&"));
+    }
+    if (gbkContains(address, "catId=")) {
+        target.keyKind = 2;
+        target.categoryKey = trimSpaces(textBetween(address, "&catId=", "&"));
+    }
+    if (gbkContains(address, "category-")) {
+        target.keyKind = 2;
+        target.categoryKey = trimSpaces(textBetween(address, "category-", "."));
+    }
+    if (target.categoryKey.empty()) {
+        log("  分类地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        return;
+    }
+    const std::string page = fetchPage(address);
+    if (page.empty()) {
+        log("  店铺地址输入不正确，未识别到宝贝！1\r\n"_gbk);
+    }
+    target.host = trimSpaces(textBetween(address, "http://", "/"));
+    countSteps(page, std::move(target));
+}
+
+void AddressIntake::countSteps(const std::string& page, EnumerationTarget target) {
+    const std::string count =
+        trimSpaces(textBetween(page, "共搜索到<span>"_gbk, "</span>个符合条件的商品。"_gbk));
+    log("  共搜索到："_gbk + count + " 个商品\r\n"_gbk);
+    const std::string info = textBetween(page, "<span class=#引号page-info#引号>"_gbk, "</span>");
+    const std::string pages = textAfterLast(info, "/");
+    const std::int64_t number = leadingPageNumber(pages);
+    if (number > kMaxPages) {
+        log("  页码数 "_gbk + pages + " 超出范围（最多 "_gbk + std::to_string(kMaxPages) +
+            " 页），未下载\r\n"_gbk);
+        return;
+    }
+    if (number < 1) {
+        log("  该分类未识别到宝贝！\r\n"_gbk);
+        return;
+    }
+    log("  宝贝页码从第 1 页到第  "_gbk + pages + "  页下载，总页码数是 "_gbk + pages +
+        " 页！\r\n"_gbk);
+    target.pageCount = static_cast<int>(number);
+    {
+        std::lock_guard lock(targetMutex_);
+        lastTarget_ = target;
+    }
+    startPageWalk(std::move(target), list_, log_, endpoints_, walkThreads_);
+}
+
+}  // namespace quill
