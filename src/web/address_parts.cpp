@@ -1,0 +1,86 @@
+#include "web/address_parts.h"
+
+#include "common/gbk_search.h"
+
+namespace quill {
+namespace {
+
+constexpr std::string_view plainMark = "http://";
+constexpr std::string_view secureMark = "https://";
+
+// The decimal number at the start of text; 0 when there is none. Values beyond any port
+// are kept beyond it, so that the client refuses them.
+long leadingNumber(std::string_view text) {
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = value * 10 + (c - '0');
+        if (value > 1'000'000) {
+            break;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+AddressParts splitAddress(std::string_view address) {
+    AddressParts parts;
+    // Byte searches: the marks are ASCII and an address is not split on character boundaries.
+    const std::size_t plainAt = address.find(plainMark);
+    const std::size_t secureAt = address.find(secureMark);
+    std::size_t hostStart = 0;
+    if (secureAt != std::string_view::npos &&
+        (plainAt == std::string_view::npos || secureAt < plainAt)) {
+        parts.secure = true;
+        hostStart = secureAt + secureMark.size();
+    } else if (plainAt != std::string_view::npos) {
+        hostStart = plainAt + plainMark.size();
+    }
+    const std::size_t slash = address.find('/', hostStart);
+    std::string_view hostPart = address.substr(
+        hostStart, slash == std::string_view::npos ? std::string_view::npos : slash - hostStart);
+    const long defaultPort = parts.secure ? 443 : 80;
+    parts.port = defaultPort;
+    const std::size_t colon = hostPart.find(':');
+    if (colon != std::string_view::npos) {
+        const long number = leadingNumber(hostPart.substr(colon + 1));
+        parts.port = number == 0 ? defaultPort : number;
+        hostPart = hostPart.substr(0, colon);
+    }
+    parts.host = asciiLower(hostPart);
+    if (slash != std::string_view::npos) {
+        parts.path = std::string(address.substr(slash));
+    }
+    return parts;
+}
+
+std::string encodeForClient(std::string_view address) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(address.size());
+    for (char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            out.push_back('%');
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0x0F]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string clientAddress(const AddressParts& parts) {
+    std::string out = parts.secure ? "https://" : "http://";
+    out += parts.host;
+    out += ':';
+    out += std::to_string(parts.port);
+    out += encodeForClient(parts.path);
+    return out;
+}
+
+}  // namespace quill

@@ -1,0 +1,31 @@
+#pragma once
+// Splitting an HttpFetch address into host, port and path, and writing an address in the form
+// the HTTP client accepts.
+
+#include <string>
+#include <string_view>
+
+namespace quill {
+
+struct AddressParts {
+    bool secure = false;  // an "https://" address
+    std::string host;     // lower-cased
+    long port = 80;       // 443 for an "https://" address without a port
+    std::string path = "/";
+};
+
+// Host: the text after the first "http://" (from the start when there is none) up to the next
+// "/", without a ":" and what follows it, lower-cased. Port: the number after that ":", the
+// scheme's default when there is none. Path: from that "/" to the end, query included; "/"
+// when there is none. So a scheme other than http names the host ("ftp:" gives "ftp").
+// An address whose first scheme mark is "https://" is split the same way after it.
+AddressParts splitAddress(std::string_view address);
+
+// Bytes the client would refuse or rewrite (space, control bytes, bytes above 0x7F)
+// percent-encoded, so that the server receives exactly the characters of the address.
+std::string encodeForClient(std::string_view address);
+
+// scheme "://" host ":" port path, encoded for the client.
+std::string clientAddress(const AddressParts& parts);
+
+}  // namespace quill

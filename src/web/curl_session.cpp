@@ -1,0 +1,180 @@
+#include "web/curl_session.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace quill::curl {
+namespace {
+
+// While the caller has events to pump, the wait is cut into slices this long.
+constexpr int pumpSliceMs = 20;
+// Without a pump the wait ends on network activity, libcurl's own timers or a stop.
+constexpr int idleSliceMs = 1000;
+// Redirects followed before the transfer gives up.
+constexpr long maxRedirects = 20;
+
+bool initialise() {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        return false;
+    }
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    if (info == nullptr || info->protocols == nullptr) {
+        return false;
+    }
+    for (const char* const* protocol = info->protocols; *protocol != nullptr; ++protocol) {
+        if (std::strcmp(*protocol, "http") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+}  // namespace
+
+bool ready() {
+    // The global set-up is never undone: workers of an abandoned run may still be
+    // transferring when the program ends.
+    static const bool initialised = initialise();
+    return initialised;
+}
+
+Easy makeEasy(std::size_t maxBodyBytes) {
+    if (!ready()) {
+        return nullptr;
+    }
+    Easy easy(curl_easy_init());
+    if (!easy) {
+        return nullptr;
+    }
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, maxRedirects);
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    // An empty proxy keeps the environment's proxy settings out; routines that take a
+    // proxy set their own.
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
+    // A time-out or stop during name resolution must not wait for the resolver thread;
+    // that thread cleans up after itself when it finishes.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+    return easy;
+}
+
+HeaderList::~HeaderList() {
+    curl_slist_free_all(list_);
+}
+
+bool HeaderList::add(const std::string& line) {
+    curl_slist* grown = curl_slist_append(list_, line.c_str());
+    if (grown == nullptr) {
+        return false;
+    }
+    list_ = grown;
+    return true;
+}
+
+void Answer::attachTo(CURL* easy) {
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Answer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Answer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+}
+
+std::size_t Answer::onBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* answer = static_cast<Answer*>(self);
+    const std::size_t length = size * count;
+    if (length > answer->maxBodyBytes_ - std::min(answer->maxBodyBytes_, answer->body.size())) {
+        return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
+    }
+    answer->body.append(data, length);
+    return length;
+}
+
+std::size_t Answer::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* answer = static_cast<Answer*>(self);
+    const std::size_t length = size * count;
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    // Every answer (a redirect, "100 Continue", a proxy's reply) starts a new block.
+    if (line.starts_with("HTTP/")) {
+        answer->headerBlock.clear();
+    }
+    if (!line.empty()) {
+        answer->headerBlock.append(line);
+        answer->headerBlock.append("\r\n");
+    }
+    return length;
+}
+
+CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<void()>& pump) {
+    if (stop.stop_requested()) {
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
+    std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_GOT_NOTHING;
+    {
+        // Wakes the wait below from the thread that requests the stop.
+        std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+        for (;;) {
+            if (stop.stop_requested()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running == 0) {
+                int queued = 0;
+                while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+                    if (message->msg == CURLMSG_DONE) {
+                        result = message->data.result;
+                    }
+                }
+                break;
+            }
+            if (pump) {
+                pump();
+            }
+            if (curl_multi_poll(multi.get(), nullptr, 0, pump ? pumpSliceMs : idleSliceMs,
+                                nullptr) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+        }
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
+}
+
+bool endedWithoutAnswer(CURLcode result) {
+    switch (result) {
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_ABORTED_BY_CALLBACK:
+        case CURLE_WRITE_ERROR:
+        case CURLE_FILESIZE_EXCEEDED:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_OUT_OF_MEMORY:
+        case CURLE_FAILED_INIT:
+        case CURLE_BAD_FUNCTION_ARGUMENT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace quill::curl

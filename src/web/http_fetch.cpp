@@ -1,0 +1,125 @@
+#include "web/http_fetch.h"
+
+#include "common/gbk_search.h"
+#include "common/trim.h"
+#include "web/address_parts.h"
+#include "web/curl_session.h"
+#include "web/received_cookies.h"
+#include "web/request_headers.h"
+#include "web/web_limits.h"
+
+namespace quill {
+namespace {
+
+// Longer raw header blocks are not read: no header text and no cookies from them.
+constexpr std::size_t headerBlockLimit = 2048;
+
+bool sameVerb(std::string_view method, std::string_view verb) {
+    return asciiLower(method) == asciiLower(verb);
+}
+
+}  // namespace
+
+std::string httpFetch(std::string_view address, const HttpFetchOptions& options) {
+    const bool post = sameVerb(options.httpMethod, "POST");
+    if (!post && !options.httpMethod.empty() && !sameVerb(options.httpMethod, "GET")) {
+        return {};
+    }
+    if (options.stop.stop_requested()) {
+        return {};
+    }
+    const WebLimits limits = webLimits();
+    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes);
+    if (!easy) {
+        return {};
+    }
+    CURL* h = easy.get();
+    const AddressParts parts = splitAddress(address);
+    const std::string url = clientAddress(parts);
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(fetchUserAgent).c_str());
+    if (options.httpMethod != "GET" && options.httpMethod != "POST" &&
+        !options.httpMethod.empty()) {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, options.httpMethod.c_str());
+    }
+
+    // The proxy list names http only, so https addresses go direct.
+    if (!removeSpaces(options.proxy).empty() && !parts.secure) {
+        curl_easy_setopt(h, CURLOPT_PROXY, options.proxy.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYPORT, 80L);
+        curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+    }
+    if (!removeSpaces(options.userName).empty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, options.userName.c_str());
+        if (!removeSpaces(options.password).empty()) {
+            curl_easy_setopt(h, CURLOPT_PASSWORD, options.password.c_str());
+        }
+        curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    }
+
+    const bool ownCookies = !trimSpaces(options.cookies).empty();
+    if (!ownCookies || options.storeCookies) {
+        curl::useCookieStore(h);
+    }
+    if (ownCookies) {
+        curl_easy_setopt(h, CURLOPT_COOKIE, options.cookies.c_str());
+    }
+
+    const bool postBody = post && !options.body.empty();
+    curl::HeaderList headers;
+    bool listMade = true;
+    for (const std::string& line :
+         headerLines(fetchHeaderText(options.extraHeaders, address, postBody))) {
+        listMade = listMade && headers.add(line);
+    }
+    // libcurl's own lines that the request must not carry: its Accept default (ours stands
+    // in the text, or the caller named it), "Expect: 100-continue" for large bodies, and
+    // for POST its Content-Type default (ours is in the text when one is due) and, without
+    // a body, its "Content-Length: 0".
+    listMade = listMade && headers.add("Accept:") && headers.add("Expect:") &&
+               headers.add("Proxy-Connection:");
+    if (post) {
+        listMade = listMade && headers.add("Content-Type:");
+        if (!postBody) {
+            listMade = listMade && headers.add("Content-Length:");
+        }
+    }
+    if (!listMade) {
+        return {};
+    }
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    if (post) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(postBody ? options.body.size() : 0));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, postBody ? options.body.data() : "");
+    }
+
+    const long timeoutMs = options.timeoutSeconds > 0
+                               ? options.timeoutSeconds * 1000L
+                               : static_cast<long>(limits.httpFetchTimeout.count());
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+
+    curl::Answer answer(limits.maxBodyBytes);
+    answer.attachTo(h);
+    const CURLcode result = curl::perform(h, options.stop, options.pumpEvents);
+    if (curl::endedWithoutAnswer(result)) {
+        return {};
+    }
+    if (options.receivedHeaders != nullptr || options.receivedCookies != nullptr) {
+        const std::string_view block = answer.headerBlock.size() <= headerBlockLimit
+                                           ? std::string_view(answer.headerBlock)
+                                           : std::string_view();
+        if (options.receivedCookies != nullptr) {
+            std::string cookies;
+            appendReceivedCookies(cookies, block);
+            *options.receivedCookies = std::move(cookies);
+        }
+        if (options.receivedHeaders != nullptr) {
+            *options.receivedHeaders = std::string(block);
+        }
+    }
+    return std::move(answer.body);
+}
+
+}  // namespace quill

@@ -1,0 +1,48 @@
+#pragma once
+// ScriptedHttpFetch: the second HTTP routine, used at start-up to read the credential list.
+// It runs on the calling thread with one time-out per phase instead of one for the call.
+
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace quill {
+
+struct ScriptedHttpFetchOptions {
+    // In and out: the verb, sent as written; empty becomes "GET".
+    std::string httpMethod;
+    // Sent whatever the verb, when it is not empty.
+    std::string body;
+    // The Cookie line, when not empty.
+    std::string cookies;
+    // In and out when it holds a value: the name=value pairs the answer sets are appended,
+    // "; " between them.
+    std::optional<std::string> receivedCookies;
+    // Proxy for every address, "host" or "host:port" (port 80 when none); empty means none.
+    std::string proxy;
+    // Each phase: connecting, and every stretch of the exchange without a byte moving.
+    // 0 (or less) means the default of webLimits() (15 seconds).
+    int timeoutSeconds = 0;
+    // Offered to the proxy when it asks; only with a proxy user name.
+    std::string proxyUserName;
+    std::string proxyPassword;
+    // In and out: the value of the "Referrer" line; empty becomes the address.
+    std::string referrer;
+    // A stop request ends the call at once with empty bytes.
+    std::stop_token stop;
+};
+
+struct ScriptedHttpResult {
+    // The answer's body whatever the HTTP status; empty when the exchange did not complete.
+    std::string body;
+    // No HTTP client is available; message then holds the text to show the user (warning
+    // icon, default caption).
+    bool noHttpClient = false;
+    std::string message;
+};
+
+ScriptedHttpResult scriptedHttpFetch(std::string_view address, ScriptedHttpFetchOptions& options);
+ScriptedHttpResult scriptedHttpFetch(std::string_view address);
+
+}  // namespace quill

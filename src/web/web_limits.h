@@ -1,0 +1,37 @@
+#pragma once
+// Time-outs and size limits of the HTTP routines, in one place so that tests can shorten them.
+
+#include <chrono>
+#include <cstddef>
+
+namespace quill {
+
+struct WebLimits {
+    // HttpFetch called with timeoutSeconds 0: the whole call, connect to last body byte.
+    std::chrono::milliseconds httpFetchTimeout{90'000};
+    // ScriptedHttpFetch called with timeoutSeconds 0: each phase (connect, then every
+    // stretch of the exchange without a byte moving).
+    std::chrono::milliseconds scriptedPhaseTimeout{15'000};
+    // UrlRead: a dead picture server must not hold a worker for ever.
+    std::chrono::milliseconds urlReadConnectTimeout{30'000};
+    std::chrono::milliseconds urlReadTimeout{120'000};
+    // An answer body larger than this fails the call (empty bytes) instead of filling memory.
+    std::size_t maxBodyBytes = std::size_t{64} << 20;
+};
+
+// The limits in force; read once at the start of every call. Safe from any thread.
+WebLimits webLimits();
+
+// Puts other limits in place for the lifetime of this object. Tests only.
+class ScopedWebLimits {
+  public:
+    explicit ScopedWebLimits(const WebLimits& limits);
+    ~ScopedWebLimits();
+    ScopedWebLimits(const ScopedWebLimits&) = delete;
+    ScopedWebLimits& operator=(const ScopedWebLimits&) = delete;
+
+  private:
+    WebLimits previous_;
+};
+
+}  // namespace quill

@@ -1,0 +1,112 @@
+#pragma once
+// The node table behind an XmlDocument: every element with its name, text, attributes and
+// children, numbered from 1 in the order in which the elements were completed.
+//
+// Names and attribute texts are kept as GBK bytes. Element texts of a document read as UTF-8
+// stay UTF-8 inside the table and become GBK when they are read, so that a load converts only
+// what is asked for. Everything is kept in a few flat arrays, so a load allocates almost
+// nothing once the table has been used, and copying or dropping a table never recurses.
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill {
+
+// Where a name, value or text lives: in the loaded bytes or in the table's own store.
+struct XmlSpan {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    bool inStore = false;
+    bool utf8 = false;  // UTF-8 bytes that become GBK when read
+};
+
+struct XmlAttribute {
+    XmlSpan name;
+    XmlSpan value;
+};
+
+struct XmlNode {
+    XmlSpan name;
+    XmlSpan text;
+    std::uint32_t parent = 0;  // 0 for the root
+    std::uint32_t index = 0;   // the node's own number
+    bool live = true;          // false once removed; the number then waits for reuse
+    // Children and attributes are blocks of the table's shared arrays; a block that runs out
+    // of room moves to the end of its array with twice the room.
+    std::uint32_t firstChild = 0;
+    std::uint32_t childCount = 0;
+    std::uint32_t childRoom = 0;
+    std::uint32_t firstAttribute = 0;
+    std::uint32_t attributeCount = 0;
+    std::uint32_t attributeRoom = 0;
+};
+
+class XmlNodeTable {
+  public:
+    // Reading.
+    std::uint32_t rootIndex() const { return rootIndex_; }
+    std::uint32_t nodeCount() const { return static_cast<std::uint32_t>(nodes_.size()); }
+    bool exists(std::uint32_t number) const {
+        return number >= 1 && number <= nodes_.size() && nodes_[number - 1].live;
+    }
+    const XmlNode& node(std::uint32_t number) const { return nodes_[number - 1]; }
+    std::span<const std::uint32_t> children(const XmlNode& node) const {
+        return {childSlots_.data() + node.firstChild, node.childCount};
+    }
+    std::span<const XmlAttribute> attributes(const XmlNode& node) const {
+        return {attributes_.data() + node.firstAttribute, node.attributeCount};
+    }
+    // The stored bytes of a span, before any conversion.
+    std::string_view bytes(XmlSpan span) const {
+        const std::string& from = span.inStore ? store_ : source_;
+        return std::string_view(from).substr(span.offset, span.length);
+    }
+    // The span as GBK text.
+    std::string text(XmlSpan span) const;
+    // Position of the first attribute of that exact name, or -1.
+    int findAttribute(const XmlNode& node, std::string_view name) const;
+
+    const std::string& cdataMarker() const { return cdataMarker_; }
+    std::size_t cdataCount() const { return cdataStore_.size(); }
+    std::string cdata(std::size_t number) const { return text(cdataStore_[number - 1]); }
+    const std::deque<std::uint32_t>& freeIndices() const { return freeIndices_; }
+
+    // Editing. Every operation takes node numbers that exist; names and texts are GBK.
+    void clear();
+    // A new element under parent (0: a new root, replacing rootIndex), reusing the first free
+    // number when there is one. Returns its number, or 0 when the store is full.
+    std::uint32_t addNode(std::uint32_t parent, std::string_view name, std::string_view text);
+    // Removes the element and everything below it; their numbers become free, the element's
+    // own first, then the ones below it in document order.
+    void removeNode(std::uint32_t number);
+    bool setName(std::uint32_t number, std::string_view name);
+    bool setText(std::uint32_t number, std::string_view text);
+    bool addAttribute(std::uint32_t number, std::string_view name, std::string_view value);
+    bool removeAttribute(std::uint32_t number, std::string_view name);
+    bool renameAttribute(std::uint32_t number, std::string_view name, std::string_view newName);
+    bool setAttributeValue(std::uint32_t number, std::string_view name, std::string_view value);
+
+  private:
+    friend class XmlLoader;
+
+    // Copies GBK bytes into the store; false when the store would outgrow its 32-bit offsets.
+    bool store(std::string_view gbk, XmlSpan& span);
+    XmlNode& mutableNode(std::uint32_t number) { return nodes_[number - 1]; }
+    void appendChild(XmlNode& parent, std::uint32_t child);
+
+    std::vector<XmlNode> nodes_;  // node n at nodes_[n - 1]
+    std::vector<std::uint32_t> childSlots_;
+    std::vector<XmlAttribute> attributes_;
+    std::vector<XmlSpan> cdataStore_;  // section n at cdataStore_[n - 1]
+    std::string cdataMarker_;
+    std::uint32_t rootIndex_ = 0;
+    std::deque<std::uint32_t> freeIndices_;
+    std::string source_;  // the loaded bytes, with the CDATA sections set aside
+    std::string store_;   // everything made or changed after the bytes were read
+};
+
+}  // namespace quill

@@ -1,0 +1,65 @@
+#include "web/address_parts.h"
+
+#include <gtest/gtest.h>
+
+namespace quill {
+namespace {
+
+TEST(AddressParts, SplitsHostPortAndPath) {
+    struct Case {
+        const char* address;
+        const char* host;
+        long port;
+        const char* path;
+        bool secure;
+    };
+    const Case cases[] = {
+        {"http://Item.TAOBAO.com:8080/item.htm?ID=5&a=B", "item.taobao.com", 8080,
+         "/item.htm?ID=5&a=B", false},
+        {"http://gw.api.taobao.com", "gw.api.taobao.com", 80, "/", false},
+        {"http://host?x=1", "host?x=1", 80, "/", false},
+        {"gw.api.taobao.com/router/rest?a=1", "gw.api.taobao.com", 80, "/router/rest?a=1", false},
+        {"127.0.0.1:81", "127.0.0.1", 81, "/", false},
+        // Another scheme is taken for the host, its "//" for the path.
+        {"ftp://files.example/x", "ftp", 80, "//files.example/x", false},
+        // The scheme mark is searched with its letter case.
+        {"HTTP://Host/x", "http", 80, "//Host/x", false},
+        // The first "http://" counts, wherever it stands.
+        {"go to http://a.example/p", "a.example", 80, "/p", false},
+        {"http://a.example/?next=https://b.example/", "a.example", 80, "/?next=https://b.example/",
+         false},
+        {"http://host:/p", "host", 80, "/p", false},
+        {"http://host:12ab/p", "host", 12, "/p", false},
+        {"https://Shop.Example/a b", "shop.example", 443, "/a b", true},
+        {"https://shop.example:8443", "shop.example", 8443, "/", true},
+        {"https://a.example/?next=http://b.example/", "a.example", 443, "/?next=http://b.example/",
+         true},
+        {"", "", 80, "/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const AddressParts parts = splitAddress(c.address);
+        EXPECT_EQ(parts.host, c.host);
+        EXPECT_EQ(parts.port, c.port);
+        EXPECT_EQ(parts.path, c.path);
+        EXPECT_EQ(parts.secure, c.secure);
+    }
+}
+
+TEST(AddressParts, ClientAddressEncodesWhatTheClientWouldRefuse) {
+    AddressParts parts;
+    parts.host = "gw.example";
+    parts.port = 80;
+    // A signed gateway query keeps its space (time stamp) and its GBK bytes as characters.
+    parts.path = "/router/rest?timestamp=2013-06-18 09:05:07&q=\xD6\xD0&t=a\tb%20";
+    EXPECT_EQ(clientAddress(parts),
+              "http://gw.example:80/router/rest?timestamp=2013-06-18%2009:05:07&q=%D6%D0"
+              "&t=a%09b%20");
+    parts.secure = true;
+    parts.port = 443;
+    parts.path = "/";
+    EXPECT_EQ(clientAddress(parts), "https://gw.example:443/");
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,48 @@
+#include "web/url_read.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_http_server.h"
+#include "web/cookie_store.h"
+#include "web/http_fetch.h"
+
+namespace quill {
+namespace {
+
+using test::httpAnswer;
+using test::RecordedRequest;
+using test::ScriptedHttpServer;
+
+TEST(UrlRead, SendsAnHttp10GetWithAcceptOnly) {
+    ScriptedHttpServer server(httpAnswer(200, "\xFF\xD8\xFF\xE0picture"));
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    EXPECT_EQ(urlRead(server.address("/bao/uploaded/i1/pic.jpg")), "\xFF\xD8\xFF\xE0picture");
+    EXPECT_EQ(server.lastRequest().raw,
+              "GET /bao/uploaded/i1/pic.jpg HTTP/1.0\r\nHost: " + host + "\r\nAccept: */*\r\n\r\n");
+    // Spaces and GBK bytes go out percent-encoded.
+    urlRead(server.address("/a b/\xCD\xBC.jpg"));
+    EXPECT_EQ(server.lastRequest().requestLine, "GET /a%20b/%CD%BC.jpg HTTP/1.0");
+}
+
+TEST(UrlRead, NeverTouchesTheCookieStore) {
+    clearCookieStore();
+    ScriptedHttpServer server([](const RecordedRequest& request) {
+        if (request.requestLine.starts_with("GET /page")) {
+            return httpAnswer(200, "page", {"Set-Cookie: page=1; path=/"});
+        }
+        return httpAnswer(200, "pic", {"Set-Cookie: pic=1; path=/"});
+    });
+    httpFetch(server.address("/page"));
+    ASSERT_EQ(storedCookies().size(), 1u);
+    EXPECT_EQ(urlRead(server.address("/pic.jpg")), "pic");
+    EXPECT_FALSE(server.lastRequest().header("Cookie").has_value());
+    EXPECT_EQ(storedCookies().size(), 1u);
+    clearCookieStore();
+}
+
+TEST(UrlRead, OnlyHttpAndHttpsAreRead) {
+    EXPECT_EQ(urlRead("file:///etc/hostname"), "");
+}
+
+}  // namespace
+}  // namespace quill
