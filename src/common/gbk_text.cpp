@@ -263,3 +263,27 @@ std::string utf16ToGbk(std::u16string_view utf16) {
 }
 
 }  // namespace quill
+
+namespace quill {
+
+bool isValidGbk(std::string_view text) {
+    const CodePage936& table = codePage();
+    std::size_t pos = asciiPrefix(text);
+    while (pos < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t len = gbkCharLength(text, pos);
+        const std::size_t index =
+            len == 2 ? (lead - 0x80) * 256 + static_cast<unsigned char>(text[pos + 1]) : 0;
+        if ((len == 1 && lead != 0x80) || table.toUnicode[index] == kNoMapping) {
+            return false;
+        }
+        pos += len;
+    }
+    return true;
+}
+
+}  // namespace quill

@@ -60,7 +60,7 @@ TEST(ListFile, AcceptsLineEndsMarksAndAFinalLineWithoutBreak) {
                                   "1\0|\0|\0"
                                   "2\0|\0|\0"
                                   "x\0",
-                                  24));
+                                  22));
     ASSERT_EQ(utf16.rows.size(), 1u);
     EXPECT_EQ(utf16.rows[0].address, "x");
 }

@@ -29,16 +29,18 @@ TEST(Spreadsheet, HeaderAndRowsAsTextCells) {
     test::TempFolder folder;
     const std::string path = spreadsheetPath(folder.path());
     ASSERT_TRUE(writeSpreadsheet(path, {{utf8ToGbk("连衣裙"), "0099", "http://x/1", "1"}}));
-    const std::string strings = zipMember(path, "xl/sharedStrings.xml");
-    for (const char* text : {"宝贝名称", "宝贝价格", "宝贝地址", "连衣裙", "0099", "http://x/1"}) {
-        EXPECT_NE(strings.find(text), std::string::npos) << text;
-    }
-    EXPECT_EQ(strings.find(">1<"), std::string::npos) << "the id is not written";
-    const std::string styles = zipMember(path, "xl/styles.xml");
-    EXPECT_NE(styles.find("formatCode=\"@\""), std::string::npos);
+    // Rows are streamed, so the cells carry their strings inline.
     const std::string sheet = zipMember(path, "xl/worksheets/sheet1.xml");
-    EXPECT_NE(sheet.find("<c r=\"C2\" s=\"1\" t=\"s\">"), std::string::npos) << sheet;
-    EXPECT_NE(sheet.find("<c r=\"A1\" s=\"1\" t=\"s\">"), std::string::npos) << sheet;
+    const char* cells[][2] = {{"A1", "宝贝名称"}, {"B1", "宝贝价格"}, {"C1", "宝贝地址"},
+                              {"A2", "连衣裙"},   {"B2", "0099"},     {"C2", "http://x/1"}};
+    for (const auto& [cell, text] : cells) {
+        EXPECT_NE(sheet.find("<c r=\"" + std::string(cell) + "\" s=\"1\" t=\"inlineStr\"><is><t>" +
+                             text + "</t></is></c>"),
+                  std::string::npos)
+            << cell;
+    }
+    EXPECT_EQ(sheet.find("D2"), std::string::npos) << "the id is not written";
+    EXPECT_NE(zipMember(path, "xl/styles.xml").find("formatCode=\"@\""), std::string::npos);
 }
 
 TEST(Spreadsheet, UnwritablePathFails) {
