@@ -37,6 +37,11 @@ std::vector<std::string> ActivityLogRecorder::lines() const {
     return lines_;
 }
 
+void ActivityLogRecorder::clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
 std::string ActivityLogRecorder::text() const {
     std::lock_guard lock(mutex_);
     std::string all;

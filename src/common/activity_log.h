@@ -37,6 +37,7 @@ class ActivityLogRecorder : public ActivityLogListener {
     void lineAppended(const std::string& line) override;
     std::vector<std::string> lines() const;
     std::string text() const;
+    void clear();
 
   private:
     mutable std::mutex mutex_;

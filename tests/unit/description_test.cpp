@@ -1,0 +1,170 @@
+#include "engine/description.h"
+
+#include <gtest/gtest.h>
+
+#include "common/gbk_text.h"
+#include "common/md5_text.h"
+#include "support/item_context_fixture.h"
+#include "support/scripted_http_server.h"
+#include "support/temp_folder.h"
+
+namespace quill {
+namespace {
+
+const std::string kJpeg = "\xFF\xD8\xFF\xE0jpeg-bytes";
+const std::string kPng = "\x89PNG\r\n\x1A\npng-bytes";
+
+TEST(DescriptionCleaning, MakesTheTextFitForAQuotedField) {
+    struct Case {
+        const char* desc;
+        const char* cleaned;
+    };
+    const Case cases[] = {
+        {"<img src=&quot;http://x/a.jpg&quot;>", "<img src=\"\"http://x/a.jpg\"\">"},
+        {"a,b", "a，b"},
+        {"&lt;p&gt;&amp;nbsp;&lt;/p&gt;", "<p> </p>"},
+        {"line\r\nbreak\nkept", "linebreak\nkept"},
+        {"raw \"quote\"", "raw \"\"quote\"\""},
+        {"&amp;lt;", "&amp;lt;"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cleanDescription(utf8ToGbk(c.desc)), utf8ToGbk(c.cleaned)) << c.desc;
+    }
+    EXPECT_EQ(percentEncodeGbk(utf8ToGbk("图a")), "%CD%BC%61");
+}
+
+// A picture server: paths under /taobao/ and /foreign/ give pictures, /empty/ nothing, and
+// /flaky/ nothing the first time.
+class Description : public test::ItemContextFixture {
+  protected:
+    Description()
+        : pictures_([this](const test::RecordedRequest& request) {
+              const std::string line = request.requestLine;
+              std::lock_guard lock(mutex_);
+              paths_ += line.substr(4, line.rfind(' ') - 4) + " ";
+              if (line.find("/empty/") != std::string::npos ||
+                  (line.find("/flaky/") != std::string::npos && flakyCalls_++ == 0)) {
+                  return test::httpAnswer(200, "");
+              }
+              return test::httpAnswer(200,
+                                      line.find("/foreign/") != std::string::npos ? kPng : kJpeg);
+          }) {
+        pictureFolder_ = folder_.file("out");
+        folder_.write("out/.keep", "");
+        host_ = pictures_.address("").substr(7);  // "127.0.0.1:port"
+        options_.update([](OptionsValues& v) {
+            v.downloadDescriptionPictures = true;
+            v.pictureFailureMode = PictureFailureMode::Keep;
+        });
+    }
+
+    void run(const std::string& descUtf8, const std::string& title = "Dress") {
+        ASSERT_TRUE(xml_.load("<item_get_response><item><desc>" + utf8ToGbk(descUtf8) +
+                              "</desc></item></item_get_response>"));
+        record_.title = title;
+        processDescription(context(), record_);
+    }
+    std::string desc() const { return gbkToUtf8(record_.desc); }
+    std::string fileFor(const std::string& u, const std::string& type) const {
+        return pictureFolder_ + "/Dress/" + md5Text(u, Md5Form::Short) + "." + type;
+    }
+    std::string paths() {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
+
+    test::TempFolder folder_;
+    std::mutex mutex_;
+    std::string paths_;
+    int flakyCalls_ = 0;
+    test::ScriptedHttpServer pictures_;
+    std::string host_;
+    ItemRecord record_;
+};
+
+TEST_F(Description, PicturesAreStoredAndReferencedAsLocalFiles) {
+    const std::string u = host_ + "/taobao/a.jpg";
+    run("&lt;p&gt;x&lt;/p&gt;&lt;img src=&quot;http://" + u +
+        "&quot; /&gt;&lt;IMG alt=&quot;&quot; "
+        "src=&quot;http://" +
+        u + "&quot;&gt;");
+    const std::string reference = "file://" + fileFor(u, "jpg");
+    EXPECT_EQ(desc(), "<p>x</p><img src=\"\"" + reference + "\"\" /><IMG alt=\"\"\"\" src=\"\"" +
+                          reference + "\"\">");
+    EXPECT_EQ(test::readFile(fileFor(u, "jpg")), kJpeg);
+    EXPECT_EQ(paths(), "/taobao/a.jpg /taobao/a.jpg ") << "one download a picture: same address";
+    EXPECT_NE(logText().find("正在下载第:2/3 个宝贝 描述图片 1/2\r\n"), std::string::npos);
+    EXPECT_NE(logText().find("描述图片 2/2\r\n"), std::string::npos);
+}
+
+TEST_F(Description, BackgroundPicturesInTheSecondPass) {
+    const std::string u = host_ + "/foreign/bg.png";
+    run("<td background=&quot;&quot;http://" + u + "&quot;&quot;>");
+    EXPECT_EQ(desc(), "<td background=\"\"\"\"file://" + fileFor(u, "png") + "\"\"\"\">");
+    EXPECT_EQ(test::readFile(fileFor(u, "png")), kPng);
+}
+
+TEST_F(Description, TaobaoSpaceOnlySkipsForeignPictures) {
+    options_.update([](OptionsValues& v) { v.taobaoSpaceOnly = true; });
+    const std::string u = host_ + "/foreign/b.png";
+    run("&lt;img src=&quot;http://" + u + "&quot;&gt;");
+    EXPECT_EQ(desc(), "<img src=\"\"http://" + u + "\"\">");
+    EXPECT_EQ(paths(), "");
+    EXPECT_NE(logText().find("描述图片 1/1  非淘宝空间图片 已跳过\r\n"), std::string::npos);
+}
+
+TEST_F(Description, EmptyPicturesFollowTheFailureMode) {
+    struct Case {
+        PictureFailureMode mode;
+        bool addressKept;
+        const char* line;
+    };
+    const Case cases[] = {
+        {PictureFailureMode::Keep, true, nullptr},
+        {PictureFailureMode::Delete, false, "字节集为0 已经删除 1/1"},
+        {PictureFailureMode::RetryThenDelete, false, "字节集为0 正在重新下载 1/1"},
+    };
+    for (const Case& c : cases) {
+        recorder_.clear();
+        options_.update([&](OptionsValues& v) { v.pictureFailureMode = c.mode; });
+        const std::string u = host_ + "/empty/x.jpg";
+        run("&lt;img src=&quot;http://" + u + "&quot;&gt;");
+        EXPECT_EQ(desc().find("http://" + u) != std::string::npos, c.addressKept);
+        if (c.line) {
+            EXPECT_NE(logText().find(c.line), std::string::npos) << c.line;
+        }
+        EXPECT_EQ(logText().find("重新下载失败"), std::string::npos) << "never in the first pass";
+        EXPECT_FALSE(test::fileExists(fileFor(u, "jpg")));
+    }
+}
+
+TEST_F(Description, RetryFailureIsLoggedInTheBackgroundPassAndARetryCanSucceed) {
+    options_.update(
+        [](OptionsValues& v) { v.pictureFailureMode = PictureFailureMode::RetryThenDelete; });
+    const std::string empty = host_ + "/empty/bg.jpg";
+    const std::string flaky = host_ + "/flaky/f.jpg";
+    run("background=&quot;&quot;http://" + empty + "&quot;&quot; &lt;img src=&quot;http://" +
+        flaky + "&quot;&gt;");
+    EXPECT_NE(logText().find("重新下载失败===已经删除图片 1/1"), std::string::npos);
+    EXPECT_EQ(desc().find(empty), std::string::npos);
+    EXPECT_NE(desc().find("file://"), std::string::npos) << desc();
+}
+
+TEST_F(Description, ChineseCharactersGoOutAsPercentEncodedGbk) {
+    const std::string u = host_ + "/taobao/图片.jpg";
+    run("&lt;img src=&quot;http://" + u + "&quot;&gt;");
+    EXPECT_NE(paths().find("/taobao/%CD%BC%C6%AC.jpg"), std::string::npos) << paths();
+}
+
+TEST_F(Description, NothingIsDownloadedWhenNotAsked) {
+    options_.update([](OptionsValues& v) { v.downloadDescriptionPictures = false; });
+    run("&lt;img src=&quot;http://" + host_ + "/taobao/a.jpg&quot;&gt;,");
+    EXPECT_EQ(paths(), "");
+    EXPECT_FALSE(test::fileExists(pictureFolder_ + "/Dress"));
+    EXPECT_EQ(logText(),
+              "2013年6月18日9时5分7秒线程：1  开始获取 第：2/3  个宝贝   描述信息！\r\n"
+              "2013年6月18日9时5分7秒线程：1  成功获取 第：2/3  个宝贝   描述信息！\r\n");
+}
+
+}  // namespace
+}  // namespace quill
