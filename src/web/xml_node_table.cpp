@@ -80,6 +80,9 @@ void XmlNodeTable::appendChild(XmlNode& parent, std::uint32_t child) {
 
 std::uint32_t XmlNodeTable::addNode(std::uint32_t parent, std::string_view name,
                                     std::string_view text) {
+    if (parent != 0 && !exists(parent)) {
+        return 0;
+    }
     XmlSpan nameSpan;
     XmlSpan textSpan;
     if (!store(name, nameSpan) || !store(text, textSpan)) {
@@ -110,6 +113,9 @@ std::uint32_t XmlNodeTable::addNode(std::uint32_t parent, std::string_view name,
 }
 
 void XmlNodeTable::removeNode(std::uint32_t number) {
+    if (!exists(number)) {
+        return;
+    }
     const std::uint32_t parent = node(number).parent;
     if (parent != 0 && exists(parent)) {
         XmlNode& p = mutableNode(parent);
@@ -138,17 +144,17 @@ void XmlNodeTable::removeNode(std::uint32_t number) {
 }
 
 bool XmlNodeTable::setName(std::uint32_t number, std::string_view name) {
-    return store(name, mutableNode(number).name);
+    return exists(number) && store(name, mutableNode(number).name);
 }
 
 bool XmlNodeTable::setText(std::uint32_t number, std::string_view text) {
-    return store(text, mutableNode(number).text);
+    return exists(number) && store(text, mutableNode(number).text);
 }
 
 bool XmlNodeTable::addAttribute(std::uint32_t number, std::string_view name,
                                 std::string_view value) {
     XmlAttribute attribute;
-    if (!store(name, attribute.name) || !store(value, attribute.value)) {
+    if (!exists(number) || !store(name, attribute.name) || !store(value, attribute.value)) {
         return false;
     }
     XmlNode& node = mutableNode(number);
@@ -159,6 +165,9 @@ bool XmlNodeTable::addAttribute(std::uint32_t number, std::string_view name,
 }
 
 bool XmlNodeTable::removeAttribute(std::uint32_t number, std::string_view name) {
+    if (!exists(number)) {
+        return false;
+    }
     XmlNode& node = mutableNode(number);
     const int at = findAttribute(node, name);
     if (at < 0) {
@@ -172,6 +181,9 @@ bool XmlNodeTable::removeAttribute(std::uint32_t number, std::string_view name) 
 
 bool XmlNodeTable::renameAttribute(std::uint32_t number, std::string_view name,
                                    std::string_view newName) {
+    if (!exists(number)) {
+        return false;
+    }
     const XmlNode& node = this->node(number);
     const int at = findAttribute(node, name);
     return at >= 0 && store(newName, attributes_[node.firstAttribute + at].name);
@@ -179,6 +191,9 @@ bool XmlNodeTable::renameAttribute(std::uint32_t number, std::string_view name,
 
 bool XmlNodeTable::setAttributeValue(std::uint32_t number, std::string_view name,
                                      std::string_view value) {
+    if (!exists(number)) {
+        return false;
+    }
     const XmlNode& node = this->node(number);
     const int at = findAttribute(node, name);
     return at >= 0 && store(value, attributes_[node.firstAttribute + at].value);
