@@ -292,9 +292,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const char* sizes[] = {"small", "large"};
         for (int i = 0; i < 2; ++i) {
             const std::string arg = "/" + std::to_string(i) + "/min_time:0.300";
-            const double o = seconds_.at("xml/ours" + arg);
-            const double g = seconds_.at("xml/pugixml+gbk" + arg);
-            const double p = seconds_.at("xml/pugixml" + arg);
+            const auto ours = seconds_.find("xml/ours" + arg);
+            const auto gbk = seconds_.find("xml/pugixml+gbk" + arg);
+            const auto plain = seconds_.find("xml/pugixml" + arg);
+            if (ours == seconds_.end() || gbk == seconds_.end() || plain == seconds_.end()) {
+                continue;  // filtered out
+            }
+            const double o = ours->second;
+            const double g = gbk->second;
+            const double p = plain->second;
             std::printf(
                 "ratio xml %s: %.2fx  (ours / pugixml with utf8ToGbk of the texts read;"
                 " against pugixml alone %.2fx; %.1f us per answer of %zu bytes)\n",
