@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
 
 std::size_t findByte(std::string_view text, char c, std::size_t from) {
+    if (from >= text.size()) {
+        return text.size();
+    }
     const void* p = std::memchr(text.data() + from, c, text.size() - from);
     return p ? static_cast<std::size_t>(static_cast<const char*>(p) - text.data()) : text.size();
 }
@@ -59,7 +62,7 @@ bool XmlLoader::load(XmlNodeTable& table, std::string_view bytes, XmlLoadOptions
         bytes = bytes.substr(0, findByte(bytes, '\0', 0));
     }
     sections_.markerAt.clear();
-    // "<" never is the second byte of a GBK character, so a plain search is exact.
+    // "<" is never the second byte of a GBK character, so a plain search is exact.
     const std::size_t firstSection = bytes.find(kCdataOpen);
     if (firstSection == std::string_view::npos) {
         table.source_.assign(bytes);
@@ -90,14 +93,15 @@ bool XmlLoader::parseTokens(bool quotedSplit) {
     bool quoted = false;
     std::size_t begin = 0;
     for (;;) {
-        std::size_t end = findByte(source, '<', begin);
+        std::size_t end = begin;
         if (quotedSplit) {
             // Double quotes toggle from the start of the input, across tags and texts.
-            end = begin;
             while (end < source.size() && (source[end] != '<' || quoted)) {
                 quoted ^= source[end] == '"';
                 ++end;
             }
+        } else {
+            end = findByte(source, '<', begin);
         }
         if (!token(begin, end)) {
             return false;

@@ -53,6 +53,7 @@ class XmlNodeTable {
     bool exists(std::uint32_t number) const {
         return number >= 1 && number <= nodes_.size() && nodes_[number - 1].live;
     }
+    // number from 1 to nodeCount().
     const XmlNode& node(std::uint32_t number) const { return nodes_[number - 1]; }
     std::span<const std::uint32_t> children(const XmlNode& node) const {
         return {childSlots_.data() + node.firstChild, node.childCount};
@@ -75,10 +76,10 @@ class XmlNodeTable {
     std::string cdata(std::size_t number) const { return text(cdataStore_[number - 1]); }
     const std::deque<std::uint32_t>& freeIndices() const { return freeIndices_; }
 
-    // Editing. Every operation takes node numbers that exist; names and texts are GBK.
+    // Editing; names and texts are GBK. A number that does not exist changes nothing.
     void clear();
     // A new element under parent (0: a new root, replacing rootIndex), reusing the first free
-    // number when there is one. Returns its number, or 0 when the store is full.
+    // number when there is one. Returns its number, or 0 when it cannot be added.
     std::uint32_t addNode(std::uint32_t parent, std::string_view name, std::string_view text);
     // Removes the element and everything below it; their numbers become free, the element's
     // own first, then the ones below it in document order.
