@@ -99,8 +99,8 @@ TEST_F(Description, PicturesAreStoredAndReferencedAsLocalFiles) {
 
 TEST_F(Description, BackgroundPicturesInTheSecondPass) {
     const std::string u = host_ + "/foreign/bg.png";
-    run("<td background=&quot;&quot;http://" + u + "&quot;&quot;>");
-    EXPECT_EQ(desc(), "<td background=\"\"\"\"file://" + fileFor(u, "png") + "\"\"\"\">");
+    run("&lt;td background=&quot;http://" + u + "&quot;&gt;");
+    EXPECT_EQ(desc(), "<td background=\"\"file://" + fileFor(u, "png") + "\"\">");
     EXPECT_EQ(test::readFile(fileFor(u, "png")), kPng);
 }
 
@@ -143,8 +143,8 @@ TEST_F(Description, RetryFailureIsLoggedInTheBackgroundPassAndARetryCanSucceed) 
         [](OptionsValues& v) { v.pictureFailureMode = PictureFailureMode::RetryThenDelete; });
     const std::string empty = host_ + "/empty/bg.jpg";
     const std::string flaky = host_ + "/flaky/f.jpg";
-    run("background=&quot;&quot;http://" + empty + "&quot;&quot; &lt;img src=&quot;http://" +
-        flaky + "&quot;&gt;");
+    run("background=&quot;http://" + empty + "&quot; &lt;img src=&quot;http://" + flaky +
+        "&quot;&gt;");
     EXPECT_NE(logText().find("重新下载失败===已经删除图片 1/1"), std::string::npos);
     EXPECT_EQ(desc().find(empty), std::string::npos);
     EXPECT_NE(desc().find("file://"), std::string::npos) << desc();
