@@ -18,6 +18,18 @@ bool sameVerb(std::string_view method, std::string_view verb) {
     return asciiLower(method) == asciiLower(verb);
 }
 
+// The out-arguments of an answer with this header block.
+void writeReceived(const HttpFetchOptions& options, std::string_view block) {
+    if (options.receivedCookies != nullptr) {
+        std::string cookies;
+        appendReceivedCookies(cookies, block);
+        *options.receivedCookies = std::move(cookies);
+    }
+    if (options.receivedHeaders != nullptr) {
+        *options.receivedHeaders = std::string(block);
+    }
+}
+
 }  // namespace
 
 std::string httpFetch(std::string_view address, const HttpFetchOptions& options) {
@@ -35,6 +47,11 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
     }
     CURL* h = easy.get();
     const AddressParts parts = splitAddress(address);
+    if (!isHostName(parts.host)) {
+        // No such machine: an answer without a body, as for a name that does not resolve.
+        writeReceived(options, {});
+        return {};
+    }
     const std::string url = clientAddress(parts);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -106,19 +123,9 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
     if (curl::endedWithoutAnswer(result)) {
         return {};
     }
-    if (options.receivedHeaders != nullptr || options.receivedCookies != nullptr) {
-        const std::string_view block = answer.headerBlock.size() <= headerBlockLimit
-                                           ? std::string_view(answer.headerBlock)
-                                           : std::string_view();
-        if (options.receivedCookies != nullptr) {
-            std::string cookies;
-            appendReceivedCookies(cookies, block);
-            *options.receivedCookies = std::move(cookies);
-        }
-        if (options.receivedHeaders != nullptr) {
-            *options.receivedHeaders = std::string(block);
-        }
-    }
+    writeReceived(options, answer.headerBlock.size() <= headerBlockLimit
+                               ? std::string_view(answer.headerBlock)
+                               : std::string_view());
     return std::move(answer.body);
 }
 
