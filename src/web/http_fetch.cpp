@@ -40,18 +40,18 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
     if (options.stop.stop_requested()) {
         return {};
     }
-    const WebLimits limits = webLimits();
-    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes);
-    if (!easy) {
-        return {};
-    }
-    CURL* h = easy.get();
     const AddressParts parts = splitAddress(address);
     if (!isHostName(parts.host)) {
         // No such machine: an answer without a body, as for a name that does not resolve.
         writeReceived(options, {});
         return {};
     }
+    const WebLimits limits = webLimits();
+    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes);
+    if (!easy) {
+        return {};
+    }
+    CURL* h = easy.get();
     const std::string url = clientAddress(parts);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -91,9 +91,9 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
         listMade = listMade && headers.add(line);
     }
     // libcurl's own lines that the request must not carry: its Accept default (ours stands
-    // in the text, or the caller named it), "Expect: 100-continue" for large bodies, and
-    // for POST its Content-Type default (ours is in the text when one is due) and, without
-    // a body, its "Content-Length: 0".
+    // in the text, or the caller named it), "Expect: 100-continue" for large bodies, its
+    // Proxy-Connection line, and for POST its Content-Type default (ours is in the text when
+    // one is due) and, without a body, its "Content-Length: 0".
     listMade = listMade && headers.add("Accept:") && headers.add("Expect:") &&
                headers.add("Proxy-Connection:");
     if (post) {
