@@ -74,12 +74,30 @@ std::string encodeForClient(std::string_view address) {
     return out;
 }
 
+bool isHostName(std::string_view host) {
+    if (host.empty()) {
+        return false;
+    }
+    for (char c : host) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_' ||
+                          byte >= 0x80;
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string clientAddress(const AddressParts& parts) {
     std::string out = parts.secure ? "https://" : "http://";
     out += parts.host;
     out += ':';
     out += std::to_string(parts.port);
-    out += encodeForClient(parts.path);
+    // The path runs to the end of the address, so a "#" in it is a character to send, not
+    // the start of a fragment the client would drop.
+    out += replaceAll(encodeForClient(parts.path), "#", "%23");
     return out;
 }
 

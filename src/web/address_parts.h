@@ -25,7 +25,12 @@ AddressParts splitAddress(std::string_view address);
 // percent-encoded, so that the server receives exactly the characters of the address.
 std::string encodeForClient(std::string_view address);
 
-// scheme "://" host ":" port path, encoded for the client.
+// True when host is a name or number the client can connect to as it stands: letters,
+// digits, ".", "-", "_" and non-ASCII bytes. Anything else ("user@host", "host?query")
+// would be read by the client as another part of an address and reach another machine.
+bool isHostName(std::string_view host);
+
+// scheme "://" host ":" port path, the path encoded for the client ("#" included).
 std::string clientAddress(const AddressParts& parts);
 
 }  // namespace quill

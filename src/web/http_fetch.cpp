@@ -18,6 +18,18 @@ bool sameVerb(std::string_view method, std::string_view verb) {
     return asciiLower(method) == asciiLower(verb);
 }
 
+// The out-arguments of an answer with this header block.
+void writeReceived(const HttpFetchOptions& options, std::string_view block) {
+    if (options.receivedCookies != nullptr) {
+        std::string cookies;
+        appendReceivedCookies(cookies, block);
+        *options.receivedCookies = std::move(cookies);
+    }
+    if (options.receivedHeaders != nullptr) {
+        *options.receivedHeaders = std::string(block);
+    }
+}
+
 }  // namespace
 
 std::string httpFetch(std::string_view address, const HttpFetchOptions& options) {
@@ -28,13 +40,18 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
     if (options.stop.stop_requested()) {
         return {};
     }
+    const AddressParts parts = splitAddress(address);
+    if (!isHostName(parts.host)) {
+        // No such machine: an answer without a body, as for a name that does not resolve.
+        writeReceived(options, {});
+        return {};
+    }
     const WebLimits limits = webLimits();
     curl::Easy easy = curl::makeEasy(limits.maxBodyBytes);
     if (!easy) {
         return {};
     }
     CURL* h = easy.get();
-    const AddressParts parts = splitAddress(address);
     const std::string url = clientAddress(parts);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -74,9 +91,9 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
         listMade = listMade && headers.add(line);
     }
     // libcurl's own lines that the request must not carry: its Accept default (ours stands
-    // in the text, or the caller named it), "Expect: 100-continue" for large bodies, and
-    // for POST its Content-Type default (ours is in the text when one is due) and, without
-    // a body, its "Content-Length: 0".
+    // in the text, or the caller named it), "Expect: 100-continue" for large bodies, its
+    // Proxy-Connection line, and for POST its Content-Type default (ours is in the text when
+    // one is due) and, without a body, its "Content-Length: 0".
     listMade = listMade && headers.add("Accept:") && headers.add("Expect:") &&
                headers.add("Proxy-Connection:");
     if (post) {
@@ -106,19 +123,9 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
     if (curl::endedWithoutAnswer(result)) {
         return {};
     }
-    if (options.receivedHeaders != nullptr || options.receivedCookies != nullptr) {
-        const std::string_view block = answer.headerBlock.size() <= headerBlockLimit
-                                           ? std::string_view(answer.headerBlock)
-                                           : std::string_view();
-        if (options.receivedCookies != nullptr) {
-            std::string cookies;
-            appendReceivedCookies(cookies, block);
-            *options.receivedCookies = std::move(cookies);
-        }
-        if (options.receivedHeaders != nullptr) {
-            *options.receivedHeaders = std::string(block);
-        }
-    }
+    writeReceived(options, answer.headerBlock.size() <= headerBlockLimit
+                               ? std::string_view(answer.headerBlock)
+                               : std::string_view());
     return std::move(answer.body);
 }
 

@@ -82,6 +82,15 @@ std::size_t parseHead(RecordedRequest& request, std::string_view head) {
 
 }  // namespace
 
+std::string RecordedRequest::target() const {
+    const std::size_t start = requestLine.find(' ');
+    if (start == std::string::npos) {
+        return {};
+    }
+    const std::size_t end = requestLine.find(' ', start + 1);
+    return requestLine.substr(start + 1, end == std::string::npos ? end : end - start - 1);
+}
+
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     const std::string wanted = lower(name);
     for (const std::string& line : headerLines) {

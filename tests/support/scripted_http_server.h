@@ -31,6 +31,8 @@ struct RecordedRequest {
     std::string body;                      // as many bytes as Content-Length announced
     bool complete = false;                 // false: the client left before the request ended
 
+    // The request target: the request line's second word ("/x" above).
+    std::string target() const;
     // The value of the first header of that name (ASCII case ignored), without the spaces
     // after the colon; nothing when the request has no such header.
     std::optional<std::string> header(std::string_view name) const;

@@ -57,8 +57,17 @@ TEST(AddressParts, ClientAddressEncodesWhatTheClientWouldRefuse) {
               "&t=a%09b%20");
     parts.secure = true;
     parts.port = 443;
-    parts.path = "/";
-    EXPECT_EQ(clientAddress(parts), "https://gw.example:443/");
+    parts.path = "/#top";
+    EXPECT_EQ(clientAddress(parts), "https://gw.example:443/%23top");
+}
+
+TEST(AddressParts, HostNamesThatTheClientTakesAsTheyStand) {
+    for (const char* host : {"item.taobao.com", "127.0.0.1", "my_host-1", "\xD6\xD0.cn"}) {
+        EXPECT_TRUE(isHostName(host)) << host;
+    }
+    for (const char* host : {"", "user@127.0.0.1", "host?x=1", "a b", "[::1", "h#x", "a\\b"}) {
+        EXPECT_FALSE(isHostName(host)) << host;
+    }
 }
 
 }  // namespace

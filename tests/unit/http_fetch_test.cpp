@@ -62,6 +62,8 @@ TEST_F(HttpFetchTest, RequestTargetFollowsTheAddressRules) {
         {"http://127.0.0.1:" + port + "/pic/\xCD\xBC.jpg", "GET /pic/%CD%BC.jpg HTTP/1.1",
          "127.0.0.1:" + port},
         {"http://127.0.0.1:" + port + "/a/../b", "GET /a/../b HTTP/1.1", "127.0.0.1:" + port},
+        {"http://127.0.0.1:" + port + "/sign?x=#1&y={|}\\^`<>\"",
+         "GET /sign?x=%231&y={|}\\^`<>\" HTTP/1.1", "127.0.0.1:" + port},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -317,6 +319,16 @@ TEST_F(HttpFetchTest, ErrorStatusBodyAndBrokenTransfersAreAnswers) {
     EXPECT_EQ(httpFetch(refused, options), "");
     EXPECT_EQ(block, "");
     EXPECT_EQ(cookies, "");
+
+    // So is a host that names no machine; the client must not read "shop.example@" as a
+    // user name and go to the machine after it.
+    block = "old";
+    const std::string disguised =
+        "http://shop.example@127.0.0.1:" + std::to_string(server.port()) + "/";
+    const std::size_t before = server.requests().size();
+    EXPECT_EQ(httpFetch(disguised, options), "");
+    EXPECT_EQ(block, "");
+    EXPECT_EQ(server.requests().size(), before);
 }
 
 TEST_F(HttpFetchTest, TimeOutGivesEmptyBytesAndLeavesOutArgumentsAlone) {

@@ -149,8 +149,7 @@ TEST_F(HttpRoutinesTest, ErrorPagesAndRedirects) {
 TEST_F(HttpRoutinesTest, FiveThreadsAtOnce) {
     ScriptedHttpServer server([](const RecordedRequest& request) {
         // The body names the request, so a mixed-up answer shows.
-        const std::string target =
-            request.requestLine.substr(4, request.requestLine.find(' ', 4) - 4);
+        const std::string target = request.target();
         ServerReply reply =
             httpAnswer(200, target, {"Set-Cookie: " + target.substr(1) + "=1; path=/"});
         reply.pause = 5ms;
