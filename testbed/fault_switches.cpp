@@ -128,10 +128,12 @@ std::string FaultSwitches::describe() const {
     text += "picture_match=" + s.pictureMatch + "\n";
     text += std::string("vendor_empty=") + (s.vendorEmpty ? "1" : "0") + "\n";
     text += "stall_seconds=" + std::to_string(s.stallSeconds) + "\n";
+    text += "requests.total=" + std::to_string(requestCount()) + "\n";
     return text;
 }
 
 void FaultSwitches::addLatency() const {
+    ++requests_;
     const int ms = settings().latencyMs;
     if (ms > 0) {
         std::unique_lock lock(mutex_);

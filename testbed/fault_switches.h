@@ -2,6 +2,7 @@
 // The sandbox's fault switches: real trouble on demand, set from the command line and changed
 // at run time through the control path. Thread-safe; every request reads them anew.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -54,8 +55,13 @@ class FaultSwitches {
     // The switches as name=value lines (LF), in the control names.
     std::string describe() const;
 
-    // Waits the added latency, if any. Returns at once once shut down.
+    // Counts one request (every request but /control passes here) and waits the added
+    // latency, if any. Returns at once once shut down.
     void addLatency() const;
+
+    // Requests counted since the start or the last reset_counts ("requests.total").
+    long requestCount() const { return requests_.load(); }
+    void resetRequestCount() { requests_ = 0; }
 
     // Holds the calling request for up to stallSeconds; returns early when a switch changes
     // or the sandbox shuts down.
@@ -70,6 +76,7 @@ class FaultSwitches {
     FaultSettings settings_;
     std::uint64_t generation_ = 0;
     bool shutDown_ = false;
+    mutable std::atomic<long> requests_{0};
 };
 
 }  // namespace quill::sandbox

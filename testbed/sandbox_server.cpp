@@ -240,6 +240,7 @@ void SandboxServer::State::handleControl(const httplib::Request& req, httplib::R
         for (const auto& [name, value] : targetQuery(req.target)) {
             if (name == "reset_counts") {
                 gateway->resetCounts();
+                faults.resetRequestCount();
                 continue;
             }
             const std::string problem = faults.apply(name, value);
