@@ -280,12 +280,14 @@ void Catalogue::buildShops() {
         int perPage;
         int entryCount;
     };
-    // Seven pages, three pages, one page, and a shop with nothing for sale.
+    // Seven pages, three pages, one page, a shop with nothing for sale, and a hundred pages
+    // of forty items for the walk's benchmark.
     const Plan plans[] = {
         {"putong", "普通小店", ShopLayout::Putong, 6, 40},
         {"wangpu", "旺铺旗舰店", ShopLayout::Wangpu, 5, 13},
         {"dianpujie", "店铺街专卖", ShopLayout::Dianpujie, 8, 5},
         {"empty", "空空小店", ShopLayout::Putong, 6, 0},
+        {"big", "百页大店", ShopLayout::Wangpu, 40, 4000},
     };
     std::size_t next = 0;
     int shopNumber = 0;

@@ -20,7 +20,7 @@ using quill::sandbox::SandboxServer;
 constexpr const char* kUsage = R"(usage: quillmor-sandbox [options]
 
   --port N                main port on 127.0.0.1; 0 (default) takes free ports. With a fixed
-                          N the mall takes N+1 and the shops N+2 to N+5
+                          N the mall takes N+1 and the shops N+2 to N+6
   --seed N                catalogue seed (default 1)
   --items N               number of items (default 40; 8 or more cover every case)
   --picture-bytes N       pad every picture to about N bytes (default 0: smallest)

@@ -294,7 +294,7 @@ const std::vector<std::pair<std::string, std::string>>& SandboxServer::addresses
 
 bool SandboxServer::start(std::string& error) {
     State& s = *state_;
-    constexpr int kShopCount = 4;
+    constexpr int kShopCount = 5;
     std::vector<int> ports;
     for (int i = 0; i < 2 + kShopCount; ++i) {
         auto server = std::make_unique<ListeningServer>();

@@ -47,7 +47,8 @@ class SandboxProcess {
     std::string itemHost() const { return address("item_host"); }           // "127.0.0.1:PORT"
     std::string mallItemHost() const { return address("mall_item_host"); }  // "127.0.0.1:PORT"
     std::string base() const { return address("base"); }  // "http://127.0.0.1:PORT/"
-    // "putong" ("普通"), "wangpu" ("旺铺"), "dianpujie" ("店铺街") or "empty".
+    // "putong" ("普通"), "wangpu" ("旺铺"), "dianpujie" ("店铺街"), "empty", or "big" ("旺铺",
+    // 100 pages of 40).
     std::string shop(std::string_view name) const;
 
     // A GET of an absolute "http://127.0.0.1:PORT/..." address, sent as written (no escaping
