@@ -181,6 +181,20 @@ TEST_F(AddressIntakeTest, PageCountsThatStartNoWalk) {
     EXPECT_EQ(linesContaining("正在读取宝贝列表"), 2);
 }
 
+TEST_F(AddressIntakeTest, HugeHostilePagesEndWithoutRows) {
+    // Many megabytes of half-open tags: no marker, no template match, no hang.
+    std::string junk;
+    for (int i = 0; i < 200000; ++i) {
+        junk +=
+            "<a target=\"_blank\" href=\"x\" class=\"permalink\" style=\"\">\n<span "
+            "class=\"page-info\">";
+    }
+    itemPage_ = junk;
+    add(shop_.address("/item.htm?id=1"), IntakeMode::Item);
+    EXPECT_EQ(list_.size(), 0u);
+    EXPECT_EQ(linesContaining("  地址输入不正确，未识别到宝贝！\r\n"), 1);
+}
+
 TEST_F(AddressIntakeTest, CategoryKeysAndTheirPageAddresses) {
     struct Case {
         std::string address;
