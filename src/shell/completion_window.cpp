@@ -21,6 +21,7 @@ CompletionWindow::CompletionWindow(QWidget* parent)
     setObjectName(QStringLiteral("completionWindow"));
     setWindowTitle(QStringLiteral("复制完成！"));
     setFixedSize(212, 148);
+    setAttribute(Qt::WA_StyledBackground);
     auto* heading = line(QStringLiteral("completionHeading"), QPoint(8, 8), this);
     heading->setText(QStringLiteral("复制已经完成："));
     total_ = line(QStringLiteral("completionTotal"), QPoint(40, 32), this);

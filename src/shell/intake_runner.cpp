@@ -8,6 +8,10 @@ IntakeRunner::IntakeRunner(AddressIntake& intake, QObject* parent)
     : QObject(parent), intake_(intake) {}
 
 IntakeRunner::~IntakeRunner() {
+    waitUntilIdle();
+}
+
+void IntakeRunner::waitUntilIdle() {
     if (worker_.joinable()) {
         worker_.join();
     }
@@ -23,7 +27,7 @@ void IntakeRunner::add(std::string addressBoxText, IntakeMode mode) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                worker_.join();
+                waitUntilIdle();
                 emit busyChanged(false);
             },
             Qt::QueuedConnection);

@@ -19,6 +19,8 @@ class IntakeRunner : public QObject {
     ~IntakeRunner() override;
 
     bool busy() const { return worker_.joinable(); }
+    // Waits for an intake still fetching (the page walk it starts may go on).
+    void waitUntilIdle();
     // Starts one intake; ignored while one is busy.
     void add(std::string addressBoxText, IntakeMode mode);
 

@@ -64,6 +64,7 @@ Program::~Program() {
         controller_->stopRun();
         controller_->waitForWorkers();
     }
+    intakeRunner_.waitUntilIdle();  // an intake may still start a walk
     intake_.waitForWalks();
 }
 

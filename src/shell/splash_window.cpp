@@ -15,6 +15,7 @@ SplashWindow::SplashWindow(QWidget* parent)
       progress_(new QProgressBar(this)) {
     setObjectName(QStringLiteral("splashWindow"));
     setFixedSize(460, 334);
+    setAttribute(Qt::WA_StyledBackground);
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("splashPicture"));
     picture->setGeometry(QRect(QPoint(0, 0), kSplashPictureSize));

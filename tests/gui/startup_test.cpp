@@ -2,9 +2,12 @@
 // window shows once it is up.
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 
 #include "shell/banner_strip.h"
 #include "shell/collection_page.h"
@@ -12,7 +15,10 @@
 #include "shell/header_bar.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
+#include "shell/start_page.h"
+#include "shell/tray_icon.h"
 #include "support/program_fixture.h"
+#include "support/scripted_http_server.h"
 
 using namespace quill;
 
@@ -114,6 +120,84 @@ class StartupTest : public QObject {
         QVERIFY(running.program->mainWindow().isVisible());
         QVERIFY(running.program->exitConfirmWindow().isVisible());
         QCOMPARE(running.endRequests, 0);
+    }
+
+    void theTrayIconBringsTheHiddenWindowBack() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        shell::MainWindow& window = running.program->mainWindow();
+        // Offscreen has no notification area: set the icon up as start-up does where one exists.
+        shell::TrayIcon tray(window,
+                             [&] { running.program->exitConfirmWindow().openConfirmation(); });
+        window.setHidesOnClose(true);
+        QCOMPARE(tray.icon().toolTip(), QStringLiteral("Quillmor V3.02"));
+
+        window.close();
+        QVERIFY(!window.isVisible());
+        QVERIFY(!running.program->exitConfirmWindow().isVisible());
+        tray.activate(QSystemTrayIcon::Trigger);  // a single click does nothing
+        QVERIFY(!window.isVisible());
+        tray.activate(QSystemTrayIcon::DoubleClick);
+        QVERIFY(window.isVisible());
+
+        window.showMinimized();
+        tray.activate(QSystemTrayIcon::DoubleClick);
+        QVERIFY(!window.isMinimized());
+        QVERIFY(!window.isMaximized());
+
+        QCOMPARE(tray.systemMenu()->title(), QStringLiteral("系统菜单"));
+        QCOMPARE(tray.systemMenu()->actions().size(), 1);
+        QAction* exit = tray.systemMenu()->actions().constFirst();
+        QCOMPARE(exit->text(), QStringLiteral("退出程序"));
+        exit->trigger();
+        QVERIFY(running.program->exitConfirmWindow().isVisible());
+        QCOMPARE(running.endRequests, 0);
+    }
+
+    void aVendorServerSuppliesCredentialsNewsAndHelp() {
+        test::ScriptedHttpServer vendor([](const test::RecordedRequest& request) {
+            const std::string target = request.target();
+            if (target == "/vrenqo_api//app2.xml") {
+                return test::httpAnswer(200, "<apps><app appkey=\"1\" appsecret=\"2\"/></apps>");
+            }
+            if (target == "/news.html") {
+                return test::httpAnswer(200, "<html><body><p>新品上架</p></body></html>");
+            }
+            return test::httpAnswer(404, "");
+        });
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        folder.write(QStringLiteral("options/endpoints.ini"),
+                     QByteArray::fromStdString("[ENDPOINTS]\r\nvendor_base=" + vendor.address() +
+                                               "/vrenqo_api/\r\n"));
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        QCOMPARE(running.program->credentials()->size(), 1);
+
+        auto* news = running.program->mainWindow().startPage()->newsView();
+        QTRY_VERIFY(news->toPlainText().contains(QStringLiteral("新品上架")));
+        // The help page is missing on the server: the bundled one stands in.
+        auto* help = test::child<QTextBrowser>(running.program->mainWindow(), "helpView");
+        QTRY_VERIFY(help->toPlainText().contains(QStringLiteral("使用说明")));
+
+        QTest::mouseClick(
+            test::child<QPushButton>(running.program->mainWindow(), "instructionsButton"),
+            Qt::LeftButton);
+        QCOMPARE(running.desktop.opened.size(), 1u);
+        QCOMPARE(running.desktop.opened[0].toString(),
+                 QString::fromStdString(vendor.address("/vrenqohelp.html")));
+    }
+
+    void withoutAVendorServerTheInstructionsShowTheHelpPage() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        QTest::mouseClick(
+            test::child<QPushButton>(running.program->mainWindow(), "instructionsButton"),
+            Qt::LeftButton);
+        QVERIFY(running.desktop.opened.empty());
+        QCOMPARE(running.program->mainWindow().currentPage(), shell::Page::Help);
+        QCOMPARE(running.program->mainWindow().headerBar()->selectedEntry(), 6);
     }
 };
 
