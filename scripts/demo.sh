@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs and runs the main job.
+# Installs what is missing, builds the programs and runs the main job against the bundled
+# sandbox marketplace: the desktop program where there is a display, else the command-line
+# program, which copies a whole sandbox shop into a CSV file with its pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,7 +9,39 @@ bash scripts/setup.sh
 cmake --preset default
 cmake --build --preset default
 
+build=build/default
+home="$PWD/demo-home"
+rm -rf "$home"
+mkdir -p "$home/out"
+
+# The sandbox plays the marketplace, its gateway and the vendor server on 127.0.0.1.
+sandbox_out=$(mktemp)
+"$build/testbed/quillmor-sandbox" --write-home "$home" >"$sandbox_out" 2>&1 &
+sandbox_pid=$!
+trap 'kill "$sandbox_pid" 2>/dev/null || true; rm -f "$sandbox_out"' EXIT
+for _ in $(seq 100); do
+  grep -q '^ready$' "$sandbox_out" && break
+  sleep 0.1
+done
+grep -q '^ready$' "$sandbox_out" || { cat "$sandbox_out"; echo "demo: the sandbox did not start"; exit 1; }
+shop=$(sed -n 's/^shop.putong=//p' "$sandbox_out")
+
+# Description pictures on, Taobao Assistant 4.X.
+printf '[DL_PIC]\r\ndownload=\xd5\xe6\r\ntaobao_only=\xbc\xd9\r\nfall=3\r\n[SAVE]\r\ntype=4\r\n' \
+  >"$home/options/options.ini"
+
+if [ -n "${DISPLAY:-}" ] && [ -x "$build/apps/quillmor/quillmor" ]; then
+  echo "Starting Quillmor against the sandbox marketplace. A shop to copy: $shop"
+  "$build/apps/quillmor/quillmor" --home "$home"
+  exit 0
+fi
+
+echo "No display: running the command-line demo."
+echo "== Adding every item of the sandbox shop $shop"
+"$build/apps/quillmor-cli/quillmor-cli" --home "$home" add --mode shop --list "$home/list.txt" "$shop"
+echo "== Copying the list into a Taobao Assistant 4.X CSV file"
+"$build/apps/quillmor-cli/quillmor-cli" --home "$home" collect --list "$home/list.txt" \
+  --out "$home/out/shop.csv"
 echo
-echo "Built. The desktop program and the command-line collector are still being written;"
-echo "what works so far is the core library, checked by: ctest --preset default"
-ctest --preset default | tail -n 3
+echo "The CSV file:      $home/out/shop.csv"
+echo "Its pictures:      $home/out/shop/ ($(find "$home/out/shop" -type f | wc -l) files)"

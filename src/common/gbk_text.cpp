@@ -120,37 +120,38 @@ char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
     return cp;
 }
 
-void appendGbk(std::string& out, char32_t cp, const CodePage936& cpTable) {
+// Writers into a buffer sized beforehand: no per-byte capacity checks.
+void putGbk(char*& out, char32_t cp, const CodePage936& cpTable) {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
+        *out++ = static_cast<char>(cp);
         return;
     }
     const std::uint16_t g = cp < 0x10000 ? cpTable.fromUnicode[cp] : kNoGbk;
     if (g == kNoGbk) {
-        out.push_back('?');
+        *out++ = '?';
     } else if (g < 0x100) {
-        out.push_back(static_cast<char>(g));
+        *out++ = static_cast<char>(g);
     } else {
-        out.push_back(static_cast<char>(g >> 8));
-        out.push_back(static_cast<char>(g & 0xFF));
+        *out++ = static_cast<char>(g >> 8);
+        *out++ = static_cast<char>(g & 0xFF);
     }
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
+void putUtf8(char*& out, char32_t cp) {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 
@@ -197,39 +198,65 @@ bool isAscii(std::string_view text) {
 
 std::string utf8ToGbk(std::string_view utf8) {
     std::size_t pos = asciiPrefix(utf8);
-    std::string out(utf8.substr(0, pos));
     if (pos == utf8.size()) {
-        return out;
+        return std::string(utf8);
     }
     const CodePage936& table = codePage();
-    out.reserve(utf8.size());
+    // A GBK text is never longer than its UTF-8 form.
+    std::string out(utf8.size(), '\0');
+    char* const begin = out.data();
+    std::memcpy(begin, utf8.data(), pos);
+    char* write = begin + pos;
     while (pos < utf8.size()) {
         const std::size_t run = asciiPrefix(utf8.substr(pos));
-        out.append(utf8.substr(pos, run));
+        std::memcpy(write, utf8.data() + pos, run);
+        write += run;
         pos += run;
-        if (pos < utf8.size()) {
-            appendGbk(out, decodeUtf8(utf8, pos), table);
+        // Chinese text is mostly three-byte sequences: decode those without the general
+        // checks' branches.
+        while (pos + 2 < utf8.size()) {
+            const auto b0 = static_cast<unsigned char>(utf8[pos]);
+            const auto b1 = static_cast<unsigned char>(utf8[pos + 1]);
+            const auto b2 = static_cast<unsigned char>(utf8[pos + 2]);
+            if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) {
+                break;
+            }
+            const char32_t cp = (b0 & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                break;
+            }
+            putGbk(write, cp, table);
+            pos += 3;
+        }
+        if (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) >= 0x80) {
+            putGbk(write, decodeUtf8(utf8, pos), table);
         }
     }
+    out.resize(static_cast<std::size_t>(write - begin));
     return out;
 }
 
 std::string gbkToUtf8(std::string_view gbk) {
     std::size_t pos = asciiPrefix(gbk);
-    std::string out(gbk.substr(0, pos));
     if (pos == gbk.size()) {
-        return out;
+        return std::string(gbk);
     }
     const CodePage936& table = codePage();
-    out.reserve(gbk.size() + gbk.size() / 2);
+    // At most three UTF-8 bytes per GBK byte (the single byte 0x80 is the euro sign).
+    std::string out(pos + (gbk.size() - pos) * 3, '\0');
+    char* const begin = out.data();
+    std::memcpy(begin, gbk.data(), pos);
+    char* write = begin + pos;
     while (pos < gbk.size()) {
         const std::size_t run = asciiPrefix(gbk.substr(pos));
-        out.append(gbk.substr(pos, run));
+        std::memcpy(write, gbk.data() + pos, run);
+        write += run;
         pos += run;
         if (pos < gbk.size()) {
-            appendUtf8(out, decodeGbk(gbk, pos, table));
+            putUtf8(write, decodeGbk(gbk, pos, table));
         }
     }
+    out.resize(static_cast<std::size_t>(write - begin));
     return out;
 }
 
@@ -257,7 +284,10 @@ std::string utf16ToGbk(std::u16string_view utf16) {
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        appendGbk(out, cp, table);
+        char bytes[2];
+        char* write = bytes;
+        putGbk(write, cp, table);
+        out.append(bytes, static_cast<std::size_t>(write - bytes));
     }
     return out;
 }

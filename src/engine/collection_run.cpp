@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "common/gbk_literal.h"
 #include "common/time_text.h"
@@ -45,7 +46,9 @@ struct CollectionController::Run {
     RunGate gate;
 
     std::mutex csvMutex;  // guards csvBody and successCount together
-    std::string csvBody;
+    // The rows in the order their items were completed. Kept row by row, so a long run never
+    // holds a doubled buffer of the whole text.
+    std::vector<std::string> csvBody;
     int successCount = 0;
 
     std::shared_ptr<WorkerCount> workers;
@@ -78,7 +81,7 @@ struct CollectionController::Run {
             version == 4 ? csvRow4(record, env.endpoints.mallItemHost) : csvRow5(record);
         gate.output([&] {
             std::lock_guard lock(csvMutex);
-            csvBody += row;
+            csvBody.push_back(row);
             ++successCount;
         });
     }

@@ -10,7 +10,7 @@
 
 namespace quill {
 
-bool writeCsvFile(const std::string& gbkPath, int version, std::string_view body) {
+bool writeCsvFile(const std::string& gbkPath, int version, const std::vector<std::string>& rows) {
     const std::string target = nativePath(gbkPath);
     const std::string temporary = target + ".part" + std::to_string(::getpid());
     {
@@ -20,7 +20,9 @@ bool writeCsvFile(const std::string& gbkPath, int version, std::string_view body
         }
         const std::string& header = csvHeader(version);
         out.write(header.data(), static_cast<std::streamsize>(header.size()));
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+        for (const std::string& row : rows) {
+            out.write(row.data(), static_cast<std::streamsize>(row.size()));
+        }
         out.close();
         if (!out) {
             std::remove(temporary.c_str());

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "common/gbk_text.h"
@@ -205,15 +208,65 @@ void RegexMatcher::Engine::search(std::string_view subject, OnMatch&& onMatch) c
     }
 }
 
+namespace {
+
+// Compiled patterns are read-only and may be matched from several threads at once. Workers
+// create the same few patterns for every item, and compiling costs far more than matching (a
+// caseless range of Chinese characters most of all), so each is compiled once per process.
+class EngineCache {
+  public:
+    template <class Make>
+    std::shared_ptr<const void> find(const std::string& key, Make&& make) {
+        {
+            std::lock_guard lock(mutex_);
+            if (auto it = engines_.find(key); it != engines_.end()) {
+                return it->second;
+            }
+        }
+        std::shared_ptr<const void> made = make();
+        if (made) {
+            std::lock_guard lock(mutex_);
+            if (engines_.size() >= kCapacity) {
+                engines_.clear();
+            }
+            engines_.emplace(key, made);
+        }
+        return made;
+    }
+
+  private:
+    static constexpr std::size_t kCapacity = 256;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<const void>> engines_;
+};
+
+EngineCache& engineCache() {
+    static EngineCache cache;
+    return cache;
+}
+
+}  // namespace
+
 bool RegexMatcher::create(std::string_view pattern, bool ignoreCase, bool multiline, bool global) {
     engine_.reset();
     matches_.reset();
     count_ = 0;
+    const std::string key = std::string(pattern) + '\0' + (ignoreCase ? 'i' : '-') +
+                            (multiline ? 'm' : '-') + (global ? 'g' : '-');
+    engine_ = std::static_pointer_cast<const Engine>(engineCache().find(key, [&] {
+        return std::shared_ptr<const void>(compileEngine(pattern, ignoreCase, multiline, global));
+    }));
+    return engine_ != nullptr;
+}
 
+std::shared_ptr<const RegexMatcher::Engine> RegexMatcher::compileEngine(std::string_view pattern,
+                                                                        bool ignoreCase,
+                                                                        bool multiline,
+                                                                        bool global) {
     const std::unique_ptr<pcre2_compile_context, CompileContextFree> context(
         pcre2_compile_context_create(nullptr));
     if (!context) {
-        return false;
+        return nullptr;
     }
     pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
     const std::uint32_t options =
@@ -225,7 +278,7 @@ bool RegexMatcher::create(std::string_view pattern, bool ignoreCase, bool multil
     // "(*CR)", only compiles alone and then goes without the time check).
     pcre2_code* plain = compile(utf8, options, context.get());
     if (plain == nullptr) {
-        return false;
+        return nullptr;
     }
     std::string wrapped;
     wrapped.reserve(kAttemptHead.size() + utf8.size() + kAttemptTail.size());
@@ -246,8 +299,7 @@ bool RegexMatcher::create(std::string_view pattern, bool ignoreCase, bool multil
     engine->groups = groups;
     // Without the JIT (not built in, or no executable memory) the interpreter matches alone.
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-    engine_ = std::move(engine);
-    return true;
+    return engine;
 }
 
 std::string RegexMatcher::pattern() const {

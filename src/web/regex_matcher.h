@@ -77,6 +77,8 @@ class RegexMatcher {
     struct Matches;
 
     std::string piece(int match, int group) const;
+    static std::shared_ptr<const Engine> compileEngine(std::string_view pattern, bool ignoreCase,
+                                                       bool multiline, bool global);
 
     std::shared_ptr<const Engine> engine_;
     // The last text in both encodings: the page walk runs several patterns over one page.

@@ -156,6 +156,17 @@ TEST_F(Description, ChineseCharactersGoOutAsPercentEncodedGbk) {
     EXPECT_NE(paths().find("/taobao/%CD%BC%C6%AC.jpg"), std::string::npos) << paths();
 }
 
+TEST_F(Description, ReplacementsApplyAfterCleaningWithQuotesKeptDoubled) {
+    options_.update([](OptionsValues& v) {
+        v.downloadDescriptionPictures = false;
+        v.replacements[0] = {utf8ToGbk("QQ：123"), utf8ToGbk("联系\"我\"")};
+        v.replacements[1] = {"", "never"};
+        v.replacements[2] = {utf8ToGbk("，"), ";"};
+    });
+    run("QQ：123,x");
+    EXPECT_EQ(desc(), "联系\"\"我\"\";x");
+}
+
 TEST_F(Description, NothingIsDownloadedWhenNotAsked) {
     options_.update([](OptionsValues& v) { v.downloadDescriptionPictures = false; });
     run("&lt;img src=&quot;http://" + host_ + "/taobao/a.jpg&quot;&gt;,");

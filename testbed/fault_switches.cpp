@@ -1,0 +1,157 @@
+#include "fault_switches.h"
+
+#include <charconv>
+
+namespace quill::sandbox {
+namespace {
+
+bool parseCount(std::string_view text, int& out) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 0) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool parseFlag(std::string_view text, bool& out) {
+    if (text == "1" || text == "true" || text == "on" || text.empty()) {
+        out = true;
+        return true;
+    }
+    if (text == "0" || text == "false" || text == "off") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+// "id,id,..." or "*"; the empty text clears the set.
+ItemIdSet parseIds(std::string_view text) {
+    ItemIdSet set;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view id = text.substr(0, comma);
+        if (id == "*") {
+            set.all = true;
+        } else if (!id.empty()) {
+            set.ids.emplace(id);
+        }
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    }
+    return set;
+}
+
+std::string idsText(const ItemIdSet& set) {
+    if (set.all) {
+        return "*";
+    }
+    std::string text;
+    for (const auto& id : set.ids) {
+        text += (text.empty() ? "" : ",") + id;
+    }
+    return text;
+}
+
+constexpr std::pair<PictureFault, std::string_view> kPictureFaults[] = {
+    {PictureFault::None, "none"},   {PictureFault::Stall, "stall"},  {PictureFault::Reset, "reset"},
+    {PictureFault::Empty, "empty"}, {PictureFault::NotFound, "404"},
+};
+
+}  // namespace
+
+std::string FaultSwitches::apply(std::string_view name, std::string_view value) {
+    std::lock_guard lock(mutex_);
+    FaultSettings& s = settings_;
+    bool ok = true;
+    if (name == "reset") {
+        s = FaultSettings{};
+    } else if (name == "latency_ms") {
+        ok = parseCount(value, s.latencyMs);
+    } else if (name == "refuse_key") {
+        s.refusedKey = std::string(value);
+    } else if (name == "call_limit") {
+        ok = parseCount(value, s.callLimit);
+    } else if (name == "stall_items") {
+        s.stallItems = parseIds(value);
+    } else if (name == "truncate_items") {
+        s.truncateItems = parseIds(value);
+    } else if (name == "error500_items") {
+        s.error500Items = parseIds(value);
+    } else if (name == "picture_fault") {
+        ok = false;
+        for (const auto& [fault, text] : kPictureFaults) {
+            if (value == text) {
+                s.pictureFault = fault;
+                ok = true;
+            }
+        }
+    } else if (name == "picture_match") {
+        s.pictureMatch = std::string(value);
+    } else if (name == "vendor_empty") {
+        ok = parseFlag(value, s.vendorEmpty);
+    } else if (name == "stall_seconds") {
+        ok = parseCount(value, s.stallSeconds);
+    } else {
+        return "unknown switch: " + std::string(name);
+    }
+    if (!ok) {
+        return "bad value for " + std::string(name) + ": " + std::string(value);
+    }
+    ++generation_;
+    wake_.notify_all();
+    return {};
+}
+
+FaultSettings FaultSwitches::settings() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+std::string FaultSwitches::describe() const {
+    const FaultSettings s = settings();
+    std::string pictureFault;
+    for (const auto& [fault, text] : kPictureFaults) {
+        if (fault == s.pictureFault) {
+            pictureFault = text;
+        }
+    }
+    std::string text;
+    text += "latency_ms=" + std::to_string(s.latencyMs) + "\n";
+    text += "refuse_key=" + s.refusedKey + "\n";
+    text += "call_limit=" + std::to_string(s.callLimit) + "\n";
+    text += "stall_items=" + idsText(s.stallItems) + "\n";
+    text += "truncate_items=" + idsText(s.truncateItems) + "\n";
+    text += "error500_items=" + idsText(s.error500Items) + "\n";
+    text += "picture_fault=" + pictureFault + "\n";
+    text += "picture_match=" + s.pictureMatch + "\n";
+    text += std::string("vendor_empty=") + (s.vendorEmpty ? "1" : "0") + "\n";
+    text += "stall_seconds=" + std::to_string(s.stallSeconds) + "\n";
+    text += "requests.total=" + std::to_string(requestCount()) + "\n";
+    return text;
+}
+
+void FaultSwitches::addLatency() const {
+    ++requests_;
+    const int ms = settings().latencyMs;
+    if (ms > 0) {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shutDown_; });
+    }
+}
+
+void FaultSwitches::stall() const {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t start = generation_;
+    wake_.wait_for(lock, std::chrono::seconds(settings_.stallSeconds),
+                   [&] { return shutDown_ || generation_ != start; });
+}
+
+void FaultSwitches::shutdown() {
+    std::lock_guard lock(mutex_);
+    shutDown_ = true;
+    wake_.notify_all();
+}
+
+}  // namespace quill::sandbox

@@ -1,0 +1,82 @@
+#pragma once
+// The sandbox's fault switches: real trouble on demand, set from the command line and changed
+// at run time through the control path. Thread-safe; every request reads them anew.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace quill::sandbox {
+
+// A set of item ids, or every id ("*").
+struct ItemIdSet {
+    bool all = false;
+    std::set<std::string> ids;
+    bool contains(const std::string& id) const { return all || ids.count(id) != 0; }
+    bool empty() const { return !all && ids.empty(); }
+};
+
+enum class PictureFault {
+    None,
+    Stall,     // the answer never comes (until released)
+    Reset,     // half the bytes, then the connection is cut
+    Empty,     // 200 with an empty body
+    NotFound,  // 404
+};
+
+struct FaultSettings {
+    int latencyMs = 0;        // added before every answer but the control path's
+    std::string refusedKey;   // this app key is always refused
+    int callLimit = 0;        // gateway calls per app key before "call limited"; 0 = none
+    ItemIdSet stallItems;     // gateway calls for these ids never answer
+    ItemIdSet truncateItems;  // the answer's XML is cut in half
+    ItemIdSet error500Items;  // status 500 with an HTML body
+    PictureFault pictureFault = PictureFault::None;
+    std::string pictureMatch;  // the picture fault hits paths containing this; empty = all
+    bool vendorEmpty = false;  // the vendor's app2.xml answers with an empty body
+    int stallSeconds = 120;    // the longest a stalled answer waits
+};
+
+class FaultSwitches {
+  public:
+    // Sets one switch by its control name (latency_ms, refuse_key, call_limit, stall_items,
+    // truncate_items, error500_items, picture_fault, picture_match, vendor_empty,
+    // stall_seconds) or "reset" (every switch off). Returns an error text for an unknown name
+    // or a bad value, else the empty text. Every change releases the answers now stalled.
+    std::string apply(std::string_view name, std::string_view value);
+
+    FaultSettings settings() const;
+
+    // The switches as name=value lines (LF), in the control names.
+    std::string describe() const;
+
+    // Counts one request (every request but /control passes here) and waits the added
+    // latency, if any. Returns at once once shut down.
+    void addLatency() const;
+
+    // Requests counted since the start or the last reset_counts ("requests.total").
+    long requestCount() const { return requests_.load(); }
+    void resetRequestCount() { requests_ = 0; }
+
+    // Holds the calling request for up to stallSeconds; returns early when a switch changes
+    // or the sandbox shuts down.
+    void stall() const;
+
+    // Releases every stalled request and stops all later waits.
+    void shutdown();
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable wake_;
+    FaultSettings settings_;
+    std::uint64_t generation_ = 0;
+    bool shutDown_ = false;
+    mutable std::atomic<long> requests_{0};
+};
+
+}  // namespace quill::sandbox

@@ -1,0 +1,32 @@
+#pragma once
+// The gateway's answers: item_get_response for an item, error_response for a refused call.
+// Both are UTF-8 XML without line breaks between elements, as the marketplace sends them.
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "catalogue.h"
+
+namespace quill::sandbox {
+
+// & < > " ' as entity references.
+std::string xmlEscape(std::string_view text);
+
+// The requested fields of the fields parameter ("title,desc,item_img.url,..."), names
+// trimmed of spaces.
+std::set<std::string, std::less<>> requestedFields(std::string_view fields);
+
+// item_get_response/item with the fields asked for, elements in name order.
+std::string itemAnswer(const CatalogueItem& item, const std::set<std::string, std::less<>>& fields);
+
+struct GatewayError {
+    int code = 0;
+    std::string msg;
+    std::string subCode;  // empty: no sub_code element
+    std::string subMsg;   // empty: no sub_msg element
+};
+
+std::string errorAnswer(const GatewayError& error);
+
+}  // namespace quill::sandbox

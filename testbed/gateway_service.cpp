@@ -1,0 +1,108 @@
+#include "gateway_service.h"
+
+#include <ctime>
+
+#include "gateway_answer.h"
+#include "gateway_check.h"
+#include "query_text.h"
+
+namespace quill::sandbox {
+namespace {
+
+constexpr std::string_view kXmlType = "text/xml;charset=utf-8";
+
+const std::string& serverErrorPage() {
+    static const std::string page =
+        "<html>\r\n<head><title>500 Internal Server Error</title></head>\r\n<body>\r\n"
+        "<center><h1>500 Internal Server Error</h1></center>\r\n<hr><center>Tengine</center>\r\n"
+        "</body>\r\n</html>\r\n";
+    return page;
+}
+
+}  // namespace
+
+GatewayService::GatewayService(const Catalogue& catalogue, std::vector<Credential> credentials,
+                               int timeWindowSeconds, FaultSwitches& faults)
+    : catalogue_(catalogue),
+      credentials_(std::move(credentials)),
+      timeWindowSeconds_(timeWindowSeconds),
+      faults_(faults) {}
+
+GatewayReply GatewayService::answer(const std::string& target) {
+    const QueryPairs params = targetQuery(target);
+    const std::string* rawId = findValue(params, "num_iid");
+    const std::string id = rawId ? *rawId : std::string{};
+    {
+        std::lock_guard lock(mutex_);
+        ++totalCalls_;
+    }
+
+    // The front end's faults come before the gateway looks at the call.
+    if (faults_.settings().stallItems.contains(id)) {
+        faults_.stall();
+    }
+    const FaultSettings faults = faults_.settings();
+    if (faults.error500Items.contains(id)) {
+        return {500, "text/html", serverErrorPage()};
+    }
+
+    const CheckedCall call =
+        checkGatewayCall(params, credentials_, std::time(nullptr), timeWindowSeconds_);
+    std::optional<GatewayError> error = call.error;
+    const CatalogueItem* item = nullptr;
+    if (!error) {
+        int calls = 0;
+        {
+            std::lock_guard lock(mutex_);
+            calls = ++callsByKey_[call.appKey];
+        }
+        if (!faults.refusedKey.empty() && call.appKey == faults.refusedKey) {
+            error = GatewayError{11, "Insufficient ISV Permissions",
+                                 "isv.permission-api-package-limit", "scope ids is 11655"};
+        } else if (faults.callLimit > 0 && calls > faults.callLimit) {
+            error = GatewayError{7, "App Call Limited", "accesscontrol.limited-by-app-access-count",
+                                 "This ban will last for 60 more seconds"};
+        } else if ((item = catalogue_.findItem(call.numIid)) == nullptr) {
+            error = GatewayError{41, "Invalid Arguments:num_iid",
+                                 "isv.item-not-exist:invalid-numIid", "该宝贝已被删除或不存在"};
+        }
+    }
+
+    std::string body;
+    {
+        std::lock_guard lock(mutex_);
+        if (error) {
+            ++errorsByCode_[error->code];
+        } else {
+            ++itemAnswers_;
+        }
+    }
+    body = error ? errorAnswer(*error) : itemAnswer(*item, requestedFields(call.fields));
+    if (faults.truncateItems.contains(id)) {
+        body.resize(body.size() / 2);
+    }
+    return {200, std::string(kXmlType), std::move(body)};
+}
+
+std::string GatewayService::describeCounts() const {
+    std::lock_guard lock(mutex_);
+    std::string text = "calls.total=" + std::to_string(totalCalls_) + "\n";
+    for (const auto& [key, count] : callsByKey_) {
+        text += "calls." + key + "=" + std::to_string(count) + "\n";
+    }
+    text += "answers.item=" + std::to_string(itemAnswers_) + "\n";
+    for (const auto& [code, count] : errorsByCode_) {
+        text += "answers.error." + std::to_string(code) + "=" + std::to_string(count) + "\n";
+    }
+    return text;
+}
+
+void GatewayService::resetCounts() {
+    std::lock_guard lock(mutex_);
+    totalCalls_ = 0;
+    callsByKey_.clear();
+    itemAnswers_ = 0;
+    errorsByCode_.clear();
+}
+
+}  // namespace quill::sandbox

@@ -1,0 +1,140 @@
+// quillmor-cli add and xlsx: item, shop and category addresses of the sandbox marketplace
+// become rows of a list file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "common/gbk_text.h"
+#include "intake/list_file.h"
+#include "support/program_run.h"
+#include "support/sandbox_process.h"
+#include "support/temp_folder.h"
+
+namespace quill {
+namespace {
+
+struct CatalogueEntry {
+    std::string price;
+    bool readable = false;
+};
+
+class CliAdd : public ::testing::Test {
+  protected:
+    CliAdd() : sandbox_({"--write-home", home_.path()}) {}
+
+    test::ProgramResult add(const std::string& mode, const std::string& address) {
+        return test::runProgram(QUILLMOR_CLI_BIN, {"--home", home_.path(), "add", "--mode", mode,
+                                                   "--list", home_.file("list.txt"), address});
+    }
+    std::vector<ItemListRow> rows() const { return readListFile(home_.file("list.txt")).rows; }
+
+    // The entries the sandbox put on a shop's pages, by item id.
+    std::map<std::string, CatalogueEntry> shopEntries(const std::string& shop) const {
+        std::map<std::string, CatalogueEntry> entries;
+        std::istringstream listing(
+            test::SandboxProcess::get(sandbox_.base() + "control/catalogue").body);
+        for (std::string line; std::getline(listing, line);) {
+            std::istringstream fields(line);
+            std::string kind, name, page, id, price, readable;
+            fields >> kind >> name >> page >> id >> price >> readable;
+            if (kind == "entry" && name == shop) {
+                entries[id] = {price.substr(6), readable == "readable=1"};
+            }
+        }
+        return entries;
+    }
+    static int count(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    test::TempFolder home_;
+    test::SandboxProcess sandbox_;
+};
+
+TEST_F(CliAdd, EachShopLayoutGivesItsReadableItemsWithPricesByPosition) {
+    struct Case {
+        const char* shop;
+        int pages;
+    };
+    for (const Case& c : {Case{"putong", 7}, Case{"wangpu", 3}, Case{"dianpujie", 1}}) {
+        std::filesystem::remove(home_.file("list.txt"));
+        const auto result = add("shop", sandbox_.shop(c.shop) + "index.htm");
+        ASSERT_EQ(result.exitStatus, 0) << c.shop << result.err;
+        const auto entries = shopEntries(c.shop);
+        const auto list = rows();
+        std::size_t readable = 0;
+        for (const auto& [id, entry] : entries) {
+            readable += entry.readable;
+        }
+        EXPECT_EQ(list.size(), readable) << c.shop;
+        for (const ItemListRow& row : list) {
+            ASSERT_TRUE(entries.count(row.itemId)) << c.shop << " " << row.itemId;
+            EXPECT_TRUE(entries.at(row.itemId).readable);
+            EXPECT_EQ(row.address, "http://" + sandbox_.itemHost() + "/item.htm?id=" + row.itemId);
+            if (!row.price.empty()) {
+                EXPECT_EQ(row.price, entries.at(row.itemId).price) << c.shop << " " << row.itemId;
+            }
+        }
+        EXPECT_EQ(count(result.out, "正在读取宝贝列表"), c.pages) << c.shop;
+        EXPECT_EQ(count(result.out, "读取成功，成功提取了："), c.pages) << c.shop;
+        EXPECT_EQ(count(result.out,
+                        "宝贝下载完成 【共提取了：  " + std::to_string(list.size()) + "  个宝贝】"),
+                  1)
+            << c.shop << result.out;
+        const auto first = result.out.find("共搜索到：");
+        const auto pagesLine = result.out.find("宝贝页码从第 1 页到第  " + std::to_string(c.pages));
+        EXPECT_LT(first, pagesLine) << c.shop;
+        EXPECT_LT(pagesLine, result.out.find("正在读取宝贝列表")) << c.shop;
+    }
+}
+
+TEST_F(CliAdd, CategoryAddressesInEveryForm) {
+    const std::string shop = sandbox_.shop("putong");
+    for (const std::string& address :
+         {shop + "search.htm?search=y&scid=700001001&orderType=x",
+          shop + "search.htm?search=y&catId=700001001&x=1", shop + "category-700001001.htm"}) {
+        std::filesystem::remove(home_.file("list.txt"));
+        const auto result = add("list", address);
+        ASSERT_EQ(result.exitStatus, 0) << address << result.err;
+        EXPECT_EQ(count(result.out, "正在读取宝贝列表"), 4) << address;
+        EXPECT_GT(rows().size(), 10u) << address;
+    }
+}
+
+TEST_F(CliAdd, ItemPagesAppendAndBadAddressesFail) {
+    const std::string address = "http://" + sandbox_.itemHost() + "/item.htm?id=41000000001";
+    ASSERT_EQ(add("item", address).exitStatus, 0);
+    ASSERT_EQ(add("item", address).exitStatus, 0);
+    const auto list = rows();
+    ASSERT_EQ(list.size(), 2u) << "appended, duplicates kept";
+    EXPECT_EQ(list[0].itemId, "41000000001");
+    EXPECT_EQ(list[0].price, "");
+    EXPECT_EQ(list[0].address, address);
+
+    const auto bad = add("item", "http://" + sandbox_.itemHost() + "/nothing.htm");
+    EXPECT_NE(bad.exitStatus, 0);
+    EXPECT_NE(bad.out.find("地址输入不正确，未识别到宝贝！"), std::string::npos);
+    const auto empty = add("shop", sandbox_.shop("empty"));
+    EXPECT_NE(empty.exitStatus, 0);
+    EXPECT_NE(empty.out.find("该分类未识别到宝贝！"), std::string::npos);
+    EXPECT_EQ(rows().size(), 2u);
+}
+
+TEST_F(CliAdd, SpreadsheetOfAList) {
+    add("shop", sandbox_.shop("dianpujie"));
+    const auto result = test::runProgram(
+        QUILLMOR_CLI_BIN, {"--home", home_.path(), "xlsx", "--list", home_.file("list.txt")});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, home_.file("temp.xlsx") + "\n");
+    EXPECT_TRUE(test::readFile(home_.file("temp.xlsx")).starts_with("PK"));
+}
+
+}  // namespace
+}  // namespace quill

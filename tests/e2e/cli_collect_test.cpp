@@ -1,0 +1,184 @@
+// quillmor-cli collect, as a seller runs it: a list file in, a Taobao Assistant CSV file and its
+// pictures out, against the sandbox marketplace.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <set>
+
+#include "common/gbk_text.h"
+#include "engine/csv_row.h"
+#include "support/csv_reader.h"
+#include "support/program_run.h"
+#include "support/sandbox_process.h"
+#include "support/temp_folder.h"
+
+namespace quill {
+namespace {
+
+std::string listLine(int k, const std::string& itemHost) {
+    const std::string id = std::to_string(41000000000LL + k);
+    return "item " + std::to_string(k) + "||" + id + "||1.00||http://" + itemHost +
+           "/item.htm?id=" + id + "\r\n";
+}
+
+class CliCollect : public ::testing::Test {
+  protected:
+    CliCollect() : sandbox_({"--write-home", home_.path()}) { home_.write("out/.keep", ""); }
+
+    // Items 1 to 8 cover every kind of item the catalogue has.
+    void writeList(int first = 1, int last = 8) {
+        std::string text;
+        for (int k = first; k <= last; ++k) {
+            text += listLine(k, sandbox_.itemHost());
+        }
+        home_.write("list.txt", text);
+    }
+    void writeOptions(const std::string& utf8Ini) {
+        home_.write("options/options.ini", utf8ToGbk(utf8Ini));
+    }
+
+    test::ProgramResult collect(const std::string& out = "out/items.csv",
+                                int interruptAfterMs = -1) {
+        return test::runProgram(QUILLMOR_CLI_BIN,
+                                {"--home", home_.path(), "collect", "--list",
+                                 home_.file("list.txt"), "--out", home_.file(out)},
+                                interruptAfterMs);
+    }
+    std::vector<test::CsvRecord> csv() const {
+        return test::readCsv(test::readFile(home_.file("out/items.csv")));
+    }
+
+    test::TempFolder home_;
+    test::SandboxProcess sandbox_;
+};
+
+TEST_F(CliCollect, Version4RowsWithPicturesAndDescriptionFiles) {
+    writeList();
+    writeOptions("[DL_PIC]\r\ndownload=真\r\ntaobao_only=假\r\nfall=2\r\n[SAVE]\r\ntype=4\r\n");
+    const auto result = collect();
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("下载完成！成功： 8 失败：0"), std::string::npos) << result.out;
+
+    const auto records = csv();
+    ASSERT_EQ(records.size(), 1u + 8u);
+    const std::string pictureFolder = home_.file("out/items");
+    std::set<std::string> titles;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ASSERT_EQ(records[i].size(), 46u) << i;
+        if (i == 0) {
+            continue;
+        }
+        const auto& row = records[i];
+        titles.insert(gbkToUtf8(row[0]));
+        EXPECT_EQ(row[43], row[44]);
+        EXPECT_EQ(row[45], "http://" + sandbox_.mallItemHost() + "/item.htm?id=" + row[44] + "&");
+        EXPECT_TRUE(row[37] == ";" || row[37].ends_with(";;")) << row[37];
+        EXPECT_TRUE(row[41].ends_with(";;")) << row[41];
+        // Every picture entry names a stored picture of a real format.
+        static const std::regex entry("([0-9a-f]{32}):(0:[0-9]+:|1:0:[^|]*)\\|;");
+        for (std::sregex_iterator it(row[35].begin(), row[35].end(), entry), end; it != end; ++it) {
+            const std::string bytes = test::readFile(pictureFolder + "/" + (*it)[1].str() + ".tbi");
+            EXPECT_TRUE(bytes.starts_with("\xFF\xD8") || bytes.starts_with("\x89PNG") ||
+                        bytes.starts_with("GIF8"))
+                << (*it)[1];
+        }
+        // Description pictures point at files that exist.
+        static const std::regex reference("file://([^\"]*?\\.(jpg|png|gif))");
+        for (std::sregex_iterator it(row[24].begin(), row[24].end(), reference), end; it != end;
+             ++it) {
+            EXPECT_TRUE(test::fileExists(gbkToUtf8((*it)[1].str()))) << (*it)[1];
+        }
+        EXPECT_EQ(row[24].find("\r\n"), std::string::npos);
+        EXPECT_EQ(row[24].find(','), std::string::npos) << "commas become full-width";
+    }
+    // The title cleaning, seen from outside: "&amp;amp;" is one space, "&apos;" a quote, and
+    // the marks the importer cannot take are spaces.
+    bool sawApostrophe = false;
+    for (const std::string& title : titles) {
+        EXPECT_EQ(title.find_first_of("*|<>.?"), std::string::npos) << title;
+        EXPECT_EQ(title.find("amp;"), std::string::npos) << title;
+        sawApostrophe |= title.find('\'') != std::string::npos;
+    }
+    EXPECT_TRUE(sawApostrophe);
+    EXPECT_NE(result.out.find("描述图片 字节集为0 已经删除"), std::string::npos)
+        << "the empty picture is deleted by the failure mode";
+}
+
+TEST_F(CliCollect, Version5HasThreeHeaderLinesAnd44Columns) {
+    writeList(1, 3);
+    const auto result = collect();
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const auto records = csv();
+    ASSERT_EQ(records.size(), 3u + 3u);
+    for (const auto& record : records) {
+        EXPECT_EQ(record.size(), 44u);
+    }
+    EXPECT_EQ(records[1][0], "title");
+}
+
+TEST_F(CliCollect, RefusedKeyRotatesAndTheRunStillSucceeds) {
+    writeList(1, 2);
+    ASSERT_TRUE(sandbox_.setFaults("refuse_key=" + sandbox_.credentials().front().appKey));
+    const auto result = collect();
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("通过当前App参数调用'淘宝官方接口'失败！正在尝试下一组App"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("成功： 2 失败：0"), std::string::npos) << result.out;
+}
+
+TEST_F(CliCollect, NothingSucceedsGivesTheHeaderOnly) {
+    home_.write("list.txt", "gone||1||1.00||http://x/item.htm?id=1\r\n");
+    const auto result = collect();
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(test::readFile(home_.file("out/items.csv")), csvHeader(5));
+    EXPECT_NE(result.out.find("成功： 0 失败：1"), std::string::npos);
+    EXPECT_NE(result.out.find("宝贝不存在或参数无效"), std::string::npos) << result.out;
+}
+
+TEST_F(CliCollect, InterruptStopsTheRunAndWritesNothing) {
+    writeList();
+    ASSERT_TRUE(sandbox_.setFaults("stall_items=*"));
+    const auto result = collect("out/items.csv", 500);
+    EXPECT_EQ(result.exitStatus, 130);
+    EXPECT_FALSE(test::fileExists(home_.file("out/items.csv")));
+    EXPECT_EQ(result.out.find("下载完成！成功："), std::string::npos);
+}
+
+TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string out;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing list", [&] {}, "out/a.csv", 66, "无法读取宝贝列表文件"},
+        {"no base name", [&] { writeList(1, 1); }, "out/.csv", 64, "请检查文件名是否正确！"},
+        {"no credentials",
+         [&] {
+             writeList(1, 1);
+             sandbox_.setFaults("vendor_empty=1");
+         },
+         "out/a.csv", 69, "预定信息 加载失败，请重新启动--"},
+        {"unwritable file",
+         [&] {
+             writeList(1, 1);
+             sandbox_.setFaults("reset=1");
+         },
+         "missing-folder/a.csv", 73, "CSV文件写入失败"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(home_.file("list.txt"));
+        c.prepare();
+        const auto result = collect(c.out);
+        EXPECT_EQ(result.exitStatus, c.status) << c.name << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << "\n" << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace quill

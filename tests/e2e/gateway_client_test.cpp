@@ -1,0 +1,85 @@
+// The client's signed addresses and credential loading, against the sandbox's own checks.
+
+#include <gtest/gtest.h>
+
+#include "common/clock.h"
+#include "gateway/credential_loader.h"
+#include "gateway/item_get.h"
+#include "support/sandbox_process.h"
+#include "support/temp_folder.h"
+#include "web/http_fetch.h"
+#include "web/xml_document.h"
+
+namespace quill {
+namespace {
+
+const std::string kItem = "41000000001";
+
+class GatewayClient : public ::testing::Test {
+  protected:
+    // The gateway's answer to one signed call: "" for an item answer, else its msg.
+    std::string errorFor(const std::string& address) {
+        XmlDocument xml;
+        xml.load(httpFetch(address));
+        if (!xml.textAt("item_get_response/item/title").empty()) {
+            return "";
+        }
+        const std::string msg = xml.textAt("@1/msg");
+        return msg.empty() ? "no answer" : msg;
+    }
+
+    test::SandboxProcess& sandbox() { return sandbox_; }
+    test::SandboxProcess sandbox_;
+};
+
+TEST_F(GatewayClient, EveryCredentialSignsAcceptedCalls) {
+    const auto credentials = sandbox().credentials();
+    ASSERT_EQ(credentials.size(), 3u);
+    for (const auto& c : credentials) {
+        EXPECT_EQ(errorFor(itemGetAddress(kItem, c.appKey, c.appSecret, sandbox().gateway())), "")
+            << c.appKey;
+    }
+}
+
+TEST_F(GatewayClient, WrongSecretStaleTimeAndMissingIdAreRefusedWithAMessage) {
+    const auto c = sandbox().credentials().front();
+    EXPECT_NE(errorFor(itemGetAddress(kItem, c.appKey, c.appSecret + "x", sandbox().gateway())),
+              "");
+    EXPECT_NE(errorFor(itemGetAddress("", c.appKey, c.appSecret, sandbox().gateway())), "");
+    EXPECT_NE(errorFor(itemGetAddress("999", c.appKey, c.appSecret, sandbox().gateway())), "");
+    FixedClock yesterday({2013, 6, 18, 9, 5, 7});
+    ScopedClock scoped(yesterday);
+    EXPECT_NE(errorFor(itemGetAddress(kItem, c.appKey, c.appSecret, sandbox().gateway())), "");
+}
+
+TEST_F(GatewayClient, CredentialsLoadInOrderFromTheVendorOrFromTheProgramFolder) {
+    const auto expected = sandbox().credentials();
+    Endpoints vendor;
+    vendor.vendorServerBase = sandbox().vendorBase();
+    const CredentialLoad fetched = loadCredentials(vendor, "/nonexistent");
+    EXPECT_TRUE(fetched.source.ends_with("/vrenqo_api//app2.xml")) << fetched.source;
+    ASSERT_EQ(fetched.entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(fetched.entries[i].appKey, expected[i].appKey);
+        EXPECT_EQ(fetched.entries[i].appSecret, expected[i].appSecret);
+    }
+
+    test::TempFolder home;
+    home.write(
+        "options/app2.xml",
+        "<apps><a appkey=\"1\" appsecret=\"s1\"/><b appkey=\"2\"/><c appsecret=\"s3\"/></apps>");
+    const CredentialLoad local = loadCredentials(Endpoints{}, home.path());
+    ASSERT_EQ(local.entries.size(), 3u);
+    EXPECT_EQ(local.entries[1].appKey, "2");
+    EXPECT_EQ(local.entries[1].appSecret, "") << "a missing attribute reads empty";
+    EXPECT_EQ(local.entries[2].appKey, "");
+
+    home.write("options/app2.xml", "<apps></apps>");
+    EXPECT_TRUE(loadCredentials(Endpoints{}, home.path()).entries.empty());
+    ASSERT_TRUE(sandbox().setFaults("vendor_empty=1"));
+    EXPECT_TRUE(loadCredentials(vendor, "/nonexistent").entries.empty());
+    ASSERT_TRUE(sandbox().setFaults("reset=1"));
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,218 @@
+#include "intake/address_intake.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "common/gbk_text.h"
+#include "common/text_between.h"
+#include "support/scripted_http_server.h"
+
+namespace quill {
+namespace {
+
+// A "普通" page: every item link carries its id before an "&"; item 3 of each page has a link
+// that ends with the id (skipped), and the last item has no price.
+std::string plainPage(int page, int items) {
+    std::string html = "<html>";
+    for (int i = 1; i <= items; ++i) {
+        const std::string id = std::to_string(page * 100 + i);
+        const std::string link = i == 3 ? "http://item.example/item.htm?id=" + id
+                                        : "http://item.example/item.htm?id=" + id + "&ns=1";
+        html += "<a target=\"_blank\" href=\"" + link + "\" class=\"permalink\" style=\"\">\n宝贝" +
+                id + "\n   </a>";
+        if (i < items) {
+            html += "&yen;</s><strong>" + std::to_string(i) + ".00</strong>\n";
+        }
+    }
+    return utf8ToGbk(html + "</html>");
+}
+
+std::string searchHeader(const std::string& pageInfo) {
+    return utf8ToGbk("共搜索到<span> 35 </span>个符合条件的商品。<span class=\"page-info\">" +
+                     pageInfo + "</span>");
+}
+
+class AddressIntakeTest : public ::testing::Test {
+  protected:
+    AddressIntakeTest()
+        : shop_([this](const test::RecordedRequest& request) {
+              const std::string target = request.target();
+              {
+                  std::lock_guard lock(mutex_);
+                  targets_.push_back(target);
+              }
+              if (target.starts_with("/item.htm")) {
+                  return test::httpAnswer(200, itemPage_);
+              }
+              const std::string page = textBetween(target + "#", "pageNum=", "#");
+              if (page.empty()) {
+                  return test::httpAnswer(200, searchHeader(pageInfo_));
+              }
+              return test::httpAnswer(200, plainPage(std::stoi(page), 4));
+          }) {
+        log_.addListener(&recorder_);
+        endpoints_.itemHost = "item.example";
+        host_ = shop_.address("").substr(7);
+    }
+    ~AddressIntakeTest() override { log_.removeListener(&recorder_); }
+
+    void add(const std::string& address, IntakeMode mode) {
+        AddressIntake intake(list_, log_, endpoints_);
+        intake.addToList(address, mode);
+        intake.waitForWalks();
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> utf8;
+        for (const std::string& line : recorder_.lines()) {
+            utf8.push_back(gbkToUtf8(line));
+        }
+        return utf8;
+    }
+    int linesContaining(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : lines()) {
+            n += line.find(text) != std::string::npos;
+        }
+        return n;
+    }
+    std::vector<std::string> targets() {
+        std::lock_guard lock(mutex_);
+        return targets_;
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> targets_;
+    std::string itemPage_ = "<html><TITLE>Dress - shop</TITLE><script>var g={itemId:\"42\",}";
+    std::string pageInfo_ = "1/7";
+    test::ScriptedHttpServer shop_;
+    std::string host_;
+    ItemList list_;
+    ActivityLog log_;
+    ActivityLogRecorder recorder_;
+    Endpoints endpoints_;
+};
+
+TEST_F(AddressIntakeTest, ItemPageGivesOneRowWithTheAddressAsTyped) {
+    const std::string address = shop_.address("/item.htm?id=42") + "  ";
+    add(address, IntakeMode::Item);
+    add(address, IntakeMode::Item);
+    ASSERT_EQ(list_.size(), 2u) << "the same item twice gives two rows";
+    EXPECT_EQ(*list_.rowAt(0), (ItemListRow{"Dress - shop", "", address, "42"}));
+    EXPECT_TRUE(recorder_.lines().empty());
+}
+
+TEST_F(AddressIntakeTest, ItemPageWithoutIdOrTitleIsRefused) {
+    for (const std::string& page :
+         {std::string("<title>x</title>"), std::string("itemId:\"42\", <title> </title>")}) {
+        itemPage_ = page;
+        add(shop_.address("/item.htm?id=1"), IntakeMode::Item);
+    }
+    add(utf8ToGbk("请输入宝贝地址"), IntakeMode::Item);
+    EXPECT_EQ(list_.size(), 0u);
+    EXPECT_EQ(linesContaining("  地址输入不正确，未识别到宝贝！\r\n"), 3);
+    add("   ", IntakeMode::Item);
+    add("http://x/", IntakeMode::None);
+    EXPECT_EQ(recorder_.lines().size(), 3u) << "blank address or no mode: nothing logged";
+}
+
+TEST_F(AddressIntakeTest, ShopWalkReadsEveryPageOnceAndEndsOnce) {
+    add("http://" + host_ + "/index.htm", IntakeMode::Shop);
+    EXPECT_EQ(targets().front(), "/search.htm?search=y");
+    EXPECT_EQ(linesContaining("  共搜索到：35 个商品\r\n"), 1);
+    EXPECT_EQ(linesContaining("  宝贝页码从第 1 页到第  7  页下载，总页码数是 7 页！\r\n"), 1);
+    EXPECT_EQ(linesContaining("正在读取宝贝列表 第：  "), 7);
+    EXPECT_EQ(linesContaining("  读取成功，成功提取了：  "), 7);
+    ASSERT_EQ(linesContaining("  宝贝下载完成 【共提取了：  21  个宝贝】\r\n"), 1);
+    EXPECT_TRUE(lines().back().ends_with("宝贝下载完成 【共提取了：  21  个宝贝】\r\n"));
+    std::set<std::string> pages;
+    for (const std::string& target : targets()) {
+        pages.insert(target);
+    }
+    for (int p = 1; p <= 7; ++p) {
+        EXPECT_TRUE(pages.count("/search.htm?&pageNum=" + std::to_string(p))) << p;
+    }
+    ASSERT_EQ(list_.size(), 21u) << "three rows a page: the link without \"&\" is skipped";
+    for (const ItemListRow& row : list_.rows()) {
+        EXPECT_EQ(row.address, "http://item.example/item.htm?id=" + row.itemId);
+        EXPECT_EQ(gbkToUtf8(row.name), "宝贝" + row.itemId);
+        // Prices pair with items by position: the page's fourth link finds no fourth price.
+        const char last = row.itemId.back();
+        const std::string expected = last == '4' ? "" : std::string(1, last) + ".00";
+        EXPECT_EQ(row.price, expected) << row.itemId;
+    }
+}
+
+TEST_F(AddressIntakeTest, OnePageWalk) {
+    pageInfo_ = "1/1";
+    add("http://" + host_ + "/", IntakeMode::Shop);
+    EXPECT_EQ(linesContaining("正在读取宝贝列表"), 1);
+    EXPECT_EQ(linesContaining("宝贝下载完成"), 1);
+}
+
+TEST_F(AddressIntakeTest, ShopAddressesThatNameNoShop) {
+    endpoints_.mallItemHost = host_;
+    add("http://" + host_ + "/item.htm?id=1", IntakeMode::Shop);  // the mall's item host
+    add("http://" + host_, IntakeMode::Shop);                     // no "/" after the host
+    add(host_ + "/", IntakeMode::Shop);                           // no "http://"
+    EXPECT_EQ(linesContaining("  店铺地址输入不正确，未识别到宝贝！\r\n"), 3);
+    EXPECT_TRUE(targets().empty());
+}
+
+TEST_F(AddressIntakeTest, PageCountsThatStartNoWalk) {
+    struct Case {
+        const char* pageInfo;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"25", "  该分类未识别到宝贝！\r\n"},  // no "/"
+        {"1/abc", "  该分类未识别到宝贝！\r\n"},
+        {"1/999999999", "超出范围"},
+    };
+    for (const Case& c : cases) {
+        recorder_.clear();
+        pageInfo_ = c.pageInfo;
+        add("http://" + host_ + "/", IntakeMode::Shop);
+        EXPECT_EQ(linesContaining(c.line), 1) << c.pageInfo;
+        EXPECT_EQ(linesContaining("正在读取宝贝列表"), 0) << c.pageInfo;
+    }
+    pageInfo_ = "1/２";  // full-width digit
+    add("http://" + host_ + "/", IntakeMode::Shop);
+    EXPECT_EQ(linesContaining("正在读取宝贝列表"), 2);
+}
+
+TEST_F(AddressIntakeTest, CategoryKeysAndTheirPageAddresses) {
+    struct Case {
+        std::string address;
+        const char* firstPage;  // empty: refused
+    };
+    const std::string base = "http://" + host_ + "/search.htm?";
+    const Case cases[] = {
+        {base + "x=1&scid=77&y",
+         "/search.htm?&search=y&scid=77&viewType=grid&orderType=_hotsell&pageNum=1"},
+        {base + "a=1&scid=5&catId=9&z",
+         "/search.htm?&search=y&catId=9&viewType=grid&orderType=_hotsell&pageNum=1"},
+        {"http://" + host_ + "/category-123.htm",
+         "/search.htm?&search=y&catId=123&viewType=grid&orderType=_hotsell&pageNum=1"},
+        {base + "scid=77&y", ""},  // the key right after "?" is not found
+    };
+    pageInfo_ = "1/1";
+    for (const Case& c : cases) {
+        {
+            std::lock_guard lock(mutex_);
+            targets_.clear();
+        }
+        recorder_.clear();
+        add(c.address, IntakeMode::List);
+        if (std::string(c.firstPage).empty()) {
+            EXPECT_EQ(linesContaining("  分类地址输入不正确，未识别到宝贝！\r\n"), 1) << c.address;
+            EXPECT_TRUE(targets().empty());
+            continue;
+        }
+        ASSERT_EQ(targets().size(), 2u) << c.address;
+        EXPECT_EQ(targets()[1], c.firstPage) << c.address;
+    }
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,218 @@
+#include "engine/collection_run.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <set>
+
+#include "common/gbk_text.h"
+#include "common/text_between.h"
+#include "engine/csv_row.h"
+#include "support/csv_reader.h"
+#include "support/scripted_http_server.h"
+#include "support/temp_folder.h"
+
+namespace quill {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string answerFor(const std::string& id) {
+    const std::string title = id.starts_with("untitled") ? "" : "Item " + id;
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_get_response><item><title>" + title +
+           "</title><price>10.00</price><num>3</num></item></item_get_response>";
+}
+
+// Records what the run tells its front end.
+class RecordingListener : public RunListener {
+  public:
+    void buttonsChanged(const RunButtons& buttons) override {
+        std::lock_guard lock(mutex_);
+        buttons_.push_back(buttons);
+    }
+    void pauseCaptionChanged(bool held) override {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+    }
+    void itemDone(int done, int) override {
+        std::lock_guard lock(mutex_);
+        done_ = done;
+    }
+    void runFinished(const RunCounts& counts) override {
+        std::lock_guard lock(mutex_);
+        counts_ = counts;
+        ++finished_;
+    }
+    void csvWritten(const std::string&, bool written) override {
+        std::lock_guard lock(mutex_);
+        written_ = written;
+        ended_ = true;
+        changed_.notify_all();
+    }
+    void showMessage(const UserMessage& message) override {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(message);
+    }
+    bool waitForEnd() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 30s, [&] { return ended_; });
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<RunButtons> buttons_;
+    std::vector<UserMessage> messages_;
+    RunCounts counts_;
+    int finished_ = 0;
+    int done_ = 0;
+    bool held_ = false;
+    bool written_ = false;
+    bool ended_ = false;
+};
+
+class CollectionRunTest : public ::testing::Test {
+  protected:
+    CollectionRunTest()
+        : gateway_([this](const test::RecordedRequest& request) {
+              test::ServerReply reply = test::httpAnswer(
+                  200, answerFor(textBetween(request.requestLine, "num_iid=", "&")));
+              reply.pause = gatewayDelay_;
+              return reply;
+          }),
+          pool_(std::vector<AppCredential>{{"k1", "s1"}}) {
+        log_.addListener(&recorder_);
+        endpoints_.gatewayAddress = gateway_.address("/router/rest?");
+        options_.update([](OptionsValues& v) {
+            v.outputVersion = 4;
+            v.outputVersionOnPage = 4;
+        });
+        target_ = OutputTarget::fromPath(folder_.file("out.csv"));
+    }
+    ~CollectionRunTest() override { log_.removeListener(&recorder_); }
+
+    CollectionController& controller() {
+        if (!controller_) {
+            controller_ = std::make_unique<CollectionController>(
+                RunEnvironment{list_, log_, options_, pool_, endpoints_, [this] { return target_; },
+                               1ms},
+                listener_);
+        }
+        return *controller_;
+    }
+    void addRows(std::initializer_list<const char*> ids) {
+        for (const char* id : ids) {
+            list_.append({std::string("name-") + id, "", "", id});
+        }
+    }
+    int linesContaining(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : recorder_.lines()) {
+            n += gbkToUtf8(line).find(text) != std::string::npos;
+        }
+        return n;
+    }
+
+    test::TempFolder folder_;
+    std::chrono::milliseconds gatewayDelay_{0};
+    test::ScriptedHttpServer gateway_;
+    ItemList list_;
+    ActivityLog log_;
+    ActivityLogRecorder recorder_;
+    Options options_;
+    CredentialPool pool_;
+    Endpoints endpoints_;
+    OutputTarget target_;
+    RecordingListener listener_;
+    std::unique_ptr<CollectionController> controller_;
+};
+
+TEST_F(CollectionRunTest, EveryRowOnceThenTheTotalsAndTheFile) {
+    addRows({"1", "2", "untitled-3"});
+    EXPECT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    controller().waitForWorkers();
+
+    EXPECT_EQ(linesContaining(" 个宝贝:name-"), 3);
+    EXPECT_EQ(linesContaining(" 个宝贝 下载完成！\r\n"), 3);
+    EXPECT_EQ(linesContaining("下载完成！成功： 2 失败：1\r\n"), 1);
+    for (const char* row :
+         {"第：1/3 个宝贝:name-1", "第：2/3 个宝贝:name-2", "第：3/3 个宝贝:name-untitled-3"}) {
+        EXPECT_EQ(linesContaining(row), 1) << row;
+    }
+    EXPECT_EQ(listener_.finished_, 1);
+    EXPECT_EQ(listener_.counts_.total, 3);
+    EXPECT_EQ(listener_.counts_.success, 2);
+    EXPECT_EQ(listener_.counts_.failure, 1);
+    EXPECT_TRUE(listener_.written_);
+    ASSERT_GE(listener_.buttons_.size(), 2u);
+    EXPECT_EQ(listener_.buttons_.front(), (RunButtons{false, true, true}));
+    EXPECT_EQ(listener_.buttons_.back(), RunButtons{});
+
+    const auto records = test::readCsv(test::readFile(target_.csvPath));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0][0], utf8ToGbk("宝贝名称"));
+    std::set<std::string> titles{records[1][0], records[2][0]};
+    EXPECT_EQ(titles, (std::set<std::string>{"Item 1", "Item 2"}));
+    EXPECT_TRUE(test::fileExists(target_.pictureFolder));
+}
+
+TEST_F(CollectionRunTest, NothingSucceedsStillWritesTheHeader) {
+    addRows({"untitled-1"});
+    options_.update([](OptionsValues& v) { v.outputVersionOnPage = 5; });
+    controller().startRun();
+    ASSERT_TRUE(listener_.waitForEnd());
+    EXPECT_EQ(test::readFile(target_.csvPath), csvHeader(5));
+    EXPECT_EQ(listener_.counts_.success, 0);
+}
+
+TEST_F(CollectionRunTest, EmptyListOrPathStartsNothing) {
+    EXPECT_FALSE(controller().startRun().has_value());
+    EXPECT_TRUE(listener_.buttons_.empty());
+    addRows({"1"});
+    target_.csvPath.clear();
+    const auto message = controller().startRun();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(gbkToUtf8(message->text), "请检查保存的文件名是否正确！");
+    EXPECT_EQ(gbkToUtf8(message->caption), "提示");
+    EXPECT_TRUE(listener_.buttons_.empty());
+}
+
+TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
+    gatewayDelay_ = 200ms;
+    addRows({"1", "2", "3", "4", "5", "6", "7", "8"});
+    controller().startRun();
+    controller().pauseOrResume();
+    EXPECT_TRUE(listener_.held_);
+    controller().stopRun();
+    const std::size_t linesAtStop = recorder_.lines().size();
+    controller().waitForWorkers();
+
+    EXPECT_EQ(recorder_.lines().size(), linesAtStop);
+    EXPECT_EQ(listener_.finished_, 0);
+    EXPECT_FALSE(listener_.ended_);
+    EXPECT_FALSE(test::fileExists(target_.csvPath));
+    EXPECT_EQ(listener_.buttons_.back(), RunButtons{});
+    EXPECT_TRUE(listener_.held_) << "stop leaves the caption alone";
+
+    // The next run starts clean, although the caption still says "继续".
+    controller().pauseOrResume();
+    gatewayDelay_ = 0ms;
+    controller().startRun();
+    ASSERT_TRUE(listener_.waitForEnd());
+    EXPECT_EQ(listener_.counts_.total, 8);
+    EXPECT_EQ(listener_.counts_.success, 8);
+}
+
+TEST_F(CollectionRunTest, UnwritableFileIsReported) {
+    addRows({"1"});
+    target_ = OutputTarget::fromPath(folder_.file("missing/out.csv"));
+    controller().startRun();
+    ASSERT_TRUE(listener_.waitForEnd());
+    EXPECT_FALSE(listener_.written_);
+    EXPECT_EQ(listener_.finished_, 1);
+    EXPECT_EQ(linesContaining("CSV文件写入失败"), 1);
+    ASSERT_EQ(listener_.messages_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,122 @@
+#include "engine/main_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "common/md5_text.h"
+#include "support/item_context_fixture.h"
+#include "support/scripted_http_server.h"
+#include "support/temp_folder.h"
+
+namespace quill {
+namespace {
+
+// A clock that moves one millisecond every time it is read.
+class TickingClock : public Clock {
+  public:
+    LocalTime now() const override {
+        LocalTime t{2013, 6, 18, 9, 5, 7, 0};
+        t.millisecond = ticks_++ % 1000;
+        return t;
+    }
+
+  private:
+    mutable int ticks_ = 0;
+};
+
+class MainPictures : public test::ItemContextFixture {
+  protected:
+    MainPictures()
+        : pictures_([](const test::RecordedRequest& request) {
+              const std::string target = request.target();
+              return test::httpAnswer(200, target == "/none.jpg" ? "" : "bytes of " + target);
+          }) {
+        pictureFolder_ = folder_.path();
+        const std::string base = "http://127.0.0.1:" + std::to_string(pictures_.port());
+        xml_.load("<item_get_response><item><item_imgs><item_img><url>" + base +
+                  "/a.jpg</url></item_img><item_img><url>" + base +
+                  "/none.jpg</url></item_img><item_img><url>" + base +
+                  "/c.jpg</url></item_img></item_imgs><prop_imgs><prop_img><url>" + base +
+                  "/p1.jpg</url><properties>1627207:28320</properties></prop_img><prop_img><url>" +
+                  base +
+                  "/p2.jpg</url><properties>1627207:28326</properties></prop_img>"
+                  "</prop_imgs></item></item_get_response>");
+        record_.title = "T";
+        record_.itemId = "9";
+    }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> list;
+        std::size_t start = 0;
+        for (std::size_t end; (end = record_.pictureList.find("|;", start)) != std::string::npos;
+             start = end + 2) {
+            list.push_back(record_.pictureList.substr(start, end + 2 - start));
+        }
+        return list;
+    }
+
+    TickingClock ticking_;
+    ScopedClock scopedTicking_{ticking_};
+    test::TempFolder folder_;
+    test::ScriptedHttpServer pictures_;
+    ItemRecord record_;
+    PictureNamer namer_;
+};
+
+TEST_F(MainPictures, ListsMainThenPropertyPicturesAndStoresEachAsTbi) {
+    options_.update([](OptionsValues& v) {
+        v.outputVersion = 4;
+        v.outputVersionOnPage = 4;
+    });
+    downloadMainPictures(context(), record_, namer_);
+    downloadPropertyPictures(context(), record_, namer_);
+    const auto list = entries();
+    ASSERT_EQ(list.size(), 5u) << record_.pictureList;
+    const std::regex main("([0-9a-f]{32}):0:([0-2]):\\|;");
+    const std::regex property("([0-9a-f]{32}):1:0:1627207:2832[06]\\|;");
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(list[i], m, i < 3 ? main : property)) << list[i];
+        if (i < 3) {
+            EXPECT_EQ(m[2], std::to_string(i));
+        }
+        names.insert(m[1]);
+        EXPECT_TRUE(test::fileExists(pictureFolder_ + "/" + m[1].str() + ".tbi"));
+    }
+    EXPECT_EQ(names.size(), 5u) << "every picture has a name of its own";
+    const std::string first = list[0].substr(0, 32);
+    EXPECT_EQ(test::readFile(pictureFolder_ + "/" + first + ".tbi"), "bytes of /a.jpg");
+    EXPECT_EQ(test::readFile(pictureFolder_ + "/" + list[1].substr(0, 32) + ".tbi"), "")
+        << "a picture that comes back empty still gets its file";
+    EXPECT_NE(logText().find("  正在下载 第：3/3  张 宝贝主图数据... \r\n"), std::string::npos);
+    EXPECT_NE(logText().find("  下载完毕 第：2/3  个宝贝   销售属性图片数据！\r\n"),
+              std::string::npos);
+}
+
+TEST_F(MainPictures, UnsavedVersionChangeReachesOnlyThePropertyEntries) {
+    options_.update([](OptionsValues& v) {
+        v.outputVersion = 4;
+        v.outputVersionOnPage = 5;
+    });
+    downloadMainPictures(context(), record_, namer_);
+    downloadPropertyPictures(context(), record_, namer_);
+    const auto list = entries();
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0].substr(32), ":0:0:|;");
+    EXPECT_EQ(list[3].substr(32, 5), ":2:0:");
+}
+
+TEST(PictureNamer, NamesHashTheMillisecondStampTitleAndIdAndNeverRepeat) {
+    TickingClock clock;
+    ScopedClock scoped(clock);
+    PictureNamer namer;
+    // The stamp of 2013-06-18 09:05:07.000 local time, counted from 1970-01-01 08:00:00.
+    EXPECT_EQ(namer.next("T", "9"), md5Text("1371517507000T9"));
+    EXPECT_NE(namer.next("T", "9"), namer.next("T", "9"));
+}
+
+}  // namespace
+}  // namespace quill
