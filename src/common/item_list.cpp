@@ -77,4 +77,12 @@ void ItemList::setListener(ItemListListener* listener) {
     listener_ = listener;
 }
 
+void ItemList::attachListener(ItemListListener* listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = listener;
+    if (listener_) {
+        listener_->listReset(rows_);
+    }
+}
+
 }  // namespace quill

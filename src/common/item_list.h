@@ -46,6 +46,9 @@ class ItemList {
 
     // One listener (the front end); nullptr to detach.
     void setListener(ItemListListener* listener);
+    // Sets the listener and tells it the rows present now (listReset), as one step, so that
+    // a view attached while rows arrive neither misses nor repeats one.
+    void attachListener(ItemListListener* listener);
 
     // Runs f(rows) under the lock, for operations that must see and change the list as one
     // step. f must not call back into the list.

@@ -1,0 +1,53 @@
+// quillmor: the desktop program.
+
+#include <QApplication>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "common/native_path.h"
+#include "common/program_folder.h"
+#include "shell/desktop.h"
+#include "shell/program.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quillmor [--home DIR]\n"
+    "  --home DIR   use DIR instead of the program's folder (options/, the default output)\n";
+
+// The program's folder: DIR of --home, made absolute, else the executable's folder.
+bool programFolder(int argc, char** argv, std::string& folder) {
+    if (argc == 1) {
+        folder = quill::executableFolder();
+        return true;
+    }
+    if (argc != 3 || std::string(argv[1]) != "--home" || argv[2][0] == '\0') {
+        return false;
+    }
+    std::string home = std::filesystem::absolute(argv[2]).lexically_normal().string();
+    while (home.size() > 1 && home.back() == '/') {
+        home.pop_back();
+    }
+    folder = quill::gbkPath(home);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder;
+    if (!programFolder(argc, argv, folder)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    // Qt sees no argument of ours: the program reads --home and nothing else.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    quill::shell::SystemDesktop desktop;
+    quill::shell::Program program(folder, desktop);
+    if (!program.start()) {
+        return 1;
+    }
+    return app.exec();
+}

@@ -1,0 +1,212 @@
+#include "shell/collection_page.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "common/native_path.h"
+#include "engine/output_target.h"
+#include "shell/activity_log_view.h"
+#include "shell/address_box.h"
+#include "shell/desktop.h"
+#include "shell/item_list_model.h"
+#include "shell/list_operations.h"
+#include "shell/output_target_holder.h"
+#include "shell/qt_text.h"
+#include "shell/rule_line.h"
+
+namespace quill::shell {
+namespace {
+
+QPushButton* button(const QString& text, const QString& name, QSize size, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFixedSize(size);
+    return b;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFixedWidth(100);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+}  // namespace
+
+CollectionPage::CollectionPage(ItemList& list, ActivityLog& log, Desktop& desktop,
+                               OutputTargetHolder& output, const std::string& programFolder,
+                               QWidget* parent)
+    : QWidget(parent), list_(list), log_(log), desktop_(desktop), output_(output) {
+    setObjectName(QStringLiteral("collectionPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(7, 2, 7, 4);
+    layout->setSpacing(5);
+    layout->addWidget(buildAddressRow());
+    layout->addWidget(buildListPanel(), 2);
+    layout->addWidget(buildPathRow());
+    layout->addWidget(buildLogFrame(), 1);
+    operations_ = new ListOperations(list_, *model_, *view_, desktop_, programFolder, this);
+    auto* panel = view_->parentWidget();
+    connect(panel->findChild<QPushButton*>(QStringLiteral("deleteButton")), &QPushButton::clicked,
+            operations_, &ListOperations::deleteSelected);
+    connect(panel->findChild<QPushButton*>(QStringLiteral("clearButton")), &QPushButton::clicked,
+            operations_, &ListOperations::clearList);
+    connect(panel->findChild<QPushButton*>(QStringLiteral("importButton")), &QPushButton::clicked,
+            operations_, &ListOperations::importList);
+    connect(panel->findChild<QPushButton*>(QStringLiteral("exportButton")), &QPushButton::clicked,
+            operations_, &ListOperations::exportList);
+}
+
+QWidget* CollectionPage::buildAddressRow() {
+    auto* row = new QWidget(this);
+    addressLabel_ = caption(QStringLiteral("商品地址："), row);
+    addressLabel_->setObjectName(QStringLiteral("addressLabel"));
+    addressBox_ = new AddressBox(row);
+    addressBox_->setFixedHeight(28);
+    addButton_ =
+        button(QStringLiteral("添加到列表"), QStringLiteral("addToListButton"), QSize(86, 28), row);
+    connect(addButton_, &QPushButton::clicked, this,
+            [this] { emit addRequested(addressBox_->text()); });
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(addressLabel_);
+    layout->addWidget(addressBox_, 1);
+    layout->addWidget(addButton_);
+    layout->addSpacing(36);
+    return row;
+}
+
+QWidget* CollectionPage::buildListPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("listPanel"));
+    view_ = new QTableView(panel);
+    view_->setObjectName(QStringLiteral("itemListView"));
+    model_ = new ItemListModel(list_, this);
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setWordWrap(false);
+    view_->verticalHeader()->setVisible(false);
+    view_->verticalHeader()->setDefaultSectionSize(22);
+    view_->horizontalHeader()->setHighlightSections(false);
+    view_->setColumnWidth(0, 500);
+    view_->setColumnWidth(1, 100);
+    view_->setColumnWidth(2, 50);
+    view_->setColumnWidth(3, 100);
+    view_->setMinimumHeight(200);
+
+    auto* countCaption = new QLabel(QStringLiteral("宝贝数："), panel);
+    rowCount_ = new QLabel(QStringLiteral("0"), panel);
+    rowCount_->setObjectName(QStringLiteral("rowCountLabel"));
+    rowCount_->setMinimumWidth(44);
+    connect(model_, &ItemListModel::rowCountChanged, rowCount_,
+            [this](int rows) { rowCount_->setText(QString::number(rows)); });
+
+    const QSize listButton(80, 24);
+    const QSize runButton(91, 30);
+    start_ = button(QStringLiteral("开始采集"), QStringLiteral("startButton"), runButton, panel);
+    pause_ = button(QStringLiteral("暂停"), QStringLiteral("pauseButton"), runButton, panel);
+    stop_ = button(QStringLiteral("停止"), QStringLiteral("stopButton"), runButton, panel);
+    setRunButtons(RunButtons{});
+    connect(start_, &QPushButton::clicked, this, &CollectionPage::startRequested);
+    connect(pause_, &QPushButton::clicked, this, &CollectionPage::pauseRequested);
+    connect(stop_, &QPushButton::clicked, this, &CollectionPage::stopRequested);
+
+    auto* count = new QHBoxLayout;
+    count->addWidget(countCaption);
+    count->addWidget(rowCount_);
+    count->addStretch(1);
+    auto* side = new QVBoxLayout;
+    side->setSpacing(3);
+    side->addLayout(count);
+    for (const auto& [text, name] :
+         {std::pair{QStringLiteral("删除"), QStringLiteral("deleteButton")},
+          std::pair{QStringLiteral("清空"), QStringLiteral("clearButton")},
+          std::pair{QStringLiteral("导入"), QStringLiteral("importButton")},
+          std::pair{QStringLiteral("导出列表"), QStringLiteral("exportButton")}}) {
+        side->addWidget(button(text, name, listButton, panel), 0, Qt::AlignHCenter);
+    }
+    side->addSpacing(2);
+    side->addWidget(ruleLine(panel));
+    side->addSpacing(4);
+    for (QPushButton* b : {start_, pause_, stop_}) {
+        side->addWidget(b, 0, Qt::AlignHCenter);
+    }
+    side->addStretch(1);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(view_, 1);
+    layout->addLayout(side);
+    return panel;
+}
+
+QWidget* CollectionPage::buildPathRow() {
+    auto* row = new QWidget(this);
+    pathBox_ = new QLineEdit(row);
+    pathBox_->setObjectName(QStringLiteral("pathBox"));
+    pathBox_->setFixedHeight(28);
+    connect(pathBox_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { output_.setCsvPath(toGbk(text)); });
+    auto* browse =
+        button(QStringLiteral("浏览"), QStringLiteral("browseButton"), QSize(86, 28), row);
+    connect(browse, &QPushButton::clicked, this, &CollectionPage::browseForOutput);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(caption(QStringLiteral("保存路径："), row));
+    layout->addWidget(pathBox_, 1);
+    layout->addWidget(browse);
+    layout->addSpacing(36);
+    return row;
+}
+
+QWidget* CollectionPage::buildLogFrame() {
+    auto* frame = new QTabWidget(this);
+    frame->setObjectName(QStringLiteral("logFrame"));
+    logView_ = new ActivityLogView(log_, frame);
+    logView_->setObjectName(QStringLiteral("activityLog"));
+    frame->addTab(logView_, QStringLiteral("操作记录"));
+    frame->setMinimumHeight(130);
+    return frame;
+}
+
+void CollectionPage::showOutputPath() {
+    pathBox_->setText(fromGbk(output_.get().csvPath));
+}
+
+void CollectionPage::browseForOutput() {
+    const QString chosen =
+        desktop_.saveFileName(QStringLiteral("逗号分隔符文件(*.csv)"), QStringLiteral("csv"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const ChosenOutput result = chooseOutputPath(gbkPath(chosen.toStdString()));
+    output_.set(result.target);
+    pathBox_->setText(fromGbk(result.target.csvPath));
+    if (result.problem) {
+        desktop_.message(*result.problem);
+    }
+}
+
+void CollectionPage::setRunButtons(const RunButtons& buttons) {
+    start_->setEnabled(buttons.startEnabled);
+    pause_->setEnabled(buttons.pauseEnabled);
+    stop_->setEnabled(buttons.stopEnabled);
+}
+
+void CollectionPage::setPauseHeld(bool held) {
+    pause_->setText(held ? QStringLiteral("继续") : QStringLiteral("暂停"));
+}
+
+void CollectionPage::setIntakeBusy(bool busy) {
+    addButton_->setEnabled(!busy);
+}
+
+}  // namespace quill::shell

@@ -1,0 +1,79 @@
+#pragma once
+// The page "采集": the address row, the list with its buttons, the run buttons, the output
+// path and the activity log.
+
+#include <QWidget>
+#include <string>
+
+#include "common/activity_log.h"
+#include "common/item_list.h"
+#include "engine/collection_run.h"
+
+class QLabel;
+class QPushButton;
+class QTableView;
+class QLineEdit;
+
+namespace quill::shell {
+
+class ActivityLogView;
+class AddressBox;
+class Desktop;
+class ItemListModel;
+class ListOperations;
+class OutputTargetHolder;
+
+class CollectionPage : public QWidget {
+    Q_OBJECT
+  public:
+    CollectionPage(ItemList& list, ActivityLog& log, Desktop& desktop, OutputTargetHolder& output,
+                   const std::string& programFolder, QWidget* parent = nullptr);
+
+    AddressBox* addressBox() const { return addressBox_; }
+    QLabel* addressLabel() const { return addressLabel_; }
+    QLineEdit* pathBox() const { return pathBox_; }
+    ItemListModel* model() const { return model_; }
+    ActivityLogView* logView() const { return logView_; }
+    ListOperations* listOperations() const { return operations_; }
+
+    // Shows the output target's path as it is now (start-up).
+    void showOutputPath();
+    // "浏览": asks for the CSV file and derives the picture folder from it.
+    void browseForOutput();
+
+    void setRunButtons(const RunButtons& buttons);
+    void setPauseHeld(bool held);
+    void setIntakeBusy(bool busy);
+
+  signals:
+    void addRequested(const QString& addressBoxText);
+    void startRequested();
+    void pauseRequested();
+    void stopRequested();
+
+  private:
+    QWidget* buildAddressRow();
+    QWidget* buildListPanel();
+    QWidget* buildPathRow();
+    QWidget* buildLogFrame();
+
+    ItemList& list_;
+    ActivityLog& log_;
+    Desktop& desktop_;
+    OutputTargetHolder& output_;
+
+    QLabel* addressLabel_ = nullptr;
+    AddressBox* addressBox_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QTableView* view_ = nullptr;
+    ItemListModel* model_ = nullptr;
+    QLabel* rowCount_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* pause_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QLineEdit* pathBox_ = nullptr;
+    ActivityLogView* logView_ = nullptr;
+    ListOperations* operations_ = nullptr;
+};
+
+}  // namespace quill::shell

@@ -1,0 +1,26 @@
+#pragma once
+// "复制完成！": the counts of a finished run, at the bottom right of the screen. It blocks
+// nothing; a later run's counts replace the earlier ones in the same window.
+
+#include <QWidget>
+
+#include "engine/collection_run.h"
+
+class QLabel;
+
+namespace quill::shell {
+
+class CompletionWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CompletionWindow(QWidget* parent = nullptr);
+
+    void showCounts(const RunCounts& counts);
+
+  private:
+    QLabel* total_;
+    QLabel* success_;
+    QLabel* failure_;
+};
+
+}  // namespace quill::shell

@@ -1,0 +1,43 @@
+#pragma once
+// What the windows ask of the user's desktop and of the user directly: message boxes, file
+// choosers and opening addresses or files in other programs. One instance serves the whole
+// program; tests install a scripted one so that no real modal dialog ever blocks them.
+
+#include <QString>
+#include <QUrl>
+
+#include "settings/options_file.h"
+
+namespace quill::shell {
+
+enum class MessageIcon { None, Exclamation };
+
+class Desktop {
+  public:
+    virtual ~Desktop() = default;
+
+    // One OK button, no owner window, modal for the whole program. An empty caption shows
+    // "信息：".
+    virtual void message(const QString& text, const QString& caption,
+                         MessageIcon icon = MessageIcon::None) = 0;
+    // A file that must exist; empty when the user cancels.
+    virtual QString openFileName(const QString& filter) = 0;
+    // A file to write, which need not exist; empty when the user cancels. defaultSuffix
+    // (without the dot) is added to a name that has none.
+    virtual QString saveFileName(const QString& filter, const QString& defaultSuffix) = 0;
+    // Hands an address or a file to the program the desktop chooses for it.
+    virtual void openExternally(const QUrl& url) = 0;
+
+    void message(const UserMessage& userMessage);
+};
+
+// The real dialogs and the desktop's own "open".
+class SystemDesktop : public Desktop {
+  public:
+    void message(const QString& text, const QString& caption, MessageIcon icon) override;
+    QString openFileName(const QString& filter) override;
+    QString saveFileName(const QString& filter, const QString& defaultSuffix) override;
+    void openExternally(const QUrl& url) override;
+};
+
+}  // namespace quill::shell

@@ -1,0 +1,26 @@
+#pragma once
+// "退出程序？": modal for the whole program while it is open. "确 定" ends the process at once,
+// a collection run or page walk notwithstanding; "取 消" only closes the window.
+
+#include <QDialog>
+#include <functional>
+
+namespace quill::shell {
+
+class ExitConfirmWindow : public QDialog {
+    Q_OBJECT
+  public:
+    // endProgram ends the process; by default at once, without waiting for any worker.
+    explicit ExitConfirmWindow(std::function<void()> endProgram = {}, QWidget* parent = nullptr);
+
+    // Opens the window (or brings it forward) without blocking the caller.
+    void openConfirmation();
+
+  private:
+    std::function<void()> endProgram_;
+};
+
+// Ends the process at once: no destructor runs, no worker thread is waited for.
+[[noreturn]] void endProgramNow();
+
+}  // namespace quill::shell

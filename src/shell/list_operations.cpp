@@ -1,0 +1,171 @@
+#include "shell/list_operations.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMetaObject>
+#include <QTableView>
+#include <QUrl>
+#include <algorithm>
+
+#include "common/native_path.h"
+#include "intake/list_edit.h"
+#include "intake/list_file.h"
+#include "intake/spreadsheet.h"
+#include "shell/desktop.h"
+#include "shell/item_list_model.h"
+#include "shell/qt_text.h"
+
+namespace quill::shell {
+namespace {
+
+const QString kListFilter = QStringLiteral("宝贝列表文件(*.txt)");
+
+}  // namespace
+
+ListOperations::ListOperations(ItemList& list, ItemListModel& model, QTableView& view,
+                               Desktop& desktop, std::string programFolder, QObject* parent)
+    : QObject(parent),
+      list_(list),
+      model_(model),
+      view_(view),
+      desktop_(desktop),
+      programFolder_(std::move(programFolder)) {
+    buildMenu();
+    view_.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&view_, &QTableView::customContextMenuRequested, this, &ListOperations::showMenu);
+}
+
+ListOperations::~ListOperations() {
+    if (spreadsheetWriter_.joinable()) {
+        spreadsheetWriter_.join();
+    }
+}
+
+void ListOperations::buildMenu() {
+    menu_ = new QMenu(QStringLiteral("列表菜单"), &view_);
+    menu_->setObjectName(QStringLiteral("listMenu"));
+    menu_->addAction(QStringLiteral("导出宝贝列表"));  // the button "导出列表" exports
+    menu_->addAction(QStringLiteral("用IE打开宝贝链接"), this, &ListOperations::openAddress);
+    menu_->addAction(QStringLiteral("用EXCEL打开宝贝列表"), this,
+                     &ListOperations::openInSpreadsheet);
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("复制宝贝地址"), this, &ListOperations::copyAddress);
+    menu_->addAction(QStringLiteral("复制宝贝名称"), this, &ListOperations::copyName);
+    menu_->addAction(QStringLiteral("删除选中宝贝"), this, &ListOperations::deleteSelected);
+    menu_->addSeparator();
+}
+
+void ListOperations::showMenu(const QPoint& position) {
+    menu_->popup(view_.viewport()->mapToGlobal(position));
+}
+
+void ListOperations::importList() {
+    const QString chosen = desktop_.openFileName(kListFilter);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const ListFileContent content = readListFile(gbkPath(chosen.toStdString()));
+    // An unreadable file leaves the list alone: clearing it first would lose every row.
+    if (content.readable) {
+        list_.replaceAll(content.rows);
+        model_.flushNow();
+    }
+    desktop_.message(importedMessage(content));
+}
+
+void ListOperations::exportList() {
+    const std::vector<ItemListRow> rows = list_.rows();
+    if (rows.empty()) {
+        return;
+    }
+    const QString chosen = desktop_.saveFileName(kListFilter, QStringLiteral("txt"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const std::string path = gbkPath(chosen.toStdString());
+    desktop_.message(exportedMessage(path, writeListFile(path, rows)));
+}
+
+void ListOperations::deleteSelected() {
+    model_.flushNow();  // the view's row numbers are the list's from here on
+    std::vector<std::size_t> selected;
+    for (const QModelIndex& index : view_.selectionModel()->selectedRows()) {
+        selected.push_back(static_cast<std::size_t>(index.row()));
+    }
+    if (selected.empty()) {
+        return;
+    }
+    quill::deleteSelected(list_, selected);
+    model_.flushNow();
+}
+
+void ListOperations::clearList() {
+    list_.clear();
+    model_.flushNow();
+}
+
+std::optional<ItemListRow> ListOperations::currentRow() const {
+    model_.flushNow();
+    const QModelIndexList selected = view_.selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const int current = view_.selectionModel()->currentIndex().row();
+    const bool currentSelected = std::any_of(
+        selected.begin(), selected.end(), [&](const QModelIndex& i) { return i.row() == current; });
+    const int row = currentSelected ? current : selected.constFirst().row();
+    return list_.rowAt(static_cast<std::size_t>(row));
+}
+
+void ListOperations::copyAddress() {
+    const auto row = currentRow();
+    QApplication::clipboard()->setText(row ? fromGbk(row->address) : QString());
+}
+
+void ListOperations::copyName() {
+    const auto row = currentRow();
+    QApplication::clipboard()->setText(row ? fromGbk(row->name) : QString());
+}
+
+void ListOperations::openAddress() {
+    const auto row = currentRow();
+    if (!row) {
+        return;
+    }
+    if (!isOpenableAddress(row->address)) {
+        desktop_.message(QStringLiteral("只能打开以 http:// 或 https:// 开头的宝贝地址：\n") +
+                             fromGbk(row->address),
+                         QStringLiteral("提示"));
+        return;
+    }
+    desktop_.openExternally(QUrl(fromGbk(row->address), QUrl::TolerantMode));
+}
+
+void ListOperations::openInSpreadsheet() {
+    if (spreadsheetWriter_.joinable()) {
+        return;  // one workbook at a time
+    }
+    const std::string path = spreadsheetPath(programFolder_);
+    spreadsheetWriter_ = std::thread([this, path, rows = list_.rows()] {
+        const bool written = writeSpreadsheet(path, rows);
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, written] {
+                spreadsheetWriter_.join();
+                const QString shown = fromGbk(path);
+                if (written) {
+                    desktop_.openExternally(QUrl::fromLocalFile(shown));
+                } else {
+                    desktop_.message(
+                        QStringLiteral("无法写入表格文件，请检查它是否被其他程序打开：\n") + shown,
+                        QStringLiteral("提示"));
+                }
+                emit spreadsheetDone(shown, written);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace quill::shell

@@ -1,0 +1,155 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "shell/address_box.h"
+#include "shell/banner_strip.h"
+#include "shell/collection_page.h"
+#include "shell/header_bar.h"
+#include "shell/help_page.h"
+#include "shell/pictures.h"
+#include "shell/rule_line.h"
+#include "shell/settings_page.h"
+#include "shell/start_page.h"
+
+namespace quill::shell {
+
+MainWindow::MainWindow(StartPage* start, CollectionPage* collection, SettingsPage* settings,
+                       HelpPage* help, QWidget* parent)
+    : QMainWindow(parent),
+      headerBar_(new HeaderBar),
+      banner_(new BannerStrip),
+      pages_(new QStackedWidget),
+      start_(start),
+      collection_(collection),
+      settings_(settings),
+      help_(help),
+      runProgress_(new QProgressBar),
+      busyLabel_(new QLabel) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Quillmor V3.02"));
+    setWindowIcon(programIcon());
+    resize(703, 668);
+
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->addWidget(start_);
+    pages_->addWidget(collection_);
+    pages_->addWidget(settings_);
+    pages_->addWidget(help_);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(headerBar_);
+    layout->addWidget(ruleLine(central));
+    layout->addWidget(banner_);
+    layout->addSpacing(4);
+    layout->addWidget(pages_, 1);
+    setCentralWidget(central);
+
+    runProgress_->setObjectName(QStringLiteral("runProgress"));
+    runProgress_->setFixedWidth(220);
+    runProgress_->setFormat(QStringLiteral("%v / %m"));
+    runProgress_->hide();
+    busyLabel_->setObjectName(QStringLiteral("intakeBusy"));
+    busyLabel_->setText(QStringLiteral("正在读取地址--"));
+    busyLabel_->hide();
+    statusBar()->addPermanentWidget(busyLabel_);
+    statusBar()->addPermanentWidget(runProgress_);
+    statusBar()->setSizeGripEnabled(false);
+
+    banner_->setPicture(startBanner());
+    connect(headerBar_, &HeaderBar::entryChosen, this, &MainWindow::applyEntry);
+}
+
+Page MainWindow::currentPage() const {
+    return static_cast<Page>(pages_->currentIndex());
+}
+
+IntakeMode MainWindow::intakeMode() const {
+    return collection_->addressBox()->intakeMode();
+}
+
+void MainWindow::buildHeaderBar() {
+    const auto& entries = navigationEntries();
+    auto add = [&](int number) {
+        const NavigationEntry& entry = entries[static_cast<std::size_t>(number - 1)];
+        headerBar_->addEntry(svgPixmap(entry.picture, kEntryPictureSize, devicePixelRatioF()),
+                             entry.caption);
+    };
+    add(1);
+    add(2);
+    headerBar_->addSeparator(kSeparatorAfterEntry);
+    for (int number = 3; number <= 7; ++number) {
+        add(number);
+    }
+}
+
+void MainWindow::applyEntry(int number) {
+    const auto& entries = navigationEntries();
+    if (number < 1 || number > static_cast<int>(entries.size())) {
+        return;
+    }
+    const NavigationEntry& entry = entries[static_cast<std::size_t>(number - 1)];
+    if (entry.opensExitConfirmation) {
+        emit exitConfirmationRequested();
+        return;
+    }
+    if (entry.banner) {
+        banner_->setPicture(*entry.banner);
+        banner_->setText(entry.bannerText);
+    }
+    if (!entry.addressLabel.isEmpty()) {
+        collection_->addressLabel()->setText(entry.addressLabel);
+    }
+    if (entry.page) {
+        pages_->setCurrentIndex(static_cast<int>(*entry.page));
+    }
+    if (entry.mode != IntakeMode::None) {
+        collection_->addressBox()->changeMode(entry.mode);
+    }
+}
+
+void MainWindow::showRunProgress(int done, int total) {
+    runProgress_->setRange(0, std::max(total, 1));
+    runProgress_->setValue(done);
+    runProgress_->show();
+}
+
+void MainWindow::hideRunProgress() {
+    runProgress_->hide();
+}
+
+void MainWindow::showIntakeBusy(bool busy) {
+    busyLabel_->setVisible(busy);
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (hidesOnClose_) {
+        hide();
+    } else {
+        emit exitConfirmationRequested();
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        headerBar_->redrawCompletely();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+}  // namespace quill::shell

@@ -1,0 +1,73 @@
+#pragma once
+// "Quillmor V3.02": the header bar, the banner strip and the four pages, which only the
+// header bar switches. Closing the window hides it while a notification-area icon can bring
+// it back; without one, closing asks whether to end the program instead.
+
+#include <QMainWindow>
+
+#include "intake/intake_mode.h"
+#include "shell/navigation.h"
+
+class QLabel;
+class QProgressBar;
+class QStackedWidget;
+
+namespace quill::shell {
+
+class BannerStrip;
+class CollectionPage;
+class HeaderBar;
+class HelpPage;
+class SettingsPage;
+class StartPage;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    MainWindow(StartPage* start, CollectionPage* collection, SettingsPage* settings, HelpPage* help,
+               QWidget* parent = nullptr);
+
+    HeaderBar* headerBar() const { return headerBar_; }
+    BannerStrip* bannerStrip() const { return banner_; }
+    QStackedWidget* pages() const { return pages_; }
+    CollectionPage* collectionPage() const { return collection_; }
+    SettingsPage* settingsPage() const { return settings_; }
+    HelpPage* helpPage() const { return help_; }
+    StartPage* startPage() const { return start_; }
+    Page currentPage() const;
+    IntakeMode intakeMode() const;
+
+    // Adds the seven entries to the header bar, the separator after the fifth.
+    void buildHeaderBar();
+    // What the header bar's entry `number` does when chosen.
+    void applyEntry(int number);
+
+    // Closing hides the window when true; otherwise it asks to end the program.
+    void setHidesOnClose(bool hides) { hidesOnClose_ = hides; }
+
+    // The status bar during a run and while an address is being read.
+    void showRunProgress(int done, int total);
+    void hideRunProgress();
+    void showIntakeBusy(bool busy);
+
+  signals:
+    void exitConfirmationRequested();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    HeaderBar* headerBar_;
+    BannerStrip* banner_;
+    QStackedWidget* pages_;
+    StartPage* start_;
+    CollectionPage* collection_;
+    SettingsPage* settings_;
+    HelpPage* help_;
+    QProgressBar* runProgress_;
+    QLabel* busyLabel_;
+    bool hidesOnClose_ = false;
+};
+
+}  // namespace quill::shell

@@ -1,0 +1,208 @@
+#include "shell/program.h"
+
+#include <malloc.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTextBrowser>
+#include <thread>
+
+#include "engine/output_target.h"
+#include "gateway/credential_loader.h"
+#include "settings/options_file.h"
+#include "shell/collection_page.h"
+#include "shell/colour_sliders.h"
+#include "shell/completion_window.h"
+#include "shell/desktop.h"
+#include "shell/exit_confirm_window.h"
+#include "shell/header_bar.h"
+#include "shell/help_page.h"
+#include "shell/main_window.h"
+#include "shell/qt_text.h"
+#include "shell/settings_page.h"
+#include "shell/splash_window.h"
+#include "shell/start_page.h"
+#include "shell/tray_icon.h"
+
+namespace quill::shell {
+namespace {
+
+constexpr int kTrimIntervalMs = 3000;
+constexpr int kSplashLingerMs = 300;
+constexpr int kMainWindowHeight = 618;
+constexpr int kHelpViewHeight = 440;
+constexpr int kHelpEntry = 6;
+
+void lingerFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+Program::Program(std::string programFolder, Desktop& desktop, std::function<void()> endProgram)
+    : folder_(std::move(programFolder)),
+      desktop_(desktop),
+      endProgram_(std::move(endProgram)),
+      endpoints_(loadEndpoints(folder_)),
+      intake_(itemList_, log_, endpoints_),
+      intakeRunner_(intake_) {
+    auto* settings = new SettingsPage(options_, desktop_, optionsFilePath(folder_));
+    sliders_ = new ColourSliders(settings);
+    settings->addBelowFrame(sliders_);
+    window_ = std::make_unique<MainWindow>(
+        new StartPage, new CollectionPage(itemList_, log_, desktop_, output_, folder_), settings,
+        new HelpPage);
+    exit_ = std::make_unique<ExitConfirmWindow>(endProgram_);
+    completion_ = std::make_unique<CompletionWindow>();
+    connectWindows();
+}
+
+Program::~Program() {
+    if (controller_) {
+        controller_->stopRun();
+        controller_->waitForWorkers();
+    }
+    intakeRunner_.waitUntilIdle();  // an intake may still start a walk
+    intake_.waitForWalks();
+}
+
+void Program::connectWindows() {
+    CollectionPage* page = window_->collectionPage();
+    connect(page, &CollectionPage::addRequested, this,
+            [this](const QString& text) { intakeRunner_.add(toGbk(text), window_->intakeMode()); });
+    connect(&intakeRunner_, &IntakeRunner::busyChanged, page, &CollectionPage::setIntakeBusy);
+    connect(&intakeRunner_, &IntakeRunner::busyChanged, window_.get(), &MainWindow::showIntakeBusy);
+    connect(page, &CollectionPage::startRequested, this, &Program::startRun);
+    connect(page, &CollectionPage::pauseRequested, this, [this] {
+        if (controller_) {
+            controller_->pauseOrResume();
+        }
+    });
+    connect(page, &CollectionPage::stopRequested, this, [this] {
+        if (controller_) {
+            controller_->stopRun();
+        }
+    });
+    connect(&bridge_, &RunBridge::runButtonsChanged, page, [this, page](RunButtons buttons) {
+        page->setRunButtons(buttons);
+        if (buttons.startEnabled) {
+            window_->hideRunProgress();
+        }
+    });
+    connect(&bridge_, &RunBridge::pauseHeld, page, &CollectionPage::setPauseHeld);
+    connect(&bridge_, &RunBridge::progress, window_.get(), &MainWindow::showRunProgress);
+    connect(&bridge_, &RunBridge::finished, completion_.get(), &CompletionWindow::showCounts);
+    connect(&bridge_, &RunBridge::message, this,
+            [this](const UserMessage& message) { desktop_.message(message); });
+
+    connect(window_.get(), &MainWindow::exitConfirmationRequested, exit_.get(),
+            &ExitConfirmWindow::openConfirmation);
+    connect(window_->startPage(), &StartPage::instructionsRequested, this,
+            &Program::showInstructions);
+    connect(sliders_, &ColourSliders::adjusted, this,
+            [this](const SkinAdjustment& adjustment) { skin_.apply(adjustment); });
+    connect(&trimTimer_, &QTimer::timeout, this, [] { malloc_trim(0); });
+}
+
+CredentialLoad Program::loadCredentialsWhilePainting() {
+    CredentialLoad load;
+    QEventLoop loop;
+    std::thread loader([&] {
+        load = loadCredentials(endpoints_, folder_);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    loader.join();
+    return load;
+}
+
+bool Program::start() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    skin_.apply(kStartUpAdjustment);
+
+    splash_ = std::make_unique<SplashWindow>();
+    emit splashCreated(splash_.get());
+    splash_->show();
+    splash_->setStatus(QStringLiteral("正在连接服务器--"));
+    QCoreApplication::processEvents();
+    splash_->setProgress(25);
+    window_->hide();
+    splash_->setProgress(35);
+    splash_->setProgress(50);
+    window_->helpPage()->setViewHeight(kHelpViewHeight);
+    splash_->setStatus(QStringLiteral("正在加载软件功能模块--"));
+    splash_->setStatus(QStringLiteral("正在加载预定信息--"));
+    splash_->setProgress(65);
+
+    const CredentialLoad load = loadCredentialsWhilePainting();
+    if (load.entries.empty()) {
+        const QString failure = QStringLiteral("预定信息 加载失败，请重新启动--");
+        splash_->setStatus(failure);
+        desktop_.message(failure, QStringLiteral("提示"));
+        splash_.reset();
+        return false;
+    }
+    pool_ = std::make_unique<CredentialPool>(load.entries);
+    pool_->setCurrentIndex(1);
+    controller_ = std::make_unique<CollectionController>(
+        RunEnvironment{itemList_, log_, options_, *pool_, endpoints_,
+                       [this] { return output_.get(); }},
+        bridge_);
+
+    output_.set(defaultOutputTarget(folder_));
+    window_->collectionPage()->showOutputPath();
+    window_->resize(window_->width(), kMainWindowHeight);
+    splash_->setProgress(85);
+
+    window_->buildHeaderBar();
+    window_->settingsPage()->loadSettings();
+    if (TrayIcon::available()) {
+        tray_ = std::make_unique<TrayIcon>(*window_, [this] { exit_->openConfirmation(); });
+        window_->setHidesOnClose(true);
+    }
+    splash_->setProgress(100);
+    lingerFor(kSplashLingerMs);
+    splash_.reset();
+
+    window_->show();
+    trimTimer_.start(kTrimIntervalMs);
+    loadWebPages();
+    emit started();
+    return true;
+}
+
+void Program::startRun() {
+    if (!controller_ || controller_->running()) {
+        return;
+    }
+    const int rows = static_cast<int>(itemList_.size());
+    if (const auto problem = controller_->startRun()) {
+        desktop_.message(*problem);
+        return;
+    }
+    if (controller_->running()) {
+        window_->showRunProgress(0, rows);
+    }
+}
+
+void Program::showInstructions() {
+    const QUrl help = vendorPage(endpoints_.vendorServerBase, QStringLiteral("/vrenqohelp.html"));
+    if (help.isValid()) {
+        desktop_.openExternally(help);
+    } else {
+        window_->headerBar()->choose(kHelpEntry);  // no vendor server: the help bundled here
+    }
+}
+
+void Program::loadWebPages() {
+    pageLoader_.show(window_->startPage()->newsView(),
+                     vendorPage(endpoints_.vendorServerBase, QStringLiteral("/news.html")),
+                     QStringLiteral(":/pages/news.html"));
+    pageLoader_.show(window_->helpPage()->helpView(),
+                     vendorPage(endpoints_.vendorServerBase, QStringLiteral("/vrenqohelp.html")),
+                     QStringLiteral(":/pages/help.html"));
+}
+
+}  // namespace quill::shell

@@ -1,0 +1,22 @@
+#pragma once
+// The core's GBK text at the window edge: QString holds UTF-16.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "common/gbk_text.h"
+
+namespace quill::shell {
+
+inline QString fromGbk(std::string_view gbk) {
+    const std::u16string utf16 = gbkToUtf16(gbk);
+    return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+}
+
+inline std::string toGbk(const QString& text) {
+    return utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                          static_cast<std::size_t>(text.size())));
+}
+
+}  // namespace quill::shell

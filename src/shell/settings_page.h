@@ -1,0 +1,62 @@
+#pragma once
+// The page "配置" with its frame "宝贝采集设置". Every edit goes into Options at once, so a
+// running collection sees it at the next item; "保存配置" writes options.ini.
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "settings/options.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace quill::shell {
+
+class Desktop;
+
+class SettingsPage : public QWidget {
+    Q_OBJECT
+  public:
+    SettingsPage(Options& options, Desktop& desktop, std::string iniPath,
+                 QWidget* parent = nullptr);
+
+    // Reads options.ini into Options and shows it on the page.
+    void loadSettings();
+    // Writes the page to options.ini and tells the user how it went.
+    void saveSettings();
+
+    // Shows Options as they are now.
+    void showOptions();
+
+    // Room below the settings frame for further controls (the colour sliders).
+    void addBelowFrame(QWidget* widget);
+
+  private:
+    QWidget* buildFrame();
+    void bind();
+
+    Options& options_;
+    Desktop& desktop_;
+    const std::string iniPath_;
+
+    QCheckBox* downloadPictures_;
+    QCheckBox* taobaoOnly_;
+    QComboBox* failureMode_;
+    QCheckBox* adjustPrice_;
+    QLineEdit* pricePercent_;
+    QLineEdit* priceDecimals_;
+    QCheckBox* overrideStock_;
+    QLineEdit* stockValue_;
+    std::array<QLineEdit*, 3> replaceFrom_;
+    std::array<QLineEdit*, 3> replaceTo_;
+    QRadioButton* version4_;
+    QRadioButton* version5_;
+    QPushButton* save_;
+};
+
+}  // namespace quill::shell

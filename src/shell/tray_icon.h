@@ -1,0 +1,36 @@
+#pragma once
+// The notification-area icon: a double-click shows the main window again in its normal
+// state, and its menu "系统菜单" leads to the exit confirmation.
+
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace quill::shell {
+
+class TrayIcon : public QObject {
+    Q_OBJECT
+  public:
+    // The tip is the main window's caption at this moment.
+    TrayIcon(QWidget& mainWindow, std::function<void()> openExitConfirmation,
+             QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    // Whether the desktop has a notification area at all.
+    static bool available();
+
+    // What a mouse action on the icon does.
+    void activate(QSystemTrayIcon::ActivationReason reason);
+    QMenu* systemMenu() const { return menu_; }
+    QSystemTrayIcon& icon() { return icon_; }
+
+  private:
+    QWidget& mainWindow_;
+    QSystemTrayIcon icon_;
+    QMenu* menu_;
+};
+
+}  // namespace quill::shell

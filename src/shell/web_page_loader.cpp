@@ -1,0 +1,81 @@
+#include "shell/web_page_loader.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QTextBrowser>
+
+#include "shell/qt_text.h"
+#include "web/http_fetch.h"
+
+namespace quill::shell {
+
+QUrl vendorPage(const std::string& vendorServerBase, const QString& path) {
+    if (vendorServerBase.empty()) {
+        return {};
+    }
+    const QUrl base(fromGbk(vendorServerBase));
+    if (!base.isValid() || base.host().isEmpty()) {
+        return {};
+    }
+    QUrl page;
+    page.setScheme(base.scheme());
+    page.setHost(base.host());
+    page.setPort(base.port());
+    page.setPath(path);
+    return page;
+}
+
+QString bundledPage(const QString& resource) {
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+QString pageText(const std::string& body) {
+    const QString utf8 = QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size()));
+    if (!utf8.contains(QChar::ReplacementCharacter)) {
+        return utf8;
+    }
+    return fromGbk(body);
+}
+
+WebPageLoader::~WebPageLoader() {
+    for (std::jthread& fetch : fetches_) {
+        fetch.request_stop();
+    }
+    fetches_.clear();  // joins
+}
+
+void WebPageLoader::show(QTextBrowser* view, const QUrl& page, const QString& bundledResource) {
+    if (!page.isValid()) {
+        put(view, bundledPage(bundledResource));
+        return;
+    }
+    QPointer<QTextBrowser> target(view);
+    const std::string address = toGbk(page.toString(QUrl::FullyEncoded));
+    fetches_.emplace_back([this, target, address, bundledResource](std::stop_token stop) {
+        HttpFetchOptions options;
+        options.stop = stop;
+        const std::string body = httpFetch(address, options);
+        if (stop.stop_requested()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, target, text = pageText(body), bundledResource] {
+                if (target) {
+                    put(target, text.isEmpty() ? bundledPage(bundledResource) : text);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WebPageLoader::put(QTextBrowser* view, const QString& html) {
+    view->setHtml(html);
+    emit pageShown(view);
+}
+
+}  // namespace quill::shell

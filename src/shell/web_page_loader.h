@@ -1,0 +1,44 @@
+#pragma once
+// The vendor's news and help pages in the main window. With a vendor server they are
+// fetched off the UI thread; without one, or when the fetch fails, the page bundled with the
+// program is shown.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QTextBrowser;
+
+namespace quill::shell {
+
+// The scheme and host (and port) of the vendor server followed by `path`; an empty address
+// when no vendor server is set.
+QUrl vendorPage(const std::string& vendorServerBase, const QString& path);
+
+// The text of a bundled page (resource path), or of a fetched body in UTF-8 or GBK.
+QString bundledPage(const QString& resource);
+QString pageText(const std::string& body);
+
+class WebPageLoader : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+    // Stops fetches still under way and waits for their threads.
+    ~WebPageLoader() override;
+
+    void show(QTextBrowser* view, const QUrl& page, const QString& bundledResource);
+
+  signals:
+    void pageShown(QTextBrowser* view);
+
+  private:
+    void put(QTextBrowser* view, const QString& html);
+
+    std::vector<std::jthread> fetches_;
+};
+
+}  // namespace quill::shell

@@ -1,0 +1,72 @@
+// From "添加到列表" to the completion window against the sandbox marketplace: a shop's pages
+// walked into the list, then every item copied.
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "engine/csv_row.h"
+#include "shell/address_box.h"
+#include "shell/collection_page.h"
+#include "shell/completion_window.h"
+#include "shell/main_window.h"
+#include "support/csv_reader.h"
+#include "support/program_fixture.h"
+#include "support/sandbox_process.h"
+#include "support/temp_folder.h"
+
+using namespace quill;
+
+class FullRunTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void walkAShopAndCopyEveryItem() {
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        test::SandboxProcess sandbox({"--write-home", folder.path()});
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        shell::MainWindow& window = running.program->mainWindow();
+
+        test::clickEntry(*running.program, 4);
+        shell::AddressBox* box = window.collectionPage()->addressBox();
+        test::clickAt(box, QPoint(20, 10));
+        QTest::keyClicks(box, QString::fromStdString(sandbox.shop("dianpujie") + "index.htm"));
+        auto* add = test::child<QPushButton>(window, "addToListButton");
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(!add->isEnabled());  // busy while the first page is read
+        QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 30000);
+        running.program->intake().waitForWalks();
+        const int rows = static_cast<int>(running.program->itemList().size());
+        QVERIFY(rows > 0);
+        QTRY_COMPARE(test::child<QLabel>(window, "rowCountLabel")->text(), QString::number(rows));
+
+        const std::string csv = running.program->outputTarget().csvPath;
+        QTest::mouseClick(test::child<QPushButton>(window, "startButton"), Qt::LeftButton);
+        shell::CompletionWindow& done = running.program->completionWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(done.isVisible(), 120000);
+        QTRY_VERIFY(test::child<QPushButton>(window, "startButton")->isEnabled());
+        running.program->controller()->waitForWorkers();
+
+        // The CSV file holds the 5.X header (no settings file) and one record per success.
+        QVERIFY(test::fileExists(csv));
+        const auto records = test::readCsv(test::readFile(csv));
+        const auto header = test::readCsv(csvHeader(5));
+        QVERIFY(records.size() > header.size());
+        const int success = static_cast<int>(records.size() - header.size());
+        QCOMPARE(done.windowTitle(), QStringLiteral("复制完成！"));
+        QCOMPARE(test::child<QLabel>(done, "completionTotal")->text(),
+                 QStringLiteral("下载总数： %1").arg(rows));
+        QCOMPARE(test::child<QLabel>(done, "completionSuccess")->text(),
+                 QStringLiteral("成功下载： %1").arg(success));
+        QCOMPARE(test::child<QLabel>(done, "completionFailure")->text(),
+                 QStringLiteral("下载失败： %1").arg(rows - success));
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QCOMPARE(done.pos(), QPoint(screen.width() - 212 - 10, screen.height() - 148 - 30));
+    }
+};
+
+QTEST_MAIN(FullRunTest)
+#include "full_run_test.moc"

@@ -1,0 +1,188 @@
+// The list on the collection page: rows arriving from other threads in bursts, the list
+// buttons and "列表菜单".
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <thread>
+
+#include "common/gbk_literal.h"
+#include "shell/activity_log_view.h"
+#include "shell/collection_page.h"
+#include "shell/item_list_model.h"
+#include "shell/list_operations.h"
+#include "shell/main_window.h"
+#include "support/program_fixture.h"
+
+using namespace quill;
+
+class ListViewTest : public QObject {
+    Q_OBJECT
+
+  private:
+    test::ProgramFolder folder_;
+    std::unique_ptr<test::RunningProgram> running_;
+
+    shell::MainWindow& window() { return running_->program->mainWindow(); }
+    ItemList& list() { return running_->program->itemList(); }
+    QTableView* view() { return test::child<QTableView>(window(), "itemListView"); }
+    QString rowCount() { return test::child<QLabel>(window(), "rowCountLabel")->text(); }
+    shell::ListOperations* operations() { return window().collectionPage()->listOperations(); }
+    void press(const char* name) {
+        QTest::mouseClick(test::child<QPushButton>(window(), name), Qt::LeftButton);
+    }
+    void selectRows(std::initializer_list<int> rows) {
+        view()->clearSelection();
+        for (int row : rows) {
+            view()->selectionModel()->select(
+                view()->model()->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    void fill(std::vector<ItemListRow> rows) {
+        list().replaceAll(std::move(rows));
+        window().collectionPage()->model()->flushNow();
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const ItemListRow& row : list().rows()) {
+            out.push_back(row.name);
+        }
+        return out;
+    }
+
+  private slots:
+    void init() {
+        running_ = std::make_unique<test::RunningProgram>(folder_);
+        QVERIFY(running_->program->start());
+    }
+    void cleanup() { running_.reset(); }
+
+    void burstsFromOtherThreadsEndUpAsTheList() {
+        // Two walkers append while the window deletes rows: the view must end up as the list.
+        auto walker = [this](const std::string& prefix) {
+            for (int i = 0; i < 5000; ++i) {
+                list().append({prefix + std::to_string(i), "1.00", "http://x/", std::to_string(i)});
+            }
+        };
+        std::thread first(walker, "a");
+        std::thread second(walker, "b");
+        for (int i = 0; i < 50; ++i) {
+            QCoreApplication::processEvents();
+            if (list().size() > 0) {
+                selectRows({0});
+                operations()->deleteSelected();
+            }
+        }
+        first.join();
+        second.join();
+        QTRY_COMPARE(rowCount(), QString::number(list().size()));
+        const auto rows = list().rows();
+        QCOMPARE(view()->model()->rowCount(), static_cast<int>(rows.size()));
+        for (std::size_t i = 0; i < rows.size(); i += 97) {
+            QCOMPARE(view()->model()->index(static_cast<int>(i), 0).data().toString(),
+                     QString::fromStdString(rows[i].name));
+        }
+    }
+
+    void theLogTakesManyLinesFromManyThreads() {
+        auto* log = window().collectionPage()->logView();
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t) {
+            writers.emplace_back([this] {
+                for (int i = 0; i < 25000; ++i) {
+                    running_->program->activityLog().append("line " + std::to_string(i) + "\r\n");
+                }
+            });
+        }
+        for (std::thread& writer : writers) {
+            writer.join();
+        }
+        QTRY_COMPARE(log->blockCount(), 100000);
+    }
+
+    void deleteRemovesTheUpperRowOfTheSameName() {
+        fill({{"Dress", "1", "a", "1"}, {"coat", "2", "b", "2"}, {"dress", "3", "c", "3"}});
+        selectRows({2});
+        press("deleteButton");
+        QCOMPARE(names(), (std::vector<std::string>{"coat", "dress"}));
+        QCOMPARE(rowCount(), QStringLiteral("2"));
+        view()->clearSelection();
+        press("deleteButton");  // nothing selected: nothing removed
+        QCOMPARE(rowCount(), QStringLiteral("2"));
+        press("clearButton");
+        QCOMPARE(rowCount(), QStringLiteral("0"));
+        QVERIFY(list().rows().empty());
+    }
+
+    void exportThenImportGivesTheSameRows() {
+        const std::vector<ItemListRow> rows{{"春装"_gbk, "", "http://item/1", "1"},
+                                            {"coat", "9.50", "http://item/2", "2"}};
+        fill(rows);
+        const QString file = folder_.file(QStringLiteral("list.txt"));
+        running_->desktop.fileAnswers = {file};
+        press("exportButton");
+        QCOMPARE(running_->desktop.fileFilters.last(), QStringLiteral("宝贝列表文件(*.txt)"));
+        QCOMPARE(running_->desktop.messages.back().text, QStringLiteral("宝贝列表已经成功导出！"));
+        QCOMPARE(running_->desktop.messages.back().caption, QStringLiteral("信息："));
+
+        press("clearButton");
+        running_->desktop.fileAnswers = {file};
+        press("importButton");
+        QCOMPARE(list().rows(), rows);
+        QCOMPARE(rowCount(), QStringLiteral("2"));
+        QCOMPARE(running_->desktop.messages.back().text, QStringLiteral("已经成功导入宝贝列表！"));
+        QCOMPARE(running_->desktop.messages.back().caption, QStringLiteral("温馨提示："));
+
+        const std::size_t shown = running_->desktop.messages.size();
+        press("clearButton");
+        press("exportButton");  // empty list: no dialog, no message
+        QCOMPARE(running_->desktop.messages.size(), shown);
+    }
+
+    void listMenuItemsAndTheirOperations() {
+        QStringList texts;
+        for (QAction* action : operations()->listMenu()->actions()) {
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        QCOMPARE(texts, (QStringList{"导出宝贝列表", "用IE打开宝贝链接", "用EXCEL打开宝贝列表", "-",
+                                     "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", "-"}));
+
+        fill({{"first", "", "http://item.taobao.com/item.htm?id=1", "1"},
+              {"second", "", "file:///etc/passwd", "2"}});
+        operations()->copyName();  // no current row: the empty text
+        QCOMPARE(QApplication::clipboard()->text(), QString());
+        selectRows({0});
+        operations()->copyAddress();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("http://item.taobao.com/item.htm?id=1"));
+        operations()->copyName();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first"));
+        operations()->openAddress();
+        QCOMPARE(running_->desktop.opened.size(), 1u);
+        QCOMPARE(running_->desktop.opened[0].toString(),
+                 QStringLiteral("http://item.taobao.com/item.htm?id=1"));
+
+        selectRows({1});  // not a web address: refused with a message
+        operations()->openAddress();
+        QCOMPARE(running_->desktop.opened.size(), 1u);
+        QCOMPARE(running_->desktop.messages.size(), 1u);
+
+        QSignalSpy written(operations(), &shell::ListOperations::spreadsheetDone);
+        operations()->openInSpreadsheet();
+        QTRY_COMPARE(written.count(), 1);
+        QVERIFY(written.at(0).at(1).toBool());
+        QCOMPARE(running_->desktop.opened.back(),
+                 QUrl::fromLocalFile(folder_.file(QStringLiteral("temp.xlsx"))));
+    }
+};
+
+QTEST_MAIN(ListViewTest)
+#include "list_view_test.moc"

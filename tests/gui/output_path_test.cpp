@@ -1,0 +1,102 @@
+// "浏览" and the path box: the chosen path, the derived picture folder, and the refusal of a
+// file name without a base name.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "shell/main_window.h"
+#include "support/program_fixture.h"
+
+using namespace quill;
+
+class OutputPathTest : public QObject {
+    Q_OBJECT
+
+  private:
+    test::ProgramFolder folder_;
+    std::unique_ptr<test::RunningProgram> running_;
+
+    QLineEdit* pathBox() {
+        return test::child<QLineEdit>(running_->program->mainWindow(), "pathBox");
+    }
+    void browse(const QString& answer) {
+        running_->desktop.fileAnswers.push_back(answer);
+        QTest::mouseClick(test::child<QPushButton>(running_->program->mainWindow(), "browseButton"),
+                          Qt::LeftButton);
+    }
+
+  private slots:
+    void init() {
+        running_ = std::make_unique<test::RunningProgram>(folder_);
+        QVERIFY(running_->program->start());
+    }
+    void cleanup() { running_.reset(); }
+
+    void chosenPathsAndTheirPictureFolders_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("folderPart");
+        QTest::addColumn<QString>("baseName");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no extension") << "/data/shop"
+                                      << "/data/shop.csv"
+                                      << "/data/"
+                                      << "shop" << false;
+        QTest::newRow("two dots") << "/shop/out.old.csv"
+                                  << "/shop/out.old.csv"
+                                  << "/shop/"
+                                  << "out" << false;
+        QTest::newRow("dot in the folder only") << "/a.b/out"
+                                                << ""
+                                                << "/a.b/"
+                                                << "" << true;
+        QTest::newRow("no base name") << "/data/.csv"
+                                      << ""
+                                      << "/data/"
+                                      << "" << true;
+    }
+    void chosenPathsAndTheirPictureFolders() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, box);
+        QFETCH(QString, folderPart);
+        QFETCH(QString, baseName);
+        QFETCH(bool, refused);
+
+        browse(chosen);
+        QCOMPARE(running_->desktop.fileFilters.last(), QStringLiteral("逗号分隔符文件(*.csv)"));
+        QCOMPARE(pathBox()->text(), box);
+        const OutputTarget target = running_->program->outputTarget();
+        QCOMPARE(QString::fromStdString(target.csvPath), box);
+        QCOMPARE(QString::fromStdString(target.folderPart), folderPart);
+        QCOMPARE(QString::fromStdString(target.baseName), baseName);
+        QCOMPARE(QString::fromStdString(target.pictureFolder), folderPart + baseName);
+        if (refused) {
+            QCOMPARE(running_->desktop.messages.size(), 1u);
+            QCOMPARE(running_->desktop.messages[0].text, QStringLiteral("请检查文件名是否正确！"));
+            QCOMPARE(running_->desktop.messages[0].caption, QStringLiteral("提示"));
+        } else {
+            QVERIFY(running_->desktop.messages.empty());
+        }
+    }
+
+    void cancellingChangesNothing() {
+        const QString before = pathBox()->text();
+        const OutputTarget target = running_->program->outputTarget();
+        browse(QString());
+        QCOMPARE(pathBox()->text(), before);
+        QCOMPARE(running_->program->outputTarget().pictureFolder, target.pictureFolder);
+    }
+
+    void typingChangesTheCsvPathAlone() {
+        browse(QStringLiteral("/data/shop.csv"));
+        pathBox()->selectAll();
+        QTest::keyClicks(pathBox(), QStringLiteral("/elsewhere/other.csv"));
+        const OutputTarget target = running_->program->outputTarget();
+        QCOMPARE(target.csvPath, std::string("/elsewhere/other.csv"));
+        QCOMPARE(target.pictureFolder, std::string("/data/shop"));
+    }
+};
+
+QTEST_MAIN(OutputPathTest)
+#include "output_path_test.moc"

@@ -1,0 +1,131 @@
+// The run buttons against a gateway that never answers: start, pause, stop, and ending the
+// program from the exit confirmation in the middle of a run.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include "shell/completion_window.h"
+#include "shell/exit_confirm_window.h"
+#include "shell/main_window.h"
+#include "support/program_fixture.h"
+#include "support/scripted_http_server.h"
+#include "support/temp_folder.h"
+
+using namespace quill;
+
+class RunControlsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    struct Buttons {
+        bool start;
+        bool pause;
+        bool stop;
+        bool operator==(const Buttons&) const = default;
+    };
+    static Buttons buttons(test::RunningProgram& running) {
+        auto& w = running.program->mainWindow();
+        return {test::child<QPushButton>(w, "startButton")->isEnabled(),
+                test::child<QPushButton>(w, "pauseButton")->isEnabled(),
+                test::child<QPushButton>(w, "stopButton")->isEnabled()};
+    }
+    static void press(test::RunningProgram& running, const char* name) {
+        QTest::mouseClick(test::child<QPushButton>(running.program->mainWindow(), name),
+                          Qt::LeftButton);
+    }
+    static QString pauseCaption(test::RunningProgram& running) {
+        return test::child<QPushButton>(running.program->mainWindow(), "pauseButton")->text();
+    }
+    static void addRows(test::RunningProgram& running, int count) {
+        for (int i = 1; i <= count; ++i) {
+            running.program->itemList().append(
+                {"item" + std::to_string(i), "", "", std::to_string(1000 + i)});
+        }
+    }
+
+  private slots:
+    void pauseThenStop() {
+        test::ScriptedHttpServer gateway(test::silence());
+        test::ProgramFolder folder;
+        folder.pointAt(gateway.address());
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        addRows(running, 3);
+        const std::string csv = running.program->outputTarget().csvPath;
+
+        QCOMPARE(buttons(running), (Buttons{true, false, false}));
+        QCOMPARE(pauseCaption(running), QStringLiteral("暂停"));
+        press(running, "startButton");
+        QCOMPARE(buttons(running), (Buttons{false, true, true}));
+        QTRY_VERIFY(
+            test::child<QWidget>(running.program->mainWindow(), "runProgress")->isVisible());
+
+        press(running, "pauseButton");
+        QCOMPARE(pauseCaption(running), QStringLiteral("继续"));
+        QCOMPARE(buttons(running), (Buttons{false, true, true}));
+
+        press(running, "stopButton");
+        QCOMPARE(buttons(running), (Buttons{true, false, false}));
+        QCOMPARE(pauseCaption(running),
+                 QStringLiteral("继续"));  // only the pause button changes it
+        running.program->controller()->waitForWorkers();
+        QCoreApplication::processEvents();
+        QVERIFY(!running.program->completionWindow().isVisible());
+        QVERIFY(!test::fileExists(csv));
+        QVERIFY(!test::child<QWidget>(running.program->mainWindow(), "runProgress")->isVisible());
+
+        press(running, "pauseButton");  // disabled: nothing
+        QCOMPARE(pauseCaption(running), QStringLiteral("继续"));
+    }
+
+    void startNeedsRowsAndAPath() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        press(running, "startButton");  // no rows: nothing at all
+        QCOMPARE(buttons(running), (Buttons{true, false, false}));
+        QVERIFY(running.desktop.messages.empty());
+
+        addRows(running, 1);
+        test::child<QLineEdit>(running.program->mainWindow(), "pathBox")->clear();
+        press(running, "startButton");
+        QCOMPARE(buttons(running), (Buttons{true, false, false}));
+        QCOMPARE(running.desktop.messages.size(), 1u);
+        QCOMPARE(running.desktop.messages[0].text, QStringLiteral("请检查保存的文件名是否正确！"));
+        QCOMPARE(running.desktop.messages[0].caption, QStringLiteral("提示"));
+    }
+
+    void exitConfirmationEndsTheProgramEvenDuringARun() {
+        test::ScriptedHttpServer gateway(test::silence());
+        test::ProgramFolder folder;
+        folder.pointAt(gateway.address());
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        addRows(running, 2);
+        press(running, "startButton");
+
+        shell::ExitConfirmWindow& confirm = running.program->exitConfirmWindow();
+        test::clickEntry(*running.program, 7);
+        QVERIFY(confirm.isVisible());
+        QCOMPARE(test::child<QLabel>(confirm, "exitQuestion")->text(),
+                 QStringLiteral("你是否确定退出程序！"));
+        QTest::mouseClick(test::child<QPushButton>(confirm, "exitCancelButton"), Qt::LeftButton);
+        QVERIFY(!confirm.isVisible());
+        QCOMPARE(running.endRequests, 0);
+        QVERIFY(running.program->controller()->running());  // the run goes on
+
+        test::clickEntry(*running.program, 1);
+        test::clickEntry(*running.program, 7);
+        QVERIFY(confirm.isVisible());
+        QCOMPARE(test::child<QPushButton>(confirm, "exitOkButton")->text(),
+                 QStringLiteral("确 定"));
+        QTest::mouseClick(test::child<QPushButton>(confirm, "exitOkButton"), Qt::LeftButton);
+        QCOMPARE(running.endRequests, 1);
+    }
+};
+
+QTEST_MAIN(RunControlsTest)
+#include "run_controls_test.moc"

@@ -1,0 +1,141 @@
+// The settings page: edits reach Options at once, "保存配置" writes options.ini, and a
+// restart shows the same page. Also the colour sliders' value rules.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "common/gbk_literal.h"
+#include "shell/colour_sliders.h"
+#include "shell/main_window.h"
+#include "shell/settings_page.h"
+#include "support/program_fixture.h"
+
+using namespace quill;
+
+class SettingsPageTest : public QObject {
+    Q_OBJECT
+
+  private:
+    template <typename T>
+    static T* control(test::RunningProgram& running, const char* name) {
+        T* found = test::child<T>(*running.program->mainWindow().settingsPage(), name);
+        if (!found) {
+            qFatal("no control %s", name);
+        }
+        return found;
+    }
+    static void type(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        edit->insert(text);  // as typed (key clicks cannot carry Chinese text)
+    }
+
+  private slots:
+    void withoutASettingsFileThePageShowsTheLoadDefaults() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        for (const char* box : {"downloadPictures", "taobaoOnly", "adjustPrice", "overrideStock"}) {
+            QVERIFY(!control<QCheckBox>(running, box)->isChecked());
+        }
+        QVERIFY(!control<QCheckBox>(running, "taobaoOnly")->isEnabled());
+        QCOMPARE(control<QComboBox>(running, "failureMode")->currentText(),
+                 QStringLiteral("重新下载 仍失败删除"));
+        for (const char* box :
+             {"pricePercent", "priceDecimals", "stockValue", "replaceFrom1", "replaceTo3"}) {
+            QCOMPARE(control<QLineEdit>(running, box)->text(), QString());
+        }
+        QVERIFY(control<QRadioButton>(running, "version5")->isChecked());
+        const OptionsValues values = running.program->options().snapshot();
+        QCOMPARE(values.pictureFailureMode, PictureFailureMode::RetryThenDelete);
+        QCOMPARE(values.outputVersion, 5);
+    }
+
+    void editsReachOptionsAtOnceAndSurviveSaveAndRestart() {
+        test::ProgramFolder folder;
+        {
+            test::RunningProgram running(folder);
+            QVERIFY(running.program->start());
+            Options& options = running.program->options();
+
+            control<QCheckBox>(running, "downloadPictures")->click();
+            QVERIFY(options.read(&OptionsValues::downloadDescriptionPictures));
+            control<QCheckBox>(running, "adjustPrice")->click();
+            type(control<QLineEdit>(running, "pricePercent"), QStringLiteral("120"));
+            QCOMPARE(options.read(&OptionsValues::pricePercent), std::string("120"));
+            type(control<QLineEdit>(running, "priceDecimals"), QStringLiteral("2"));
+            type(control<QLineEdit>(running, "stockValue"), QStringLiteral("50"));
+            type(control<QLineEdit>(running, "replaceFrom2"), QStringLiteral("QQ号"));
+            type(control<QLineEdit>(running, "replaceTo2"), QStringLiteral("旺旺"));
+            QCOMPARE(options.read(&OptionsValues::replacements)[1].to, "旺旺"_gbk);
+            control<QComboBox>(running, "failureMode")->setCurrentIndex(1);
+            control<QRadioButton>(running, "version4")->click();
+            // The radio buttons reach the page value at once, the applied value on save.
+            QCOMPARE(options.read(&OptionsValues::outputVersionOnPage), 4);
+            QCOMPARE(options.read(&OptionsValues::outputVersion), 5);
+            QCOMPARE(options.read(&OptionsValues::pictureFailureMode),
+                     PictureFailureMode::RetryThenDelete);
+
+            QTest::mouseClick(control<QPushButton>(running, "saveSettingsButton"), Qt::LeftButton);
+            QCOMPARE(running.desktop.messages.size(), 1u);
+            QCOMPARE(running.desktop.messages[0].text, QStringLiteral("已经保存！"));
+            QCOMPARE(running.desktop.messages[0].caption, QStringLiteral("提示"));
+            QCOMPARE(options.read(&OptionsValues::outputVersion), 4);
+            QCOMPARE(options.read(&OptionsValues::pictureFailureMode), PictureFailureMode::Delete);
+        }
+        QFile ini(folder.file(QStringLiteral("options/options.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray bytes = ini.readAll();
+        QVERIFY(bytes.contains("to3=" + QByteArray::fromStdString("旺旺"_gbk)));
+        QVERIFY(bytes.contains("fall=2"));
+
+        test::RunningProgram restarted(folder);
+        QVERIFY(restarted.program->start());
+        QVERIFY(control<QCheckBox>(restarted, "downloadPictures")->isChecked());
+        QVERIFY(control<QCheckBox>(restarted, "taobaoOnly")->isEnabled());
+        QVERIFY(control<QCheckBox>(restarted, "adjustPrice")->isChecked());
+        QVERIFY(!control<QCheckBox>(restarted, "overrideStock")->isChecked());
+        QCOMPARE(control<QComboBox>(restarted, "failureMode")->currentText(),
+                 QStringLiteral("删除图片"));
+        QCOMPARE(control<QLineEdit>(restarted, "pricePercent")->text(), QStringLiteral("120"));
+        QCOMPARE(control<QLineEdit>(restarted, "priceDecimals")->text(), QStringLiteral("2"));
+        QCOMPARE(control<QLineEdit>(restarted, "stockValue")->text(), QStringLiteral("50"));
+        QCOMPARE(control<QLineEdit>(restarted, "replaceFrom2")->text(), QStringLiteral("QQ号"));
+        QCOMPARE(control<QLineEdit>(restarted, "replaceTo2")->text(), QStringLiteral("旺旺"));
+        QCOMPARE(control<QLineEdit>(restarted, "replaceTo3")->text(), QString());
+        QVERIFY(control<QRadioButton>(restarted, "version4")->isChecked());
+        QCOMPARE(restarted.program->options().read(&OptionsValues::outputVersion), 4);
+    }
+
+    void slidersApplyTheirValueRulesOnRelease() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        QCOMPARE(running.program->skin().applied(), shell::kStartUpAdjustment);
+
+        struct Case {
+            const char* slider;
+            int position;
+            shell::SkinAdjustment expected;
+        };
+        const Case cases[] = {
+            {"saturationSlider", 150, {0, 49, 0}},  // the others apply 0 on the first release
+            {"hueSlider", 0, {-181, 49, 0}},          {"hueSlider", 361, {180, 49, 0}},
+            {"brightnessSlider", 0, {180, 49, -101}}, {"brightnessSlider", 201, {180, 49, 100}},
+            {"saturationSlider", 101, {180, 0, 100}},
+        };
+        for (const Case& c : cases) {
+            auto* slider = control<QSlider>(running, c.slider);
+            slider->setValue(c.position);
+            QTest::mouseRelease(slider, Qt::LeftButton);
+            QCOMPARE(running.program->skin().applied(), c.expected);
+        }
+    }
+};
+
+QTEST_MAIN(SettingsPageTest)
+#include "settings_page_test.moc"

@@ -1,0 +1,205 @@
+// Start-up: the splash window's order, the failure without credentials, and what the main
+// window shows once it is up.
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "shell/banner_strip.h"
+#include "shell/collection_page.h"
+#include "shell/exit_confirm_window.h"
+#include "shell/header_bar.h"
+#include "shell/main_window.h"
+#include "shell/splash_window.h"
+#include "shell/start_page.h"
+#include "shell/tray_icon.h"
+#include "support/program_fixture.h"
+#include "support/scripted_http_server.h"
+
+using namespace quill;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+  private:
+    struct SplashRecord {
+        QStringList statuses;
+        QList<int> progress;
+        bool mainWindowVisibleDuringSplash = false;
+    };
+
+    // Starts the program and records everything the splash window showed.
+    static bool startRecording(test::RunningProgram& running, SplashRecord& record) {
+        QObject::connect(running.program.get(), &shell::Program::splashCreated,
+                         [&](shell::SplashWindow* splash) {
+                             QObject::connect(splash, &shell::SplashWindow::statusChanged,
+                                              [&](const QString& s) { record.statuses << s; });
+                             QObject::connect(splash, &shell::SplashWindow::progressChanged,
+                                              [&](int v) {
+                                                  record.progress << v;
+                                                  record.mainWindowVisibleDuringSplash |=
+                                                      running.program->mainWindow().isVisible();
+                                              });
+                         });
+        return running.program->start();
+    }
+
+  private slots:
+    void splashShowsStatusesAndProgressInOrder() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        SplashRecord record;
+        QVERIFY(startRecording(running, record));
+
+        QCOMPARE(record.statuses, (QStringList{QStringLiteral("正在连接服务器--"),
+                                               QStringLiteral("正在加载软件功能模块--"),
+                                               QStringLiteral("正在加载预定信息--")}));
+        QCOMPARE(record.progress, (QList<int>{25, 35, 50, 65, 85, 100}));
+        QVERIFY(!record.mainWindowVisibleDuringSplash);
+        QVERIFY(running.program->mainWindow().isVisible());
+        QVERIFY(running.desktop.messages.empty());
+        QCOMPARE(running.program->credentials()->currentIndex(), 1);
+    }
+
+    void noCredentialsEndsTheStartWithTheMessage() {
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        test::RunningProgram running(folder);
+        SplashRecord record;
+        QVERIFY(!startRecording(running, record));
+
+        const QString failure = QStringLiteral("预定信息 加载失败，请重新启动--");
+        QCOMPARE(record.statuses.last(), failure);
+        QCOMPARE(record.progress.last(), 65);
+        QCOMPARE(running.desktop.messages.size(), 1u);
+        QCOMPARE(running.desktop.messages[0].text, failure);
+        QCOMPARE(running.desktop.messages[0].caption, QStringLiteral("提示"));
+        QVERIFY(!running.program->mainWindow().isVisible());
+        QVERIFY(running.program->controller() == nullptr);
+    }
+
+    void mainWindowStartsOnTheStartPage() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        shell::MainWindow& window = running.program->mainWindow();
+
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quillmor V3.02"));
+        QCOMPARE(window.height(), 618);
+        QCOMPARE(window.currentPage(), shell::Page::Start);
+        QCOMPARE(window.bannerStrip()->picture(), shell::startBanner());
+        QCOMPARE(window.bannerStrip()->text(), QString());
+        QCOMPARE(window.headerBar()->entryCount(), 7);
+        QCOMPARE(window.headerBar()->selectedEntry(), 1);
+
+        // The default output: the program's folder, "/csv", the seconds stamp, ".csv".
+        const QString path = test::child<QLineEdit>(window, "pathBox")->text();
+        const QString folderPath = QString::fromStdString(folder.path());
+        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(folderPath) +
+                                    "/csv[0-9]{9,}\\.csv$")
+                     .match(path)
+                     .hasMatch(),
+                 qPrintable(path));
+        const OutputTarget target = running.program->outputTarget();
+        QCOMPARE(QString::fromStdString(target.csvPath), path);
+        QCOMPARE(QString::fromStdString(target.folderPart), folderPath + "/");
+        QCOMPARE(QString::fromStdString(target.pictureFolder),
+                 path.chopped(static_cast<int>(std::string(".csv").size())));
+    }
+
+    void closingWithoutATrayAsksToExit() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        QVERIFY(running.program->trayIcon() == nullptr);  // offscreen has no notification area
+
+        running.program->mainWindow().close();
+        QVERIFY(running.program->mainWindow().isVisible());
+        QVERIFY(running.program->exitConfirmWindow().isVisible());
+        QCOMPARE(running.endRequests, 0);
+    }
+
+    void theTrayIconBringsTheHiddenWindowBack() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        shell::MainWindow& window = running.program->mainWindow();
+        // Offscreen has no notification area: set the icon up as start-up does where one exists.
+        shell::TrayIcon tray(window,
+                             [&] { running.program->exitConfirmWindow().openConfirmation(); });
+        window.setHidesOnClose(true);
+        QCOMPARE(tray.icon().toolTip(), QStringLiteral("Quillmor V3.02"));
+
+        window.close();
+        QVERIFY(!window.isVisible());
+        QVERIFY(!running.program->exitConfirmWindow().isVisible());
+        tray.activate(QSystemTrayIcon::Trigger);  // a single click does nothing
+        QVERIFY(!window.isVisible());
+        tray.activate(QSystemTrayIcon::DoubleClick);
+        QVERIFY(window.isVisible());
+
+        window.showMinimized();
+        tray.activate(QSystemTrayIcon::DoubleClick);
+        QVERIFY(!window.isMinimized());
+        QVERIFY(!window.isMaximized());
+
+        QCOMPARE(tray.systemMenu()->title(), QStringLiteral("系统菜单"));
+        QCOMPARE(tray.systemMenu()->actions().size(), 1);
+        QAction* exit = tray.systemMenu()->actions().constFirst();
+        QCOMPARE(exit->text(), QStringLiteral("退出程序"));
+        exit->trigger();
+        QVERIFY(running.program->exitConfirmWindow().isVisible());
+        QCOMPARE(running.endRequests, 0);
+    }
+
+    void aVendorServerSuppliesCredentialsNewsAndHelp() {
+        test::ScriptedHttpServer vendor([](const test::RecordedRequest& request) {
+            const std::string target = request.target();
+            if (target == "/vrenqo_api//app2.xml") {
+                return test::httpAnswer(200, "<apps><app appkey=\"1\" appsecret=\"2\"/></apps>");
+            }
+            if (target == "/news.html") {
+                return test::httpAnswer(200, "<html><body><p>新品上架</p></body></html>");
+            }
+            return test::httpAnswer(404, "");
+        });
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        folder.write(QStringLiteral("options/endpoints.ini"),
+                     QByteArray::fromStdString("[ENDPOINTS]\r\nvendor_base=" + vendor.address() +
+                                               "/vrenqo_api/\r\n"));
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        QCOMPARE(running.program->credentials()->size(), 1);
+
+        auto* news = running.program->mainWindow().startPage()->newsView();
+        QTRY_VERIFY(news->toPlainText().contains(QStringLiteral("新品上架")));
+        // The help page is missing on the server: the bundled one stands in.
+        auto* help = test::child<QTextBrowser>(running.program->mainWindow(), "helpView");
+        QTRY_VERIFY(help->toPlainText().contains(QStringLiteral("使用说明")));
+
+        QTest::mouseClick(
+            test::child<QPushButton>(running.program->mainWindow(), "instructionsButton"),
+            Qt::LeftButton);
+        QCOMPARE(running.desktop.opened.size(), 1u);
+        QCOMPARE(running.desktop.opened[0].toString(),
+                 QString::fromStdString(vendor.address("/vrenqohelp.html")));
+    }
+
+    void withoutAVendorServerTheInstructionsShowTheHelpPage() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        QTest::mouseClick(
+            test::child<QPushButton>(running.program->mainWindow(), "instructionsButton"),
+            Qt::LeftButton);
+        QVERIFY(running.desktop.opened.empty());
+        QCOMPARE(running.program->mainWindow().currentPage(), shell::Page::Help);
+        QCOMPARE(running.program->mainWindow().headerBar()->selectedEntry(), 6);
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"

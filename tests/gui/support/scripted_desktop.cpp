@@ -1,0 +1,28 @@
+#include "support/scripted_desktop.h"
+
+namespace quill::test {
+
+void ScriptedDesktop::message(const QString& text, const QString& caption,
+                              shell::MessageIcon icon) {
+    messages.push_back({text, caption.isEmpty() ? QStringLiteral("信息：") : caption, icon});
+}
+
+QString ScriptedDesktop::openFileName(const QString& filter) {
+    fileFilters << filter;
+    if (fileAnswers.empty()) {
+        return {};
+    }
+    QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedDesktop::saveFileName(const QString& filter, const QString&) {
+    return openFileName(filter);
+}
+
+void ScriptedDesktop::openExternally(const QUrl& url) {
+    opened.push_back(url);
+}
+
+}  // namespace quill::test
