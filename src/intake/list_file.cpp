@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/file_replace.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
@@ -97,14 +98,7 @@ std::string listFileText(const std::vector<ItemListRow>& rows) {
 }
 
 bool writeListFile(const std::string& gbkPath, const std::vector<ItemListRow>& rows) {
-    const std::string text = listFileText(rows);
-    std::ofstream out(nativePath(gbkPath), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return false;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return static_cast<bool>(out);
+    return replaceFileContent(gbkPath, {listFileText(rows)});
 }
 
 UserMessage importedMessage(const ListFileContent& content) {

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "common/file_replace.h"
 #include "common/gbk_search.h"
 #include "common/native_path.h"
 
@@ -151,25 +152,7 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
         content += line;
         content += "\r\n";
     }
-    const std::string target = nativePath(path_);
-    const std::string temporary = target + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return replaceFileContent(path_, {content});
 }
 
 }  // namespace quill
