@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole suite twice: a normal build (g++)
-# and a build under AddressSanitizer and UndefinedBehaviorSanitizer (clang), which also runs
-# every fuzz target over its corpus for a short, fixed time.
+# Installs what is missing, then builds and runs the whole suite: a normal build (g++), the
+# core and end-to-end tests under ThreadSanitizer, and everything under AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang), which also runs every fuzz target over its corpus for a
+# short, fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,10 @@ bash scripts/setup.sh
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
 
 cmake --preset asan
 cmake --build --preset asan

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 
 #include "common/md5_text.h"
@@ -61,7 +62,14 @@ std::optional<std::time_t> parseTimestamp(std::string_view text) {
         tm.tm_sec > 60) {
         return std::nullopt;
     }
-    const std::time_t time = std::mktime(&tm);
+    // mktime re-reads the time zone on every call, under a lock of the C library's own that
+    // the thread checker cannot see: serialise the calls here.
+    static std::mutex mktimeMutex;
+    std::time_t time;
+    {
+        std::lock_guard lock(mktimeMutex);
+        time = std::mktime(&tm);
+    }
     if (time == static_cast<std::time_t>(-1)) {
         return std::nullopt;
     }

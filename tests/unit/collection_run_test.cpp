@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <set>
 
@@ -76,7 +77,7 @@ class CollectionRunTest : public ::testing::Test {
         : gateway_([this](const test::RecordedRequest& request) {
               test::ServerReply reply = test::httpAnswer(
                   200, answerFor(textBetween(request.requestLine, "num_iid=", "&")));
-              reply.pause = gatewayDelay_;
+              reply.pause = std::chrono::milliseconds(gatewayDelayMs_.load());
               return reply;
           }),
           pool_(std::vector<AppCredential>{{"k1", "s1"}}) {
@@ -113,7 +114,7 @@ class CollectionRunTest : public ::testing::Test {
     }
 
     test::TempFolder folder_;
-    std::chrono::milliseconds gatewayDelay_{0};
+    std::atomic<int> gatewayDelayMs_{0};  // read by the server's threads
     test::ScriptedHttpServer gateway_;
     ItemList list_;
     ActivityLog log_;
@@ -178,7 +179,7 @@ TEST_F(CollectionRunTest, EmptyListOrPathStartsNothing) {
 }
 
 TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
-    gatewayDelay_ = 200ms;
+    gatewayDelayMs_ = 200;
     addRows({"1", "2", "3", "4", "5", "6", "7", "8"});
     controller().startRun();
     controller().pauseOrResume();
@@ -196,7 +197,7 @@ TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
 
     // The next run starts clean, although the caption still says "继续".
     controller().pauseOrResume();
-    gatewayDelay_ = 0ms;
+    gatewayDelayMs_ = 0;
     controller().startRun();
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(listener_.counts_.total, 8);
