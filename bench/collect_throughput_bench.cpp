@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -205,19 +206,28 @@ int main(int argc, char** argv) {
         ideal / slow.seconds, ideal);
 
     sandbox.setFaults("latency_ms=0");
-    const RunResult fast = collect(sandbox, items, home);
     std::vector<std::vector<std::string>> addresses;
     for (int k = 1; k <= items; ++k) {
         addresses.push_back(itemAddresses(sandbox, std::to_string(41000000000LL + k)));
     }
+    // Short runs on a shared machine are noisy: take the best of three rounds, alternating.
+    double runPerRequest = 1e9;
+    double curlPerRequest = 1e9;
+    RunResult fast;
     long curlRequests = 0;
-    quill::test::TempFolder curlFolder;
-    const double curlSeconds = plainCurl(addresses, curlFolder.path(), curlRequests);
+    double curlSeconds = 0;
+    for (int round = 0; round < 3; ++round) {
+        fast = collect(sandbox, items, home);
+        runPerRequest = std::min(runPerRequest, fast.seconds / fast.requests);
+        quill::test::TempFolder curlFolder;
+        curlSeconds = plainCurl(addresses, curlFolder.path(), curlRequests);
+        curlPerRequest = std::min(curlPerRequest, curlSeconds / curlRequests);
+    }
     std::printf("no latency: run %.3f s for %ld requests; plain libcurl %.3f s for %ld requests\n",
                 fast.seconds, fast.requests, curlSeconds, curlRequests);
     // The run also repeats downloads (a repeated address, a retried empty picture), so the
     // two are compared per request.
-    std::printf("ratio collect vs plain libcurl: %.2fx per request  (goal <= 1.3)\n",
-                (fast.seconds / fast.requests) / (curlSeconds / curlRequests));
+    std::printf("ratio collect vs plain libcurl: %.2fx per request, best of 3  (goal <= 1.3)\n",
+                runPerRequest / curlPerRequest);
     return 0;
 }

@@ -65,6 +65,8 @@ Easy makeEasy(std::size_t maxBodyBytes) {
     // A time-out or stop during name resolution must not wait for the resolver thread;
     // that thread cleans up after itself when it finishes.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+    // Every call has a connection of its own, closed when the call ends.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     return easy;
 }
 
@@ -120,7 +122,10 @@ CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<vo
     if (stop.stop_requested()) {
         return CURLE_ABORTED_BY_CALLBACK;
     }
-    std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+    // One multi handle per thread, reused call after call: making one costs a socket pair and
+    // its caches for every request. It keeps no connection between calls (CURLOPT_FORBID_REUSE
+    // on every easy handle), so each call still opens and closes its own.
+    thread_local std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
     if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
         return CURLE_FAILED_INIT;
     }
