@@ -27,7 +27,7 @@ void cdataElement(std::string& out, std::string_view name, std::string_view text
 
 }  // namespace
 
-std::string xmlEscape(std::string_view text) {
+std::string xmlEscape(std::string_view text, bool apostrophe) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (char c : text) {
@@ -45,7 +45,7 @@ std::string xmlEscape(std::string_view text) {
                 out += "&quot;";
                 break;
             case '\'':
-                out += "&apos;";
+                out += apostrophe ? "&apos;" : "'";
                 break;
             default:
                 out += c;

@@ -11,7 +11,8 @@
 namespace quill::sandbox {
 
 // & < > " ' as entity references.
-std::string xmlEscape(std::string_view text);
+// "&", "<", ">" and '"' as entities, and "'" too unless the text goes into an HTML page.
+std::string xmlEscape(std::string_view text, bool apostrophe = true);
 
 // The requested fields of the fields parameter ("title,desc,item_img.url,..."), names
 // trimmed of spaces.

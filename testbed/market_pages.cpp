@@ -3,31 +3,13 @@
 #include <algorithm>
 
 #include "common/gbk_text.h"
+#include "gateway_answer.h"
 
 namespace quill::sandbox {
 namespace {
 
 std::string htmlEscape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return xmlEscape(text, false);
 }
 
 std::string pageHead(const std::string& title) {
