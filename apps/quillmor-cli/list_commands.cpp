@@ -22,7 +22,7 @@
 namespace quill::cli {
 
 std::string programFolder(const Arguments& args) {
-    return args.home.empty() ? executableFolder() : absolutePath(args.home);
+    return args.home.empty() ? quill::programFolder() : absolutePath(args.home);
 }
 
 std::string absolutePath(const std::string& gbk) {

@@ -16,10 +16,11 @@ constexpr const char* kUsage =
     "Usage: quillmor [--home DIR]\n"
     "  --home DIR   use DIR instead of the program's folder (options/, the default output)\n";
 
-// The program's folder: DIR of --home, made absolute, else the executable's folder.
+// The program's folder: DIR of --home, made absolute, else the executable's (or, for an
+// installed copy, the user's data folder).
 bool programFolder(int argc, char** argv, std::string& folder) {
     if (argc == 1) {
-        folder = quill::executableFolder();
+        folder = quill::programFolder();
         return true;
     }
     if (argc != 3 || std::string(argv[1]) != "--home" || argv[2][0] == '\0') {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     // Qt sees no argument of ours: the program reads --home and nothing else.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillmor"));  // matches the installed entry
     quill::shell::SystemDesktop desktop;
     quill::shell::Program program(folder, desktop);
     if (!program.start()) {

@@ -1,6 +1,8 @@
 #pragma once
-// The program's folder: where options/ and the default output live. It is the folder of the
-// executable, unless a front end was given another with --home.
+// The program's folder: where options/ and the default output live. A portable copy keeps them
+// in the folder of its executable; a copy installed with `cmake --install` (its executable sits
+// in <prefix>/bin beside <prefix>/share/quillmor/installed) cannot write there and keeps them in
+// the user's data folder instead. A front end given --home uses that folder.
 
 #include <string>
 
@@ -8,5 +10,18 @@ namespace quill {
 
 // The folder of the running executable, as a GBK path without a trailing "/".
 std::string executableFolder();
+
+// The program's folder for this executable, as a GBK path without a trailing "/". For an
+// installed copy the folder is created (with options/) when missing.
+std::string programFolder();
+
+// The rule behind programFolder, without touching the file system beyond the marker test:
+// installed is whether the marker was found; xdgDataHome and home are the environment's
+// values (null when unset). Empty when an installed copy has no usable home.
+std::string programFolderFor(const std::string& executableFolder, bool installed,
+                             const char* xdgDataHome, const char* home);
+
+// Where an installed copy's marker file lies, relative to its executable's folder.
+inline constexpr const char* kInstalledMarker = "../share/quillmor/installed";
 
 }  // namespace quill
