@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev
   libcurl4-openssl-dev libpcre2-dev libssl-dev libxlsxwriter-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-  xvfb xauth fonts-noto-cjk unzip desktop-file-utils
+  xvfb xauth fonts-noto-cjk unzip desktop-file-utils time bc
 )
 
 missing=()

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Peak memory of the two longest jobs, measured with GNU time against the sandbox marketplace:
+# a 10,000-item command-line run (pictures and description pictures on) and the walk of a
+# 100-page shop (4,000 items).
+#   scripts/memory_figures.sh [BUILD_DIR] [ITEMS]     (default build/default 10000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/default}"
+items="${2:-10000}"
+for program in "$build/testbed/quillmor-sandbox" "$build/apps/quillmor-cli/quillmor-cli"; do
+  [ -x "$program" ] || { echo "memory figures: $program is not built"; exit 1; }
+done
+
+work=$(mktemp -d)
+sandbox_out="$work/sandbox.txt"
+"$build/testbed/quillmor-sandbox" --items "$items" --write-home "$work/home" >"$sandbox_out" 2>&1 &
+sandbox_pid=$!
+trap 'kill "$sandbox_pid" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+for _ in $(seq 300); do
+  grep -q '^ready$' "$sandbox_out" && break
+  sleep 0.1
+done
+grep -q '^ready$' "$sandbox_out" || { cat "$sandbox_out"; echo "memory figures: no sandbox"; exit 1; }
+item_host=$(sed -n 's/^item_host=//p' "$sandbox_out")
+big_shop=$(sed -n 's/^shop.big=//p' "$sandbox_out")
+mkdir -p "$work/home/out"
+printf '[DL_PIC]\r\ndownload=\xd5\xe6\r\ntaobao_only=\xbc\xd9\r\nfall=3\r\n[SAVE]\r\ntype=4\r\n' \
+  >"$work/home/options/options.ini"
+awk -v n="$items" -v host="$item_host" 'BEGIN {
+  for (k = 1; k <= n; k++) {
+    id = sprintf("41%09d", k)
+    printf "item %d||%s||1.00||http://%s/item.htm?id=%s\r\n", k, id, host, id
+  } }' >"$work/list.txt"
+
+# Runs a command under GNU time; prints its wall time and peak resident memory.
+measure() {
+  local label=$1
+  shift
+  /usr/bin/time -f '%e %M' -o "$work/time.txt" "$@" >"$work/out.txt" 2>"$work/err.txt" || {
+    tail -5 "$work/err.txt"
+    echo "memory figures: $label failed"
+    exit 1
+  }
+  read -r seconds kilobytes <"$work/time.txt"
+  printf '%-34s %8.1f s  peak %6.1f MB\n' "$label" "$seconds" "$(echo "$kilobytes / 1024" | bc -l)"
+}
+
+cli="$build/apps/quillmor-cli/quillmor-cli"
+measure "collect $items items" "$cli" --home "$work/home" collect --list "$work/list.txt" \
+  --out "$work/home/out/items.csv"
+grep -o '成功： [0-9]* 失败：[0-9]*' "$work/out.txt" | tail -1
+echo "CSV $(($(stat -c %s "$work/home/out/items.csv") / 1024)) KiB, $(find "$work/home/out/items" -type f | wc -l) picture files"
+measure "walk of a 100-page shop" "$cli" --home "$work/home" add --mode shop \
+  --list "$work/walk.txt" "$big_shop"
+echo "$(grep -c . "$work/walk.txt") rows"
