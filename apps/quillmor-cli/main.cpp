@@ -25,7 +25,8 @@ Commands:
       Writes the list as the spreadsheet temp.xlsx in the program's folder and prints its path.
 
 Options:
-  --home DIR   use DIR instead of the program's folder (options/options.ini,
+  --home DIR   use DIR instead of the program's folder: the executable's, or
+               ~/.local/share/quillmor for an installed copy (options/options.ini,
                options/endpoints.ini, options/app2.xml, temp.xlsx)
   --help       show this text
 
