@@ -1,26 +1,16 @@
 #include "shell/activity_log_view.h"
 
-#include <QMetaObject>
 #include <QScrollBar>
 
 #include "shell/qt_text.h"
 
 namespace quill::shell {
-namespace {
-
-constexpr int kFlushMs = 50;
-
-}  // namespace
-
 ActivityLogView::ActivityLogView(ActivityLog& log, QWidget* parent)
-    : QPlainTextEdit(parent), log_(log) {
+    : QPlainTextEdit(parent), log_(log), pending_(this, [this] { flushNow(); }) {
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setMaximumBlockCount(kMaxLines);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    flushTimer_.setSingleShot(true);
-    flushTimer_.setInterval(kFlushMs);
-    connect(&flushTimer_, &QTimer::timeout, this, &ActivityLogView::flushNow);
     log_.addListener(this);
 }
 
@@ -29,28 +19,11 @@ ActivityLogView::~ActivityLogView() {
 }
 
 void ActivityLogView::lineAppended(const std::string& line) {
-    std::lock_guard lock(pendingMutex_);
-    pending_.push_back(line);
-    if (!wakePosted_) {
-        wakePosted_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!flushTimer_.isActive()) {
-                    flushTimer_.start();
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    pending_.change([&](std::vector<std::string>& pending) { pending.push_back(line); });
 }
 
 void ActivityLogView::flushNow() {
-    std::vector<std::string> lines;
-    {
-        std::lock_guard lock(pendingMutex_);
-        lines.swap(pending_);
-        wakePosted_ = false;
-    }
+    const std::vector<std::string> lines = pending_.take();
     if (lines.empty()) {
         return;
     }

@@ -4,12 +4,10 @@
 // window. It keeps the newest kMaxLines lines.
 
 #include <QPlainTextEdit>
-#include <QTimer>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "common/activity_log.h"
+#include "shell/ui_batch.h"
 
 namespace quill::shell {
 
@@ -31,10 +29,7 @@ class ActivityLogView : public QPlainTextEdit, private ActivityLogListener {
     void lineAppended(const std::string& line) override;
 
     ActivityLog& log_;
-    QTimer flushTimer_;
-    std::mutex pendingMutex_;
-    std::vector<std::string> pending_;
-    bool wakePosted_ = false;
+    UiBatch<std::string> pending_;
 };
 
 }  // namespace quill::shell

@@ -1,14 +1,11 @@
 #include "shell/item_list_model.h"
 
-#include <QMetaObject>
 #include <array>
 
 #include "shell/qt_text.h"
 
 namespace quill::shell {
 namespace {
-
-constexpr int kFlushMs = 50;
 
 const std::string& cell(const ItemListRow& row, int column) {
     switch (column) {
@@ -26,10 +23,7 @@ const std::string& cell(const ItemListRow& row, int column) {
 }  // namespace
 
 ItemListModel::ItemListModel(ItemList& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list) {
-    flushTimer_.setSingleShot(true);
-    flushTimer_.setInterval(kFlushMs);
-    connect(&flushTimer_, &QTimer::timeout, this, &ItemListModel::flushNow);
+    : QAbstractTableModel(parent), list_(list), pending_(this, [this] { flushNow(); }) {
     list_.attachListener(this);
     flushNow();
 }
@@ -78,38 +72,23 @@ void ItemListModel::listReset(const std::vector<ItemListRow>& rows) {
 }
 
 void ItemListModel::enqueue(Change change) {
-    std::lock_guard lock(pendingMutex_);
-    if (std::holds_alternative<Reset>(change)) {
-        pending_.clear();  // everything before a reset is replaced by it
-    }
-    auto* appended = std::get_if<Appended>(&change);
-    auto* lastAppended = pending_.empty() ? nullptr : std::get_if<Appended>(&pending_.back());
-    if (appended && lastAppended) {
-        lastAppended->rows.insert(lastAppended->rows.end(), appended->rows.begin(),
-                                  appended->rows.end());
-    } else {
-        pending_.push_back(std::move(change));
-    }
-    if (!wakePosted_) {
-        wakePosted_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!flushTimer_.isActive()) {
-                    flushTimer_.start();
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    pending_.change([&](std::vector<Change>& pending) {
+        if (std::holds_alternative<Reset>(change)) {
+            pending.clear();  // everything before a reset is replaced by it
+        }
+        auto* appended = std::get_if<Appended>(&change);
+        auto* lastAppended = pending.empty() ? nullptr : std::get_if<Appended>(&pending.back());
+        if (appended && lastAppended) {
+            lastAppended->rows.insert(lastAppended->rows.end(), appended->rows.begin(),
+                                      appended->rows.end());
+        } else {
+            pending.push_back(std::move(change));
+        }
+    });
 }
 
 void ItemListModel::flushNow() {
-    std::vector<Change> changes;
-    {
-        std::lock_guard lock(pendingMutex_);
-        changes.swap(pending_);
-        wakePosted_ = false;
-    }
+    std::vector<Change> changes = pending_.take();
     if (changes.empty()) {
         return;
     }

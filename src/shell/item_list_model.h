@@ -4,12 +4,11 @@
 // applies them in batches on the UI thread, at most every 50 ms.
 
 #include <QAbstractTableModel>
-#include <QTimer>
-#include <mutex>
 #include <variant>
 #include <vector>
 
 #include "common/item_list.h"
+#include "shell/ui_batch.h"
 
 namespace quill::shell {
 
@@ -51,11 +50,7 @@ class ItemListModel : public QAbstractTableModel, private ItemListListener {
 
     ItemList& list_;
     std::vector<ItemListRow> shown_;
-    QTimer flushTimer_;
-
-    std::mutex pendingMutex_;
-    std::vector<Change> pending_;
-    bool wakePosted_ = false;
+    UiBatch<Change> pending_;
 };
 
 }  // namespace quill::shell
