@@ -206,7 +206,7 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
             (held ? figures.pauses : figures.resumes) += 1;
         }
         std::this_thread::sleep_until(start + std::chrono::milliseconds(stopAt));
-        run_.controller().stopRun();
+        const bool stopped = run_.controller().stopRun();
 
         // What stands now is all the run may ever leave.
         const std::vector<std::string> lines = run_.utf8Lines();
@@ -217,6 +217,14 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
         bool finished = false;
         for (std::size_t e = eventsBefore; e < events.size(); ++e) {
             finished |= events[e].kind == test::RunEvent::Kind::Finished;
+        }
+        // Either the stop took the run, and its own event (the buttons back to idle) is the
+        // last one, or the run had announced its end and the stop did nothing.
+        ASSERT_NE(stopped, finished);
+        if (stopped) {
+            ASSERT_FALSE(events.empty());
+            EXPECT_EQ(events.back().kind, test::RunEvent::Kind::Buttons);
+            EXPECT_EQ(events.back().buttons, RunButtons{});
         }
         if (finished) {
             // The stop came too late to matter: the run ends as a whole one.

@@ -21,8 +21,8 @@ void RunRecorder::add(RunEvent event) {
     changed_.notify_all();
 }
 
-void RunRecorder::buttonsChanged(const RunButtons&) {
-    add({RunEvent::Kind::Buttons, {}, false});
+void RunRecorder::buttonsChanged(const RunButtons& buttons) {
+    add({RunEvent::Kind::Buttons, {}, false, buttons});
 }
 void RunRecorder::pauseCaptionChanged(bool held) {
     add({RunEvent::Kind::Caption, {}, held});

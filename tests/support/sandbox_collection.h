@@ -37,8 +37,9 @@ namespace quill::test {
 struct RunEvent {
     enum class Kind { Buttons, Caption, ItemDone, Finished, CsvWritten, Message };
     Kind kind;
-    RunCounts counts;   // Finished
-    bool flag = false;  // CsvWritten: written; Caption: held
+    RunCounts counts;      // Finished
+    bool flag = false;     // CsvWritten: written; Caption: held
+    RunButtons buttons{};  // Buttons
 };
 
 // Keeps every event of every run, in order.
