@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -111,11 +112,14 @@ class StopAndPause : public ::testing::Test {
         EXPECT_EQ(healthyRows_.size(), static_cast<std::size_t>(kItems));
     }
 
-    // A run without stop on the same controller: the whole list, exactly.
+    // A run without stop on the same controller: the whole list, exactly. Notes how long
+    // it took.
     void checkFullRun(const std::string& name, Figures& figures) {
         run_.setCsvName(name);
         const std::size_t seen = run_.events().count();
+        const auto start = SteadyClock::now();
         ASSERT_TRUE(run_.runToEnd());
+        noteRunLength(SteadyClock::now() - start);
         ++figures.fullRuns;
         const auto rows = run_.comparableRows();
         figures.rowsChecked += static_cast<int>(rows.size());
@@ -137,9 +141,25 @@ class StopAndPause : public ::testing::Test {
         }
     }
 
+    // How long a whole run takes now: the median of the latest ones, so that stops keep
+    // spreading over a whole run when the machine gets busier or quieter.
+    void noteRunLength(SteadyClock::duration length) {
+        recentRuns_.push_back(static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(length).count()));
+        if (recentRuns_.size() > 15) {
+            recentRuns_.pop_front();
+        }
+    }
+    int runLengthMs() const {
+        std::vector<int> sorted(recentRuns_.begin(), recentRuns_.end());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 1 : std::max(1, sorted[sorted.size() / 2]);
+    }
+
     test::SandboxProcess sandbox_;
     test::SandboxCollection run_;
     std::map<std::string, test::CsvRecord> healthyRows_;
+    std::deque<int> recentRuns_;
 };
 
 TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
@@ -156,16 +176,12 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
 
     // How long one whole run takes here, with the latency the loop uses most.
     ASSERT_TRUE(sandbox_.setFaults("latency_ms=3"));
-    run_.setCsvName("out/measure.csv");
-    const auto measureStart = SteadyClock::now();
-    ASSERT_TRUE(run_.runToEnd());
-    const int runMs =
-        std::max<int>(1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              SteadyClock::now() - measureStart)
-                                              .count()));
-    std::printf("stop loop: one whole run takes %d ms\n", runMs);
-
     Figures figures;
+    for (int m = 0; m < 3; ++m) {
+        checkFullRun("out/measure" + std::to_string(m) + ".csv", figures);
+    }
+    std::printf("stop loop: one whole run takes %d ms\n", runLengthMs());
+
     bool held = false;  // the pause button shows "继续"
     for (int i = 0; i < runs && !HasFatalFailure(); ++i) {
         SCOPED_TRACE("run " + std::to_string(i) + ", seed " + std::to_string(seed));
@@ -176,6 +192,7 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
 
         // When to stop (a little beyond a whole run, so that some stops come after the
         // end), and when to press the pause button before that.
+        const int runMs = runLengthMs();
         const int stopAt = uniform(0, runMs + runMs / 8);
         std::vector<int> presses;
         switch (uniform(0, 3)) {
@@ -300,7 +317,8 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
         figures.pauses, figures.resumes, figures.latencySettings, figures.itemsStarted,
         figures.picturesBeforeStop, figures.fullRuns, figures.rowsChecked, figures.lost,
         figures.late);
-    std::printf("stop loop: last step logged at the stop:");
+    std::printf("stop loop: a whole run took %d ms at the end; last step logged at the stop:",
+                runLengthMs());
     for (int s = 0; s < StepCount; ++s) {
         std::printf(" %s %d;", kStepNames[s], figures.steps[s]);
     }
