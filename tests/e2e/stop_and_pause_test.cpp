@@ -328,5 +328,33 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
     EXPECT_EQ(figures.late, 0);
 }
 
+TEST(StopInStalledCalls, TheStopReachesWorkersWaitingForAnAnswer) {
+    struct Case {
+        const char* name;
+        const char* faults;
+        const char* waitingLine;  // once five of these are logged, every worker is waiting
+    };
+    // The default time-outs stand (90 s for the gateway, 120 s for pictures): only the stop
+    // can end these calls within the test's bound.
+    const Case cases[] = {
+        {"gateway calls", "stall_items=*&stall_seconds=600", "个宝贝:item "},
+        {"picture downloads", "picture_fault=stall&stall_seconds=600", "描述图片 1/"},
+    };
+    test::SandboxProcess sandbox;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sandbox.setFaults(std::string("reset=1&") + c.faults));
+        test::SandboxCollection run(sandbox);
+        run.addCatalogueItems(1, 10);
+        ASSERT_FALSE(run.controller().startRun());
+        ASSERT_TRUE(run.waitForLines(c.waitingLine, 5, 60s));
+        ASSERT_TRUE(run.controller().stopRun());
+        const std::size_t lines = run.lines().lines().size();
+        run.waitForWorkers(20s);  // liveness: far below the time-outs
+        EXPECT_EQ(run.lines().lines().size(), lines);
+        EXPECT_FALSE(test::fileExists(run.target().csvPath));
+    }
+}
+
 }  // namespace
 }  // namespace quill

@@ -54,8 +54,8 @@ class RunRecorder : public RunListener {
 
     std::vector<RunEvent> events() const;
     std::size_t count() const;
-    // Waits (at most the limit) until more than `seen` events hold a CsvWritten event after
-    // position `seen`; true when one came.
+    // Waits (at most the limit) for a CsvWritten event after the first `seen` events; true
+    // when one came.
     bool waitForCsvAfter(std::size_t seen, std::chrono::seconds limit);
     // Waits (at most the limit) for the predicate over the events.
     bool waitFor(const std::function<bool(const std::vector<RunEvent>&)>& done,
