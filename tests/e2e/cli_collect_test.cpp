@@ -144,10 +144,11 @@ TEST_F(CliCollect, InterruptStopsTheRunAndWritesNothing) {
         std::string faults;
         int interruptAfterMs;
     };
-    // Eight items over five workers take at least two rounds of three calls.
+    // With the latency, the credentials alone take 0.4 s and the first item six calls more:
+    // the interrupt comes after the start of the run and long before its end.
     const Case cases[] = {
         {"every gateway call silent", "stall_items=*", 500},
-        {"in the middle of the pictures", "latency_ms=250", 900},
+        {"in the middle of the pictures", "latency_ms=400", 1500},
     };
     writeList();
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
@@ -139,14 +140,28 @@ TEST_F(GatewayFaults, CallLimitRotatesThroughEveryKeyThenWaitsUntilTheGatewaySer
     const std::size_t seen = run.events().count();
     ASSERT_FALSE(run.controller().startRun());
 
-    // Six calls go through, then every key is refused: the workers rotate and say so.
-    ASSERT_TRUE(run.waitForLines(kBusy, 2, 60s));
+    // Six calls go through, then every key is refused.
+    const auto exhausted = [&] {
+        if (sandbox_->controlValue("answers.item") != "6") {
+            return false;
+        }
+        for (const auto& key : keys) {
+            if (std::stoi(sandbox_->controlValue("calls." + key.appKey)) <= 2) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int tries = 0; tries < 6000 && !exhausted(); ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(exhausted());
+    // From then on the workers go round the keys, saying so after each pass.
+    const int busyLines = run.linesContaining(kBusy);
+    ASSERT_TRUE(run.waitForLines(kBusy, busyLines + 2, 60s));
     EXPECT_GE(run.linesContaining(kNextCredential), 3);
     EXPECT_TRUE(run.controller().running());
-    for (const auto& key : keys) {
-        EXPECT_GT(std::stoi(sandbox_->controlValue("calls." + key.appKey)), 2) << key.appKey;
-    }
-    EXPECT_EQ(sandbox_->controlValue("answers.item"), "6");
+    EXPECT_EQ(sandbox_->controlValue("answers.item"), "6") << "a refused call was taken";
 
     // The gateway serves again: the waiting items go on and nothing is lost.
     ASSERT_TRUE(sandbox_->setFaults("call_limit=0"));
