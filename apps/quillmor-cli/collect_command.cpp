@@ -38,11 +38,16 @@ class RunWaiter : public RunListener {
 
     void interrupt() {
         std::lock_guard lock(mutex_);
-        done_ = true;
+        interrupted_ = true;
         changed_.notify_all();
     }
+    // Until the CSV file has been written (or not), or Ctrl-C.
+    void waitForEndOrInterrupt() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return done_ || interrupted_; });
+    }
     // True when the CSV file was written.
-    bool wait() {
+    bool waitForCsv() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return done_; });
         return written_;
@@ -54,6 +59,7 @@ class RunWaiter : public RunListener {
     std::condition_variable changed_;
     bool done_ = false;
     bool written_ = false;
+    bool interrupted_ = false;
 };
 
 RunWaiter* activeWaiter = nullptr;
@@ -109,13 +115,15 @@ int collect(const Arguments& args) {
         printError(problem->text);
         return kUsage;
     }
-    const bool written = waiter.wait();
-    terminal.endProgress();
-    if (interrupted()) {
-        controller.stopRun();
+    waiter.waitForEndOrInterrupt();
+    // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.
+    if (interrupted() && controller.stopRun()) {
+        terminal.endProgress();
         printError("已停止：CSV 文件没有写出。"_gbk);
         std::_Exit(kInterrupted);  // workers may still be ending their requests
     }
+    const bool written = waiter.waitForCsv();
+    terminal.endProgress();
     controller.waitForWorkers();
     log.removeListener(&terminal);
     if (!written) {

@@ -147,26 +147,30 @@ void CollectionController::Run::finish(int n, int r) {
         std::lock_guard lock(csvMutex);
         counts = {rowTotal, successCount, rowTotal - successCount};
     }
-    log(timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk + position(r) +
-        " 个宝贝 下载完成！成功： "_gbk + std::to_string(counts.success) + " 失败："_gbk +
-        std::to_string(counts.failure) + "\r\n");
-    gate.output([&] {
+    std::string line = timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk + position(r) +
+                       " 个宝贝 下载完成！成功： "_gbk + std::to_string(counts.success) +
+                       " 失败："_gbk + std::to_string(counts.failure) + "\r\n";
+    // From the totals on, the run is finished: a stop pressed now no longer takes the CSV
+    // file away from a completion that has been announced.
+    const bool finished = gate.finish([&] {
         ended = true;
+        env.log.append(std::move(line));
         listener.runFinished(counts);
         listener.buttonsChanged(RunButtons{});
     });
+    if (!finished) {
+        return;
+    }
     // The header follows the page's version at this moment; the rows kept the applied one.
     const int version = env.options.read(&OptionsValues::outputVersionOnPage) == 4 ? 4 : 5;
     const std::string path = env.outputTarget().csvPath;
-    gate.output([&] {
-        const bool written = writeCsvFile(path, version, csvBody);
-        if (!written) {
-            env.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
-            listener.showMessage(
-                {"CSV文件写入失败，请检查保存路径及文件是否被占用：\r\n"_gbk + path, "提示"_gbk});
-        }
-        listener.csvWritten(path, written);
-    });
+    const bool written = writeCsvFile(path, version, csvBody);
+    if (!written) {
+        env.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
+        listener.showMessage(
+            {"CSV文件写入失败，请检查保存路径及文件是否被占用：\r\n"_gbk + path, "提示"_gbk});
+    }
+    listener.csvWritten(path, written);
 }
 
 CollectionController::CollectionController(RunEnvironment environment, RunListener& listener)
@@ -214,16 +218,13 @@ void CollectionController::pauseOrResume() {
     listener_.pauseCaptionChanged(held_);
 }
 
-void CollectionController::stopRun() {
-    if (!run_ || run_->gate.stopped()) {
-        return;
+bool CollectionController::stopRun() {
+    if (!run_ || !run_->gate.stop()) {
+        return false;
     }
-    const bool wasRunning = !run_->ended;
-    run_->gate.stop();
-    if (wasRunning) {
-        run_->ended = true;
-        listener_.buttonsChanged(RunButtons{});
-    }
+    run_->ended = true;
+    listener_.buttonsChanged(RunButtons{});
+    return true;
 }
 
 bool CollectionController::running() const {

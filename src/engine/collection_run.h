@@ -70,7 +70,10 @@ class CollectionController {
     // path the message to show is returned and no run starts.
     std::optional<UserMessage> startRun();
     void pauseOrResume();
-    void stopRun();
+    // Stops the run: once it returns nothing more of the run appears. False, and nothing
+    // done, when no run is going or the run has already announced its end (its CSV file is
+    // then on its way).
+    bool stopRun();
 
     bool running() const;
     // Waits until every worker of every run so far has ended (for tests and the CLI).

@@ -38,7 +38,10 @@ class PicturePass {
             itemFolderName = replaceAll(itemFolderName, gone, "");
         }
         itemFolder_ = ctx_.pictureFolder + "/" + itemFolderName;
-        createFolder(itemFolder_);
+        // A folder is a write like any other: none appears for a stopped run.
+        if (!ctx_.gate.checkpoint() || !ctx_.gate.output([&] { createFolder(itemFolder_); })) {
+            return;
+        }
         for (int i = 1; i <= m && !ctx_.gate.stopped(); ++i) {
             count_ = std::to_string(i) + "/" + std::to_string(m);
             picture(addresses[i - 1]);

@@ -29,14 +29,18 @@ void RunGate::release() {
     waitChanged_.notify_all();
 }
 
-void RunGate::stop() {
+bool RunGate::stop() {
     {
         std::unique_lock output(outputMutex_);
+        if (stopped_.load(std::memory_order_relaxed) || finished_.load(std::memory_order_relaxed)) {
+            return false;
+        }
         stopped_.store(true, std::memory_order_release);
     }
     stopSource_.request_stop();
     { std::lock_guard lock(waitMutex_); }
     waitChanged_.notify_all();
+    return true;
 }
 
 }  // namespace quill

@@ -4,7 +4,8 @@
 // Workers pass a checkpoint before every request, file write, wait and row; everything a
 // worker shows or stores (a log line, a CSV row, a picture file, a count) goes through
 // output(), which stop() waits for. So once stop() has returned nothing more of the run
-// appears anywhere.
+// appears anywhere. A run that has announced its end is past stopping: stop() then leaves it
+// alone, so that what was announced (the totals, the CSV file) is what gets written.
 
 #include <atomic>
 #include <chrono>
@@ -32,12 +33,26 @@ class RunGate {
         return true;
     }
 
+    // Runs f as the run's last announcement unless the run is stopped; from then on stop()
+    // does nothing. Returns whether f ran.
+    template <typename F>
+    bool finish(F&& f) {
+        std::shared_lock lock(outputMutex_);
+        if (stopped_.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        finished_.store(true, std::memory_order_relaxed);
+        f();
+        return true;
+    }
+
     // Sleeps for the given time, then passes a checkpoint. False once the run is stopped.
     bool sleepFor(std::chrono::milliseconds duration);
 
     void hold();
     void release();
-    void stop();
+    // Stops the run; false (and nothing done) when it was stopped already or has finished.
+    bool stop();
 
     bool stopped() const { return stopped_.load(std::memory_order_acquire); }
     // Cancels requests in flight when the run is stopped.
@@ -49,6 +64,7 @@ class RunGate {
     std::condition_variable waitChanged_;
     bool held_ = false;
     std::atomic<bool> stopped_{false};
+    std::atomic<bool> finished_{false};  // set under the shared lock, read under the exclusive one
     std::stop_source stopSource_;
 };
 

@@ -34,6 +34,12 @@ std::string urlRead(std::string_view address, std::stop_token stop) {
     if (curl::perform(h, stop, {}) != CURLE_OK) {
         return {};
     }
+    // An error page is not the picture: stored, it would be a broken file referenced as one.
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 400) {
+        return {};
+    }
     return std::move(answer.body);
 }
 

@@ -8,9 +8,9 @@
 namespace quill {
 
 // An HTTP/1.0 GET of address with the single header line "Accept: */*": no user agent, no
-// cookies, no proxy; redirects followed. The whole body whatever the HTTP status, or empty
-// bytes when the transfer fails in any way, including the time-outs of webLimits() (30 s to
-// connect, 120 s in all), a stop request and a body beyond webLimits().maxBodyBytes.
+// cookies, no proxy; redirects followed. The whole body, or empty bytes when the transfer
+// fails in any way, including an error status (400 and above), the time-outs of webLimits()
+// (30 s to connect, 120 s in all), a stop request and a body beyond webLimits().maxBodyBytes.
 // Safe to call from several threads at once.
 std::string urlRead(std::string_view address, std::stop_token stop = {});
 

@@ -139,12 +139,30 @@ TEST_F(CliCollect, NothingSucceedsGivesTheHeaderOnly) {
 }
 
 TEST_F(CliCollect, InterruptStopsTheRunAndWritesNothing) {
+    struct Case {
+        const char* name;
+        std::string faults;
+        int interruptAfterMs;
+    };
+    // With the latency, the credentials alone take 0.4 s and the first item six calls more:
+    // the interrupt comes after the start of the run and long before its end.
+    const Case cases[] = {
+        {"every gateway call silent", "stall_items=*", 500},
+        {"in the middle of the pictures", "latency_ms=400", 1500},
+    };
     writeList();
-    ASSERT_TRUE(sandbox_.setFaults("stall_items=*"));
-    const auto result = collect("out/items.csv", 500);
-    EXPECT_EQ(result.exitStatus, 130);
-    EXPECT_FALSE(test::fileExists(home_.file("out/items.csv")));
-    EXPECT_EQ(result.out.find("下载完成！成功："), std::string::npos);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sandbox_.setFaults("reset=1&" + c.faults));
+        const auto result = collect("out/items.csv", c.interruptAfterMs);
+        EXPECT_EQ(result.exitStatus, 130) << c.name;
+        EXPECT_NE(result.err.find("已停止"), std::string::npos) << c.name << result.err;
+        EXPECT_EQ(result.out.find("下载完成！成功："), std::string::npos) << c.name;
+        // Neither the CSV file nor a half-written one under another name.
+        for (const auto& entry : std::filesystem::directory_iterator(home_.file("out"))) {
+            EXPECT_EQ(entry.path().filename().string().find("items.csv"), std::string::npos)
+                << c.name << ": " << entry.path();
+        }
+    }
 }
 
 TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "common/gbk_text.h"
 #include "common/text_between.h"
@@ -94,7 +96,13 @@ class CollectionRunTest : public ::testing::Test {
     CollectionController& controller() {
         if (!controller_) {
             controller_ = std::make_unique<CollectionController>(
-                RunEnvironment{list_, log_, options_, pool_, endpoints_, [this] { return target_; },
+                RunEnvironment{list_, log_, options_, pool_, endpoints_,
+                               [this] {
+                                   if (onTarget_) {
+                                       onTarget_();
+                                   }
+                                   return target_;
+                               },
                                1ms},
                 listener_);
         }
@@ -123,6 +131,7 @@ class CollectionRunTest : public ::testing::Test {
     CredentialPool pool_;
     Endpoints endpoints_;
     OutputTarget target_;
+    std::function<void()> onTarget_;  // runs on the worker that asks for the target
     RecordingListener listener_;
     std::unique_ptr<CollectionController> controller_;
 };
@@ -202,6 +211,49 @@ TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(listener_.counts_.total, 8);
     EXPECT_EQ(listener_.counts_.success, 8);
+}
+
+TEST_F(CollectionRunTest, AStopAfterTheRunHasFinishedLeavesItsFile) {
+    // The finishing worker asks for the CSV path after the completion has been announced;
+    // it is held there until the front end has pressed stop.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopPressed = false;
+    const auto pressStop = [&] {
+        std::lock_guard lock(mutex);
+        stopPressed = true;
+        changed.notify_all();
+    };
+    const auto finished = [&] {
+        std::lock_guard lock(listener_.mutex_);
+        return listener_.finished_ == 1;
+    };
+    onTarget_ = [&] {
+        if (finished()) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stopPressed; });
+        }
+    };
+    struct Release {
+        std::function<void()> release;
+        ~Release() { release(); }
+    } releaseOnFailure{pressStop};
+
+    addRows({"1", "2"});
+    controller().startRun();
+    for (int tries = 0; tries < 3000 && !finished(); ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(finished());
+    controller().stopRun();  // the button was still enabled a moment ago
+    pressStop();
+    ASSERT_TRUE(listener_.waitForEnd());
+    controller().waitForWorkers();
+
+    // The completion said the items were copied: the file holds them.
+    EXPECT_TRUE(listener_.written_);
+    EXPECT_EQ(test::readCsv(test::readFile(target_.csvPath)).size(), 3u);
+    EXPECT_EQ(listener_.buttons_.back(), RunButtons{});
 }
 
 TEST_F(CollectionRunTest, UnwritableFileIsReported) {

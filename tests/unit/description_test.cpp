@@ -167,6 +167,14 @@ TEST_F(Description, ReplacementsApplyAfterCleaningWithQuotesKeptDoubled) {
     EXPECT_EQ(desc(), "联系\"\"我\"\";x");
 }
 
+TEST_F(Description, AStoppedRunLeavesNothingOnDisk) {
+    gate_.stop();
+    run("&lt;img src=&quot;http://" + host_ + "/taobao/a.jpg&quot;&gt;");
+    EXPECT_EQ(paths(), "");
+    EXPECT_FALSE(test::fileExists(pictureFolder_ + "/Dress")) << "not even the item's folder";
+    EXPECT_EQ(logText(), "");
+}
+
 TEST_F(Description, NothingIsDownloadedWhenNotAsked) {
     options_.update([](OptionsValues& v) { v.downloadDescriptionPictures = false; });
     run("&lt;img src=&quot;http://" + host_ + "/taobao/a.jpg&quot;&gt;,");

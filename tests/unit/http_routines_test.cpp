@@ -29,6 +29,8 @@ struct Routine {
     std::function<std::string(const std::string& address, std::stop_token stop)> call;
     // A transfer that breaks off still gives the bytes that arrived.
     bool keepsPartialBody;
+    // An error page comes back like any other body (a picture download takes it as failed).
+    bool keepsErrorPage;
 };
 
 const Routine routines[] = {
@@ -38,19 +40,19 @@ const Routine routines[] = {
          options.stop = std::move(stop);
          return httpFetch(address, options);
      },
-     true},
+     true, true},
     {"scriptedHttpFetch",
      [](const std::string& address, std::stop_token stop) {
          ScriptedHttpFetchOptions options;
          options.stop = std::move(stop);
          return scriptedHttpFetch(address, options).body;
      },
-     false},
+     false, true},
     {"urlRead",
      [](const std::string& address, std::stop_token stop) {
          return urlRead(address, std::move(stop));
      },
-     false},
+     false, false},
 };
 
 class HttpRoutinesTest : public ::testing::Test {
@@ -141,7 +143,8 @@ TEST_F(HttpRoutinesTest, ErrorPagesAndRedirects) {
     });
     for (const Routine& routine : routines) {
         SCOPED_TRACE(routine.name);
-        EXPECT_EQ(routine.call(server.address("/gone"), {}), "<h1>404</h1>");
+        EXPECT_EQ(routine.call(server.address("/gone"), {}),
+                  routine.keepsErrorPage ? "<h1>404</h1>" : "");
         EXPECT_EQ(routine.call(server.address("/moved"), {}), "here");
     }
 }

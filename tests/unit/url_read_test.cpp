@@ -40,6 +40,20 @@ TEST(UrlRead, NeverTouchesTheCookieStore) {
     clearCookieStore();
 }
 
+TEST(UrlRead, AnErrorStatusIsAFailedDownload) {
+    struct Case {
+        int status;
+        const char* body;
+        const char* expected;
+    };
+    for (const Case& c : {Case{404, "not found\n", ""}, Case{500, "<html>500</html>", ""},
+                          Case{403, "forbidden", ""}, Case{200, "GIF89a", "GIF89a"},
+                          Case{203, "GIF89a", "GIF89a"}}) {
+        ScriptedHttpServer server(httpAnswer(c.status, c.body));
+        EXPECT_EQ(urlRead(server.address("/pic.gif")), c.expected) << c.status;
+    }
+}
+
 TEST(UrlRead, OnlyHttpAndHttpsAreRead) {
     EXPECT_EQ(urlRead("file:///etc/hostname"), "");
 }

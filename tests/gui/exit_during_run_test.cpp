@@ -1,0 +1,123 @@
+// "确 定" in the exit confirmation during a run ends the real program at once: the test runs
+// its own executable again as the program (QUILLMOR_EXIT_CHILD names the program folder),
+// which starts a run against a gateway that never answers and clicks "确 定"; the parent
+// checks that the child ended promptly with status 0 and wrote no CSV file.
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "shell/exit_confirm_window.h"
+#include "shell/main_window.h"
+#include "shell/program.h"
+#include "support/program_fixture.h"
+#include "support/sandbox_process.h"
+#include "support/scripted_desktop.h"
+#include "support/temp_folder.h"
+
+using namespace quill;
+
+namespace {
+
+constexpr const char* kChildVariable = "QUILLMOR_EXIT_CHILD";
+constexpr int kRows = 8;
+
+// The child: the real program (its exit ends the process for real) on the given folder.
+// Returns only when the exit did not happen.
+int runChild(const std::string& folder) {
+    ActivityLogRecorder lines;  // outlives the program, whose workers append to it
+    test::ScriptedDesktop desktop;
+    shell::Program program(folder, desktop);
+    if (!program.start()) {
+        std::puts("child: the program did not start");
+        return 3;
+    }
+    program.activityLog().addListener(&lines);
+    for (int k = 1; k <= kRows; ++k) {
+        const std::string id = std::to_string(41000000000LL + k);
+        program.itemList().append({"item " + std::to_string(k), "1.00", "", id});
+    }
+    QTest::mouseClick(test::child<QPushButton>(program.mainWindow(), "startButton"),
+                      Qt::LeftButton);
+    // Every worker is in its gateway call, which never answers.
+    if (!QTest::qWaitFor([&] { return lines.lines().size() >= 5; }, 20000) ||
+        !program.controller()->running()) {
+        std::puts("child: the run did not start");
+        return 4;
+    }
+    test::clickEntry(program, 7);
+    shell::ExitConfirmWindow& confirm = program.exitConfirmWindow();
+    if (!confirm.isVisible()) {
+        std::puts("child: no exit confirmation");
+        return 5;
+    }
+    std::puts("child: clicking the ok button during the run");
+    std::fflush(stdout);
+    QTest::mouseClick(test::child<QPushButton>(confirm, "exitOkButton"), Qt::LeftButton);
+    std::puts("child: still here after the ok button");
+    return 6;
+}
+
+}  // namespace
+
+class ExitDuringRunTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void okEndsTheProgramAtOnceWithoutACsvFile() {
+        test::TempFolder home;
+        test::SandboxProcess sandbox({"--write-home", home.path()});
+        // Gateway calls never answer within the check's bound.
+        QVERIFY(sandbox.setFaults("stall_items=*&stall_seconds=120"));
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildVariable, QString::fromStdString(home.path()));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const auto started = std::chrono::steady_clock::now();
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted(10000));
+        // Liveness, not timing: the stalled calls would hold a waiting program for 120 s.
+        const bool ended = child.waitForFinished(30000);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+        const QByteArray output = child.readAll();
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(ended, output.constData());
+        std::printf("exit during a run: the child ended after about %lld s\n",
+                    static_cast<long long>(seconds));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(output.contains("clicking the ok button"), output.constData());
+        QVERIFY2(!output.contains("still here"), output.constData());
+        QCOMPARE(child.exitCode(), 0);
+
+        // No CSV file, whole or partial, anywhere in the program's folder.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+            const std::string name = entry.path().filename().string();
+            QVERIFY2(name.find(".csv") == std::string::npos, name.c_str());
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    if (const char* folder = std::getenv(kChildVariable)) {
+        int qtArgc = 1;
+        QApplication app(qtArgc, argv);
+        return runChild(folder);
+    }
+    QApplication app(argc, argv);
+    ExitDuringRunTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "exit_during_run_test.moc"
