@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "settings/ini_text.h"
+
 namespace quill {
 
 class IniFile {
@@ -26,7 +28,7 @@ class IniFile {
 
     const std::string& path() const { return path_; }
 
-    static constexpr std::size_t kMaxValueBytes = 10239;
+    static constexpr std::size_t kMaxValueBytes = kIniMaxValueBytes;
 
   private:
     std::string path_;
