@@ -29,8 +29,9 @@ std::string IniFile::read(std::string_view section, std::string_view key) const 
 }
 
 bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {
-    const std::string content = writeIniValue(readWhole(path_).value_or(""), section, key, value);
-    return replaceFileContent(path_, {content});
+    const std::optional<std::string> content =
+        writeIniValue(readWhole(path_).value_or(""), section, key, value);
+    return content && replaceFileContent(path_, {*content});
 }
 
 }  // namespace quill

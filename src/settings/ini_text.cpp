@@ -44,8 +44,8 @@ std::optional<std::string> sectionOf(std::string_view line) {
     if (trimmed.size() < 2 || trimmed.front() != '[') {
         return std::nullopt;
     }
-    const std::size_t close = trimmed.find(']');
-    if (close == std::string::npos) {
+    const std::size_t close = gbkFind(trimmed, "]");  // "]" can be a trail byte
+    if (close == npos) {
         return std::nullopt;
     }
     return trimBlanks(std::string_view(trimmed).substr(1, close - 1));
@@ -88,10 +88,26 @@ std::string readIniValue(std::string_view content, std::string_view section, std
     return {};
 }
 
-std::string writeIniValue(std::string_view content, std::string_view section, std::string_view key,
-                          std::string_view value) {
+bool isIniSectionName(std::string_view section) {
+    // Also refuses a name that ends in a lead byte: it would take the "]" as its trail byte.
+    return section.find_first_of("\r\n") == std::string_view::npos &&
+           sectionOf("[" + std::string(section) + "]") == section;
+}
+
+bool isIniKeyName(std::string_view key) {
+    return trimBlanks(key) == key && key.find_first_of("\r\n=") == std::string_view::npos &&
+           !key.starts_with(';') && !key.starts_with('[');
+}
+
+std::optional<std::string> writeIniValue(std::string_view content, std::string_view section,
+                                         std::string_view key, std::string_view value) {
+    if (!isIniSectionName(section) || !isIniKeyName(key)) {
+        return std::nullopt;
+    }
     std::vector<std::string> lines = splitLines(content);
-    const std::string entry = std::string(key) + "=" + std::string(value);
+    // A line feed in the value would end its line and start a forged one.
+    const std::string entry =
+        std::string(key) + "=" + replaceAll(replaceAll(value, "\r\n", " "), "\n", " ");
 
     std::optional<std::size_t> sectionLine;
     std::optional<std::size_t> lastEntry;  // last non-blank line of the section

@@ -3,6 +3,7 @@
 // content, and the content with one entry written. IniFile applies them to a file.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,17 @@ constexpr std::size_t kIniMaxValueBytes = 10239;
 // Lines end in LF, with or without CR.
 std::string readIniValue(std::string_view content, std::string_view section, std::string_view key);
 
+// Names that an entry can be written under and found by again: no line break and no blanks
+// around them; in a section name no "]" and no lead byte at its end; in a key no "=", and
+// no ";" or "[" at its start (the line would be a comment or a section).
+bool isIniSectionName(std::string_view section);
+bool isIniKeyName(std::string_view key);
+
 // The content with key=value in place of the key's line, else after the last entry of the
 // first section of that name, else in a new section at the end. Every line of the result
-// ends in CR LF; no other line changes.
-std::string writeIniValue(std::string_view content, std::string_view section, std::string_view key,
-                          std::string_view value);
+// ends in CR LF; no other line changes. A value is one line: each line feed in it (with the
+// CR before it) is written as one space. Nothing when a name cannot be written.
+std::optional<std::string> writeIniValue(std::string_view content, std::string_view section,
+                                         std::string_view key, std::string_view value);
 
 }  // namespace quill
