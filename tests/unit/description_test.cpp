@@ -120,6 +120,15 @@ TEST_F(Description, PicturesAreStoredAndReferencedAsLocalFiles) {
     EXPECT_NE(logText().find("描述图片 2/2\r\n"), std::string::npos);
 }
 
+TEST_F(Description, QuotesInTheItemFolderStayPairedInTheField) {
+    const std::string u = host_ + "/taobao/q.jpg";
+    run("&lt;img src=&quot;http://" + u + "&quot;&gt;", "Say \"hi\"");
+    const std::string file = md5Text(u, Md5Form::Short) + ".jpg";
+    EXPECT_EQ(desc(),
+              "<img src=\"\"file://" + pictureFolder_ + "/Say \"\"hi\"\"/" + file + "\"\">");
+    EXPECT_EQ(test::readFile(pictureFolder_ + "/Say \"hi\"/" + file), kJpeg);
+}
+
 TEST_F(Description, BackgroundPicturesInTheSecondPass) {
     const std::string u = host_ + "/foreign/bg.png";
     run("&lt;td background=&quot;http://" + u + "&quot;&gt;");
