@@ -61,7 +61,9 @@ class PicturePass {
     }
 
     void rewrite(const std::string& u, const std::string& file) {
-        const std::string reference = "file://" + itemFolder_ + "/" + file;
+        // The description's quotes are doubled; a quote in the title or the CSV path must be too.
+        const std::string reference =
+            replaceAll("file://" + itemFolder_ + "/" + file, "\"", "\"\"");
         record_.desc = replaceAll(record_.desc, "http://" + u, reference, Case::IgnoreAscii);
     }
 

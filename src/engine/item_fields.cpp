@@ -97,11 +97,14 @@ std::string warrantyFlag(std::string_view hasWarranty) {
 }
 
 std::string applyReplacements(std::string text, const OptionsValues& options, QuoteRule quotes) {
+    // In a doubled text a typed quote stands as two: a from-text with a single quote would
+    // match half of a pair and leave the other half alone in the field.
+    auto typed = [quotes](const std::string& t) {
+        return quotes == QuoteRule::Doubled ? replaceAll(t, "\"", "\"\"") : t;
+    };
     for (const ReplacementPair& pair : options.replacements) {
         if (!pair.from.empty()) {
-            text = replaceAll(
-                text, pair.from,
-                quotes == QuoteRule::Doubled ? replaceAll(pair.to, "\"", "\"\"") : pair.to);
+            text = replaceAll(text, typed(pair.from), typed(pair.to));
         }
     }
     return text;

@@ -25,8 +25,8 @@ std::string approveStatusCode(std::string_view status);
 std::string warrantyFlag(std::string_view hasWarranty);
 
 // Replaces each non-empty from-text by its to-text, pairs one to three in order. For a text
-// that stands in a quoted CSV field as it is (the description), quotes in the to-texts are
-// doubled.
+// that stands in a quoted CSV field as it is (the description), quotes in the from- and
+// to-texts are doubled, so a typed quote matches and gives one quote of the field.
 enum class QuoteRule { AsTyped, Doubled };
 std::string applyReplacements(std::string text, const OptionsValues& options,
                               QuoteRule quotes = QuoteRule::AsTyped);

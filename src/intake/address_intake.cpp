@@ -101,12 +101,10 @@ void AddressIntake::listSteps(const std::string& address) {
 }
 
 void AddressIntake::countSteps(const std::string& page, EnumerationTarget target) {
-    const std::string count =
-        trimSpaces(textBetween(page, "共搜索到<span>"_gbk, "</span>个符合条件的商品。"_gbk));
-    log("  共搜索到："_gbk + count + " 个商品\r\n"_gbk);
-    const std::string info = textBetween(page, "<span class=#引号page-info#引号>"_gbk, "</span>");
-    const std::string pages = textAfterLast(info, "/");
-    const std::int64_t number = leadingPageNumber(pages);
+    const SearchPageCounts counts = readSearchPageCounts(page);
+    log("  共搜索到："_gbk + counts.items + " 个商品\r\n"_gbk);
+    const std::string& pages = counts.pages;
+    const std::int64_t number = counts.pageNumber;
     if (number > kMaxPages) {
         log("  页码数 "_gbk + pages + " 超出范围（最多 "_gbk + std::to_string(kMaxPages) +
             " 页），未下载\r\n"_gbk);

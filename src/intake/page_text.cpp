@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/gbk_literal.h"
 #include "common/gbk_text.h"
+#include "common/text_between.h"
+#include "common/trim.h"
 
 namespace quill {
 
@@ -45,6 +48,16 @@ std::int64_t leadingPageNumber(std::string_view text) {
         ++pos;
     }
     return negative ? -value : value;
+}
+
+SearchPageCounts readSearchPageCounts(std::string_view page) {
+    SearchPageCounts counts;
+    counts.items =
+        trimSpaces(textBetween(page, "共搜索到<span>"_gbk, "</span>个符合条件的商品。"_gbk));
+    const std::string info = textBetween(page, "<span class=#引号page-info#引号>"_gbk, "</span>");
+    counts.pages = textAfterLast(info, "/");
+    counts.pageNumber = leadingPageNumber(counts.pages);
+    return counts;
 }
 
 }  // namespace quill

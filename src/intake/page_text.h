@@ -15,4 +15,13 @@ std::string pageText(std::string body);
 // overflowing.
 std::int64_t leadingPageNumber(std::string_view text);
 
+// What a shop's or category's first search page announces.
+struct SearchPageCounts {
+    std::string items;        // the item count as written, spaces trimmed
+    std::string pages;        // the text after the last "/" of the page information
+    std::int64_t pageNumber;  // leadingPageNumber of pages
+};
+
+SearchPageCounts readSearchPageCounts(std::string_view page);
+
 }  // namespace quill

@@ -1,13 +1,11 @@
 #include "intake/page_walk.h"
 
 #include <thread>
-#include <vector>
 
 #include "common/gbk_literal.h"
-#include "common/text_between.h"
 #include "common/time_text.h"
+#include "intake/page_items.h"
 #include "intake/page_text.h"
-#include "intake/shop_template.h"
 #include "web/http_fetch.h"
 #include "web/regex_matcher.h"
 
@@ -68,44 +66,7 @@ void Walk::readPage(int thread, int page, RegexMatcher& items, RegexMatcher& pri
     log_.appendTimed("  线程："_gbk + t + "  正在读取宝贝列表 第：  "_gbk + std::to_string(page) +
                      " /" + std::to_string(target_.pageCount) + " 页\r\n"_gbk);
 
-    const ShopTemplate* inUse = nullptr;
-    int found = 0;
-    for (const ShopTemplate& layout : shopTemplates()) {
-        inUse = &layout;
-        items.create(layout.itemPattern);
-        prices.create(layout.pricePattern);
-        found = items.execute(text);
-        prices.execute(text);
-        if (found > 0) {
-            break;
-        }
-    }
-    std::vector<ItemListRow> rows;
-    for (int i = 1; i <= found; ++i) {
-        std::string id;
-        std::string name;
-        switch (inUse->idSource) {
-            case IdSource::LinkParameter:
-                id = textBetween(items.subMatch(i, 1), "id=", "&");
-                name = items.subMatch(i, 2);
-                break;
-            case IdSource::FirstGroup:
-                id = items.subMatch(i, 1);
-                name = items.subMatch(i, 2);
-                break;
-            case IdSource::SecondGroup:
-                id = items.subMatch(i, 2);
-                name = items.subMatch(i, 1);
-                break;
-        }
-        if (id.empty()) {
-            continue;
-        }
-        std::string price = i <= prices.matchCount() ? prices.subMatch(i, 1) : std::string();
-        rows.push_back({std::move(name), std::move(price),
-                        "http://" + endpoints_.itemHost + "/item.htm?id=" + id, id});
-    }
-    list_.appendAll(std::move(rows));
+    list_.appendAll(readPageItems(text, endpoints_.itemHost, items, prices).rows);
     log_.appendTimed("  线程："_gbk + t + "  读取成功，成功提取了：  "_gbk +
                      std::to_string(list_.size()) + "  个宝贝\r\n"_gbk);
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "settings/ini_text.h"
+
 namespace quill {
 
 class IniFile {
@@ -21,12 +23,13 @@ class IniFile {
 
     // Writes one entry, leaving every other line of the file as it was. The file is created
     // if missing (its folder is not). The new content replaces the old in one rename, so a
-    // crash never leaves half a file. False when the file could not be written.
+    // crash never leaves half a file. A line feed in the value is written as a space (see
+    // writeIniValue). False when the file could not be written or a name cannot be.
     bool write(std::string_view section, std::string_view key, std::string_view value) const;
 
     const std::string& path() const { return path_; }
 
-    static constexpr std::size_t kMaxValueBytes = 10239;
+    static constexpr std::size_t kMaxValueBytes = kIniMaxValueBytes;
 
   private:
     std::string path_;

@@ -4,6 +4,7 @@
 
 #include "common/gbk_text.h"
 #include "common/md5_text.h"
+#include "engine/item_fields.h"
 #include "support/item_context_fixture.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
@@ -31,6 +32,28 @@ TEST(DescriptionCleaning, MakesTheTextFitForAQuotedField) {
         EXPECT_EQ(cleanDescription(utf8ToGbk(c.desc)), utf8ToGbk(c.cleaned)) << c.desc;
     }
     EXPECT_EQ(percentEncodeGbk(utf8ToGbk("图a")), "%CD%BC%61");
+}
+
+TEST(DescriptionCleaning, ReplacementsWithQuotesKeepTheFieldsQuotesPaired) {
+    struct Case {
+        const char* desc;
+        const char* from;
+        const char* to;
+        const char* replaced;
+    };
+    const Case cases[] = {
+        {"a\"x\"", "a\"", "b", "bx\"\""},  // a single quote left behind would end the field
+        {"say \"hi\"", "\"", "'", "say 'hi'"},
+        {"&quot;q&quot;", "\"q", "Q", "Q\"\""},
+        {"x", "x", "\"", "\"\""},
+    };
+    for (const Case& c : cases) {
+        OptionsValues options;
+        options.replacements[0] = {c.from, c.to};
+        EXPECT_EQ(applyReplacements(cleanDescription(c.desc), options, QuoteRule::Doubled),
+                  c.replaced)
+            << c.desc;
+    }
 }
 
 // A picture server: paths under /taobao/ and /foreign/ give pictures, /empty/ nothing, and
@@ -95,6 +118,15 @@ TEST_F(Description, PicturesAreStoredAndReferencedAsLocalFiles) {
     EXPECT_EQ(paths(), "/taobao/a.jpg /taobao/a.jpg ") << "one download a picture: same address";
     EXPECT_NE(logText().find("正在下载第:2/3 个宝贝 描述图片 1/2\r\n"), std::string::npos);
     EXPECT_NE(logText().find("描述图片 2/2\r\n"), std::string::npos);
+}
+
+TEST_F(Description, QuotesInTheItemFolderStayPairedInTheField) {
+    const std::string u = host_ + "/taobao/q.jpg";
+    run("&lt;img src=&quot;http://" + u + "&quot;&gt;", "Say \"hi\"");
+    const std::string file = md5Text(u, Md5Form::Short) + ".jpg";
+    EXPECT_EQ(desc(),
+              "<img src=\"\"file://" + pictureFolder_ + "/Say \"\"hi\"\"/" + file + "\"\">");
+    EXPECT_EQ(test::readFile(pictureFolder_ + "/Say \"hi\"/" + file), kJpeg);
 }
 
 TEST_F(Description, BackgroundPicturesInTheSecondPass) {

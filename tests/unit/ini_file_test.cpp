@@ -1,4 +1,5 @@
 #include "settings/ini_file.h"
+#include "settings/ini_text.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,49 @@ TEST_F(IniFileTest, WritesInPlaceAtSectionEndOrAsNewSection) {
     ASSERT_TRUE(ini_.write("C", "v", ""));
     EXPECT_EQ(readFile(ini_.path()),
               "[A]\r\nX=10\r\ny=2\r\nw=4\r\n\r\n[B]\r\nz=3\r\n[C]\r\nv=\r\n");
+}
+
+TEST(IniText, LineFeedsInAValueCannotForgeEntries) {
+    const std::string content = "[SAVE]\r\ntype=5\r\n[PR_INFO]\r\nprice=100\r\n";
+    const auto written =
+        writeIniValue(content, "PR_INFO", "price", "90\r\n[SAVE]\r\ntype=4\nnum=1\r");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, "[SAVE]\r\ntype=5\r\n[PR_INFO]\r\nprice=90 [SAVE] type=4 num=1\r\r\n");
+    EXPECT_EQ(readIniValue(*written, "SAVE", "type"), "5");
+    EXPECT_EQ(readIniValue(*written, "PR_INFO", "price"), "90 [SAVE] type=4 num=1\r");
+    EXPECT_EQ(readIniValue(*written, "PR_INFO", "num"), "");
+}
+
+TEST(IniText, NamesThatCouldNotBeFoundAgainAreRefused) {
+    struct Case {
+        std::string section;
+        std::string key;
+        bool written;
+    };
+    const Case cases[] =
+        {
+            {"SAVE", "type", true}, {"", "", true},
+            {"\xC6]", "k", true},  // a Chinese character whose trail byte is "]"
+            {"A]B", "k", false},    {"A\xC6", "k", false},  // its lead byte would take the "]"
+            {" A", "k", false},     {"A\r\n", "k", false},
+            {"A", "k=v", false},    {"A", "k ", false},
+            {"A", ";k", false},     {"A", "[k", false},
+            {"A", "k\n[B]", false},
+        };
+    for (const Case& c : cases) {
+        const auto written = writeIniValue("[A]\r\nx=1\r\n", c.section, c.key, "v");
+        ASSERT_EQ(written.has_value(), c.written) << c.section << " " << c.key;
+        if (written) {
+            EXPECT_EQ(readIniValue(*written, c.section, c.key), "v") << c.section;
+            EXPECT_EQ(readIniValue(*written, "A", "x"), "1") << c.section;
+        }
+    }
+}
+
+TEST_F(IniFileTest, RefusedNamesLeaveTheFileAlone) {
+    folder_.write("a.ini", "[A]\r\nx=1\r\n");
+    EXPECT_FALSE(ini_.write("A", "x=2", "3"));
+    EXPECT_EQ(readFile(ini_.path()), "[A]\r\nx=1\r\n");
 }
 
 TEST_F(IniFileTest, CreatesTheFileButNotItsFolder) {

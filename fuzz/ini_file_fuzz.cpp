@@ -1,0 +1,206 @@
+// The INI text rules on hostile file content: one entry written, then read back.
+//
+// Input: section "\x01" key "\x01" value "\x01" file content. Without three separators the
+// whole input is the content and the entry is [SAVE] type=4.
+//
+// A write is refused exactly for names that could not be found again. After a write, the
+// entry reads back as the value (its line feeds as spaces, blanks trimmed, cut to the read
+// limit), every other entry of the file reads as before, and every other line is kept.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/gbk_search.h"
+#include "settings/ini_text.h"
+
+namespace {
+
+using quill::readIniValue;
+using quill::writeIniValue;
+
+// Stops with the line of the property that failed.
+void check(bool condition, int line = __builtin_LINE()) {
+    if (!condition) {
+        std::fprintf(stderr, "property of line %d failed\n", line);
+        std::abort();
+    }
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return quill::asciiLower(a) == quill::asciiLower(b);
+}
+
+// The lines of a content, each without its LF and one CR before it.
+std::vector<std::string_view> linesOf(std::string_view content) {
+    std::vector<std::string_view> lines;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        std::size_t end = content.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = content.size();
+        }
+        std::string_view line = content.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+// Section and key names that occur in the content, as a reader would ask for them.
+std::vector<std::pair<std::string, std::string>> entriesOf(std::string_view content) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string section;
+    for (const std::string_view line : linesOf(content)) {
+        const std::string_view t = trimmed(line);
+        if (t.size() >= 2 && t.front() == '[') {
+            const std::size_t close = quill::gbkFind(t, "]");
+            if (close != quill::npos) {
+                section = trimmed(t.substr(1, close - 1));
+                continue;
+            }
+        }
+        const std::size_t eq = line.find('=');
+        if (eq != std::string_view::npos && entries.size() < 32) {
+            entries.emplace_back(section, trimmed(line.substr(0, eq)));
+        }
+    }
+    return entries;
+}
+
+// A name's rules, stated plainly.
+bool writableSection(std::string_view s) {
+    return trimmed(s) == s && s.find_first_of("\r\n") == std::string_view::npos &&
+           quill::gbkFind(std::string(s) + "]", "]") == s.size();
+}
+
+bool writableKey(std::string_view k) {
+    return trimmed(k) == k && k.find_first_of("\r\n=") == std::string_view::npos &&
+           (k.empty() || (k.front() != ';' && k.front() != '['));
+}
+
+// The value as its one line holds it.
+std::string oneLine(std::string_view value) {
+    std::string line;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value.substr(i, 2) == "\r\n") {
+            continue;  // its LF makes the space
+        }
+        line += value[i] == '\n' ? ' ' : value[i];
+    }
+    return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string_view parts[3] = {"SAVE", "type", "4"};
+    std::string_view content = input;
+    {
+        std::string_view rest = input;
+        int found = 0;
+        for (; found < 3; ++found) {
+            const std::size_t cut = rest.find('\x01');
+            if (cut == std::string_view::npos) {
+                break;
+            }
+            parts[found] = rest.substr(0, cut);
+            rest.remove_prefix(cut + 1);
+        }
+        if (found == 3) {
+            content = rest;
+        } else {
+            parts[0] = "SAVE", parts[1] = "type", parts[2] = "4";
+        }
+    }
+    const std::string_view section = parts[0];
+    const std::string_view key = parts[1];
+    const std::string_view value = parts[2];
+
+    // Reading: one line's value, trimmed and bounded.
+    const std::string before = readIniValue(content, section, key);
+    check(before.size() <= quill::kIniMaxValueBytes);
+    check(before.find('\n') == std::string::npos);
+    check(trimmed(before) == before || before.size() == quill::kIniMaxValueBytes);
+
+    const std::optional<std::string> result = writeIniValue(content, section, key, value);
+    check(result.has_value() == (writableSection(section) && writableKey(key)));
+    check(quill::isIniSectionName(section) == writableSection(section));
+    check(quill::isIniKeyName(key) == writableKey(key));
+    if (!result) {
+        return 0;
+    }
+    const std::string& written = *result;
+    const std::string line = oneLine(value);
+
+    // Every line of the result ends in CR LF.
+    check(written.empty() || written.ends_with("\r\n"));
+    for (std::size_t pos = written.find('\n'); pos != std::string::npos;
+         pos = written.find('\n', pos + 1)) {
+        check(pos > 0 && written[pos - 1] == '\r');
+    }
+
+    // The entry reads back.
+    std::string expected(trimmed(line));
+    if (expected.size() > quill::kIniMaxValueBytes) {
+        expected.resize(quill::kIniMaxValueBytes);
+    }
+    check(readIniValue(written, section, key) == expected);
+
+    // The other lines stay: the result is the old lines with the entry's line replaced, or
+    // with the entry inserted, or with the section and the entry added at the end.
+    const std::vector<std::string_view> old = linesOf(content);
+    const std::vector<std::string_view> now = linesOf(written);
+    const std::string entry = std::string(key) + "=" + line;
+    std::size_t firstDiff = 0;
+    while (firstDiff < old.size() && firstDiff < now.size() && old[firstDiff] == now[firstDiff]) {
+        ++firstDiff;
+    }
+    if (now.size() == old.size()) {
+        check(firstDiff == old.size() || now[firstDiff] == entry);
+        for (std::size_t i = firstDiff + 1; i < old.size(); ++i) {
+            check(old[i] == now[i]);
+        }
+    } else if (now.size() == old.size() + 1) {
+        check(now[firstDiff] == entry);
+        for (std::size_t i = firstDiff; i < old.size(); ++i) {
+            check(old[i] == now[i + 1]);
+        }
+    } else {
+        check(now.size() == old.size() + 2 && firstDiff == old.size());
+        check(now[old.size()] == "[" + std::string(section) + "]" && now.back() == entry);
+    }
+
+    // Every other entry reads as before.
+    for (const auto& [s, k] : entriesOf(content)) {
+        if (sameName(s, section) && sameName(k, key)) {
+            continue;
+        }
+        check(readIniValue(written, s, k) == readIniValue(content, s, k));
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+#include "intake/page_items.h"
+
+#include <string>
+
+#include "common/text_between.h"
+
+namespace quill {
+
+PageItems readPageItems(std::string_view pageText, std::string_view itemHost, RegexMatcher& items,
+                        RegexMatcher& prices) {
+    PageItems page;
+    int found = 0;
+    for (const ShopTemplate& layout : shopTemplates()) {
+        page.layout = &layout;
+        items.create(layout.itemPattern);
+        prices.create(layout.pricePattern);
+        found = items.execute(pageText);
+        prices.execute(pageText);
+        if (found > 0) {
+            break;
+        }
+    }
+    for (int i = 1; i <= found; ++i) {
+        std::string id;
+        std::string name;
+        switch (page.layout->idSource) {
+            case IdSource::LinkParameter:
+                id = textBetween(items.subMatch(i, 1), "id=", "&");
+                name = items.subMatch(i, 2);
+                break;
+            case IdSource::FirstGroup:
+                id = items.subMatch(i, 1);
+                name = items.subMatch(i, 2);
+                break;
+            case IdSource::SecondGroup:
+                id = items.subMatch(i, 2);
+                name = items.subMatch(i, 1);
+                break;
+        }
+        if (id.empty()) {
+            continue;
+        }
+        std::string price = i <= prices.matchCount() ? prices.subMatch(i, 1) : std::string();
+        page.rows.push_back({std::move(name), std::move(price),
+                             "http://" + std::string(itemHost) + "/item.htm?id=" + id, id});
+    }
+    return page;
+}
+
+}  // namespace quill

@@ -1,0 +1,33 @@
+#pragma once
+// The text rules of an INI file, apart from the file itself: finding one entry in a file's
+// content, and the content with one entry written. IniFile applies them to a file.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quill {
+
+// Values are read up to this many bytes.
+constexpr std::size_t kIniMaxValueBytes = 10239;
+
+// The value of the first key of that name in a section of that name (ASCII case ignored),
+// blanks around it trimmed and cut to kIniMaxValueBytes; empty when either is missing.
+// Lines end in LF, with or without CR.
+std::string readIniValue(std::string_view content, std::string_view section, std::string_view key);
+
+// Names that an entry can be written under and found by again: no line break and no blanks
+// around them; in a section name no "]" and no lead byte at its end; in a key no "=", and
+// no ";" or "[" at its start (the line would be a comment or a section).
+bool isIniSectionName(std::string_view section);
+bool isIniKeyName(std::string_view key);
+
+// The content with key=value in place of the key's line, else after the last entry of the
+// first section of that name, else in a new section at the end. Every line of the result
+// ends in CR LF; no other line changes. A value is one line: each line feed in it (with the
+// CR before it) is written as one space. Nothing when a name cannot be written.
+std::optional<std::string> writeIniValue(std::string_view content, std::string_view section,
+                                         std::string_view key, std::string_view value);
+
+}  // namespace quill
