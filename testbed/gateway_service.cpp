@@ -40,6 +40,9 @@ GatewayReply GatewayService::answer(const std::string& target) {
     // The front end's faults come before the gateway looks at the call.
     if (faults_.settings().stallItems.contains(id)) {
         faults_.stall();
+        // The caller gave up long ago: a late call must not count against a key or a limit
+        // set after it.
+        return {500, "text/html", serverErrorPage()};
     }
     const FaultSettings faults = faults_.settings();
     if (faults.error500Items.contains(id)) {

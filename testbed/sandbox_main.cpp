@@ -42,7 +42,8 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
   --picture-fault MODE    picture_fault   none, stall, reset, empty or 404
   --picture-match TEXT    picture_match   the picture fault only hits paths containing TEXT
   --vendor-empty          vendor_empty    app2.xml answers with an empty body
-  --stall-seconds N       stall_seconds   longest wait of a stalled answer (default 120)
+  --stall-seconds N       stall_seconds   longest wait of a stalled answer (default 120); a
+                                          stalled gateway call then gets a 500 page
   control only: reset (every switch off, counters 0), reset_counts
 )";
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "common/md5_text.h"
 #include "gateway/item_get.h"
 #include "gateway/top_request.h"
 
@@ -44,6 +45,22 @@ TEST_F(GatewaySigning, AddressCarriesNinePairsUnescapedWithTheSignatureLast) {
                            "&sign=20BE75B24AEDC824E82FB07F48B25D23");
     EXPECT_EQ(itemGetAddress("40123456789", "12345", "secretXYZ", kGateway), address)
         << "the same second gives the same address";
+}
+
+TEST_F(GatewaySigning, AValueCannotAddParametersToTheCall) {
+    const std::string id = "1&method=taobao.other#x+y%z";
+    const std::string address = itemGetAddress(id, "12345", "secretXYZ", kGateway);
+    EXPECT_NE(address.find("&num_iid=1%26method%3Dtaobao.other%23x%2By%25z&"), std::string::npos)
+        << address;
+    EXPECT_EQ(address.find("method=taobao.other"), std::string::npos);
+    // The signature is over the value as it is, which the gateway gets back by decoding.
+    TopRequest request;
+    request.appKey = "12345";
+    request.appSecret = "secretXYZ";
+    request.method = "taobao.item.get";
+    request.parameters = {{"fields", std::string(kItemGetFields)}, {"num_iid", id}};
+    EXPECT_TRUE(address.ends_with(
+        "&sign=" + md5TextUpper(stringToSign(signedEntries(request, clock_.now()), "secretXYZ"))));
 }
 
 TEST_F(GatewaySigning, EmptyKeyOrSecretGivesNoAddress) {
