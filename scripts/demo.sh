@@ -15,20 +15,14 @@ rm -rf "$home"
 mkdir -p "$home/out"
 
 # The sandbox plays the marketplace, its gateway and the vendor server on 127.0.0.1.
+source scripts/sandbox.sh
 sandbox_out=$(mktemp)
-"$build/testbed/quillmor-sandbox" --write-home "$home" >"$sandbox_out" 2>&1 &
-sandbox_pid=$!
-trap 'kill "$sandbox_pid" 2>/dev/null || true; rm -f "$sandbox_out"' EXIT
-for _ in $(seq 100); do
-  grep -q '^ready$' "$sandbox_out" && break
-  sleep 0.1
-done
-grep -q '^ready$' "$sandbox_out" || { cat "$sandbox_out"; echo "demo: the sandbox did not start"; exit 1; }
-shop=$(sed -n 's/^shop.putong=//p' "$sandbox_out")
+trap 'kill "${sandbox_pid:-}" 2>/dev/null || true; rm -f "$sandbox_out"' EXIT
+start_sandbox "$sandbox_out" "$build/testbed/quillmor-sandbox" --write-home "$home"
+shop=$(sandbox_address "$sandbox_out" shop.putong)
 
 # Description pictures on, Taobao Assistant 4.X.
-printf '[DL_PIC]\r\ndownload=\xd5\xe6\r\ntaobao_only=\xbc\xd9\r\nfall=3\r\n[SAVE]\r\ntype=4\r\n' \
-  >"$home/options/options.ini"
+write_options "$home"
 
 if [ -n "${DISPLAY:-}" ] && [ -x "$build/apps/quillmor/quillmor" ]; then
   echo "Starting Quillmor against the sandbox marketplace. A shop to copy: $shop"

@@ -11,21 +11,16 @@ for program in "$build/testbed/quillmor-sandbox" "$build/apps/quillmor-cli/quill
   [ -x "$program" ] || { echo "memory figures: $program is not built"; exit 1; }
 done
 
+source scripts/sandbox.sh
 work=$(mktemp -d)
 sandbox_out="$work/sandbox.txt"
-"$build/testbed/quillmor-sandbox" --items "$items" --write-home "$work/home" >"$sandbox_out" 2>&1 &
-sandbox_pid=$!
-trap 'kill "$sandbox_pid" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-for _ in $(seq 300); do
-  grep -q '^ready$' "$sandbox_out" && break
-  sleep 0.1
-done
-grep -q '^ready$' "$sandbox_out" || { cat "$sandbox_out"; echo "memory figures: no sandbox"; exit 1; }
-item_host=$(sed -n 's/^item_host=//p' "$sandbox_out")
-big_shop=$(sed -n 's/^shop.big=//p' "$sandbox_out")
+trap 'kill "${sandbox_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+start_sandbox "$sandbox_out" "$build/testbed/quillmor-sandbox" --items "$items" \
+  --write-home "$work/home"
+item_host=$(sandbox_address "$sandbox_out" item_host)
+big_shop=$(sandbox_address "$sandbox_out" shop.big)
 mkdir -p "$work/home/out"
-printf '[DL_PIC]\r\ndownload=\xd5\xe6\r\ntaobao_only=\xbc\xd9\r\nfall=3\r\n[SAVE]\r\ntype=4\r\n' \
-  >"$work/home/options/options.ini"
+write_options "$work/home"
 awk -v n="$items" -v host="$item_host" 'BEGIN {
   for (k = 1; k <= n; k++) {
     id = sprintf("41%09d", k)

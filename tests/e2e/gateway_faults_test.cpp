@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "support/healthy_run_suite.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 #include "web/web_limits.h"
@@ -17,25 +18,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kItems = 8;  // one of every kind of item the catalogue has
-
 const char* const kNextCredential = "通过当前App参数调用'淘宝官方接口'失败！正在尝试下一组App";
 const char* const kBusy =
     "####################淘宝接口忙,请点'暂停'按钮5分钟后再点'继续'按钮接着处理";
 
-class GatewayFaults : public ::testing::Test {
+class GatewayFaults : public test::HealthyRunSuite {
   protected:
-    static void SetUpTestSuite() {
-        sandbox_ = std::make_unique<test::SandboxProcess>();
-        test::SandboxCollection healthy(*sandbox_);
-        healthy.addCatalogueItems(1, kItems);
-        ASSERT_TRUE(healthy.runToEnd());
-        healthyRows_ = healthy.comparableRows();
-        ASSERT_EQ(healthyRows_.size(), static_cast<std::size_t>(kItems));
-    }
-    static void TearDownTestSuite() { sandbox_.reset(); }
     void SetUp() override { ASSERT_TRUE(sandbox_->setFaults("reset=1&reset_counts=1")); }
-    void TearDown() override { sandbox_->setFaults("reset=1"); }
 
     // The run's rows are the healthy rows of every item but the failing ones, its totals
     // match them, and every item has its start and end line.
@@ -80,13 +69,7 @@ class GatewayFaults : public ::testing::Test {
         }
         return text;
     }
-
-    static std::unique_ptr<test::SandboxProcess> sandbox_;
-    static std::map<std::string, test::CsvRecord> healthyRows_;
 };
-
-std::unique_ptr<test::SandboxProcess> GatewayFaults::sandbox_;
-std::map<std::string, test::CsvRecord> GatewayFaults::healthyRows_;
 
 TEST_F(GatewayFaults, FaultyAnswersFailTheirItemsAlone) {
     struct Case {

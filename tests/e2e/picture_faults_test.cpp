@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "common/gbk_text.h"
+#include "support/healthy_run_suite.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 #include "web/web_limits.h"
@@ -18,27 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kItems = 8;
-
-class PictureFaults : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        sandbox_ = std::make_unique<test::SandboxProcess>();
-        test::SandboxCollection healthy(*sandbox_);
-        healthy.addCatalogueItems(1, kItems);
-        ASSERT_TRUE(healthy.runToEnd());
-        healthyRows_ = healthy.comparableRows();
-        ASSERT_EQ(healthyRows_.size(), static_cast<std::size_t>(kItems));
-    }
-    static void TearDownTestSuite() { sandbox_.reset(); }
-    void TearDown() override { sandbox_->setFaults("reset=1"); }
-
-    static std::unique_ptr<test::SandboxProcess> sandbox_;
-    static std::map<std::string, test::CsvRecord> healthyRows_;
-};
-
-std::unique_ptr<test::SandboxProcess> PictureFaults::sandbox_;
-std::map<std::string, test::CsvRecord> PictureFaults::healthyRows_;
+class PictureFaults : public test::HealthyRunSuite {};
 
 // Lines of one kind: a description picture being fetched ("描述图片 i/m" at the end), or one
 // of the failure lines.
