@@ -5,6 +5,7 @@
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "common/md5_text.h"
+#include "common/percent_encoding.h"
 #include "common/picture_type.h"
 #include "engine/item_fields.h"
 #include "engine/picture_file.h"
@@ -162,15 +163,7 @@ std::string cleanDescription(std::string_view desc) {
 }
 
 std::string percentEncodeGbk(std::string_view text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        encoded += '%';
-        encoded += kDigits[byte >> 4];
-        encoded += kDigits[byte & 0x0F];
-    }
-    return encoded;
+    return percentEncoded(text, [](unsigned char) { return true; });
 }
 
 void processDescription(const ItemContext& ctx, ItemRecord& record) {

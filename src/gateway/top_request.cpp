@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/md5_text.h"
+#include "common/percent_encoding.h"
 
 namespace quill {
 
@@ -47,27 +48,6 @@ std::string stringToSign(const std::vector<TopParameter>& entries, std::string_v
     return text;
 }
 
-namespace {
-
-// The bytes that would end or change a query parameter; everything else goes as it is (the
-// transport escapes spaces and bytes beyond ASCII). An item id read from a hostile page must
-// not add parameters to the call.
-void appendQueryValue(std::string& address, std::string_view value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char c : value) {
-        if (c == '&' || c == '=' || c == '+' || c == '%' || c == '#') {
-            const auto byte = static_cast<unsigned char>(c);
-            address += '%';
-            address += kHex[byte >> 4];
-            address += kHex[byte & 15];
-        } else {
-            address += c;
-        }
-    }
-}
-
-}  // namespace
-
 std::string signedAddress(const TopRequest& request, std::string_view gatewayAddress) {
     if (request.appKey.empty() || request.appSecret.empty()) {
         return {};
@@ -80,7 +60,12 @@ std::string signedAddress(const TopRequest& request, std::string_view gatewayAdd
         }
         address += entries[i].first;
         address += '=';
-        appendQueryValue(address, entries[i].second);
+        // Only the bytes that would end or change a parameter are escaped here (the transport
+        // escapes spaces and bytes beyond ASCII): an item id read from a hostile page must not
+        // add parameters to the call.
+        address += percentEncoded(entries[i].second, [](unsigned char byte) {
+            return byte == '&' || byte == '=' || byte == '+' || byte == '%' || byte == '#';
+        });
     }
     address += "&sign=";
     address += md5TextUpper(stringToSign(entries, request.appSecret));

@@ -1,6 +1,7 @@
 #include "web/address_parts.h"
 
 #include "common/gbk_search.h"
+#include "common/percent_encoding.h"
 
 namespace quill {
 namespace {
@@ -58,20 +59,7 @@ AddressParts splitAddress(std::string_view address) {
 }
 
 std::string encodeForClient(std::string_view address) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(address.size());
-    for (char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            out.push_back('%');
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 0x0F]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
+    return percentEncoded(address, [](unsigned char byte) { return byte <= 0x20 || byte >= 0x7F; });
 }
 
 bool isHostName(std::string_view host) {
