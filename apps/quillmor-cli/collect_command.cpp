@@ -113,7 +113,7 @@ int collect(const Arguments& args) {
     watchInterrupts([] { activeWaiter->interrupt(); });
     if (auto problem = controller.startRun()) {
         printError(problem->text);
-        return kUsage;
+        return kCannotWrite;  // the path's form was checked above: its folder is what failed
     }
     waiter.waitForEndOrInterrupt();
     // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.

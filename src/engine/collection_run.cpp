@@ -190,10 +190,15 @@ std::optional<UserMessage> CollectionController::startRun() {
     if (target.csvPath.empty()) {
         return UserMessage{"请检查保存的文件名是否正确！"_gbk, "提示"_gbk};
     }
+    // Without its folder every picture and then the CSV file would fail at the end of a long
+    // run; a CSV path in a folder not made yet gets it made.
+    if (!createFolderWithParents(target.pictureFolder)) {
+        return UserMessage{"无法创建图片文件夹，请检查保存路径：\r\n"_gbk + target.pictureFolder,
+                           "提示"_gbk};
+    }
     auto workers = run_ ? run_->workers : std::make_shared<WorkerCount>();
     run_ = std::make_shared<Run>(environment_, listener_, rows);
     run_->workers = workers;
-    createFolder(target.pictureFolder);
     for (int n = 1; n <= kWorkers; ++n) {
         {
             std::lock_guard lock(workers->mutex);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -14,6 +15,13 @@ namespace quill {
 
 void createFolder(std::string_view gbkFolder) {
     ::mkdir(nativePath(gbkFolder).c_str(), 0777);
+}
+
+bool createFolderWithParents(std::string_view gbkFolder) {
+    const std::filesystem::path path(nativePath(gbkFolder));
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
 }
 
 void writePictureFile(const ItemContext& ctx, std::string_view gbkFile, std::string_view bytes) {

@@ -11,6 +11,9 @@ namespace quill {
 // Creates one folder level (GBK path); an existing or uncreatable folder is not an error.
 void createFolder(std::string_view gbkPath);
 
+// Creates the folder with any missing parents (GBK path); true when it is a folder afterwards.
+bool createFolderWithParents(std::string_view gbkPath);
+
 // Writes the bytes as the whole file, unless the run has been stopped. A failed write is not
 // reported: the picture is then missing beside the CSV file.
 void writePictureFile(const ItemContext& ctx, std::string_view gbkPath, std::string_view bytes);

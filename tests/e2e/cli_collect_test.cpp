@@ -186,8 +186,15 @@ TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
          [&] {
              writeList(1, 1);
              sandbox_.setFaults("reset=1");
+             std::filesystem::create_directories(home_.file("folder-named.csv"));
          },
-         "missing-folder/a.csv", 73, "CSV文件写入失败"},
+         "folder-named.csv", 73, "CSV文件写入失败"},
+        {"picture folder taken by a file",
+         [&] {
+             writeList(1, 1);
+             home_.write("taken", "a file");
+         },
+         "taken/a.csv", 73, "无法创建图片文件夹，请检查保存路径："},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(home_.file("list.txt"));

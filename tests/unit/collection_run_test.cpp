@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <thread>
@@ -187,6 +188,30 @@ TEST_F(CollectionRunTest, EmptyListOrPathStartsNothing) {
     EXPECT_TRUE(listener_.buttons_.empty());
 }
 
+TEST_F(CollectionRunTest, TheOutputFolderIsMadeOrTheRunDoesNotStart) {
+    addRows({"1"});
+    target_ = OutputTarget::fromPath(folder_.file("not/made/yet/out.csv"));
+    EXPECT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    controller().waitForWorkers();
+    EXPECT_TRUE(listener_.written_);
+    EXPECT_EQ(test::readCsv(test::readFile(target_.csvPath)).size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_directory(target_.pictureFolder));
+
+    // A file where the picture folder belongs: refused before any item is copied.
+    listener_.buttons_.clear();
+    const std::size_t linesBefore = recorder_.lines().size();
+    folder_.write("taken", "a file");
+    target_ = OutputTarget::fromPath(folder_.file("taken.csv"));
+    const auto message = controller().startRun();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(gbkToUtf8(message->text),
+              "无法创建图片文件夹，请检查保存路径：\r\n" + target_.pictureFolder);
+    EXPECT_TRUE(listener_.buttons_.empty());
+    EXPECT_EQ(recorder_.lines().size(), linesBefore);
+    EXPECT_FALSE(test::fileExists(target_.csvPath));
+}
+
 TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
     gatewayDelayMs_ = 200;
     addRows({"1", "2", "3", "4", "5", "6", "7", "8"});
@@ -258,7 +283,8 @@ TEST_F(CollectionRunTest, AStopAfterTheRunHasFinishedLeavesItsFile) {
 
 TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     addRows({"1"});
-    target_ = OutputTarget::fromPath(folder_.file("missing/out.csv"));
+    std::filesystem::create_directories(folder_.file("folder-named.csv"));
+    target_ = OutputTarget::fromPath(folder_.file("folder-named.csv"));
     controller().startRun();
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_FALSE(listener_.written_);
