@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/gbk_search.h"
+#include "common/text_lines.h"
 #include "settings/ini_text.h"
 
 namespace {
@@ -51,30 +52,11 @@ bool sameName(std::string_view a, std::string_view b) {
     return quill::asciiLower(a) == quill::asciiLower(b);
 }
 
-// The lines of a content, each without its LF and one CR before it.
-std::vector<std::string_view> linesOf(std::string_view content) {
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        std::size_t end = content.find('\n', pos);
-        if (end == std::string_view::npos) {
-            end = content.size();
-        }
-        std::string_view line = content.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
-}
-
 // Section and key names that occur in the content, as a reader would ask for them.
 std::vector<std::pair<std::string, std::string>> entriesOf(std::string_view content) {
     std::vector<std::pair<std::string, std::string>> entries;
     std::string section;
-    for (const std::string_view line : linesOf(content)) {
+    for (const std::string_view line : quill::textLines(content)) {
         const std::string_view t = trimmed(line);
         if (t.size() >= 2 && t.front() == '[') {
             const std::size_t close = quill::gbkFind(t, "]");
@@ -173,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The other lines stay: the result is the old lines with the entry's line replaced, or
     // with the entry inserted, or with the section and the entry added at the end.
-    const std::vector<std::string_view> old = linesOf(content);
-    const std::vector<std::string_view> now = linesOf(written);
+    const std::vector<std::string_view> old = quill::textLines(content);
+    const std::vector<std::string_view> now = quill::textLines(written);
     const std::string entry = std::string(key) + "=" + line;
     std::size_t firstDiff = 0;
     while (firstDiff < old.size() && firstDiff < now.size() && old[firstDiff] == now[firstDiff]) {

@@ -16,6 +16,7 @@
 
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
+#include "common/text_lines.h"
 #include "intake/list_file.h"
 
 namespace {
@@ -59,17 +60,7 @@ std::vector<std::string> fieldsOf(std::string_view line) {
 // The file rules read plainly, for GBK bytes.
 ListFileContent reference(std::string_view text) {
     ListFileContent content;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    for (const std::string_view line : quill::textLines(text)) {
         const std::vector<std::string> f = fieldsOf(line);
         if (f.size() == 4 && quill::isValidGbk(line)) {
             content.rows.push_back({f[0], f[2], f[3], f[1]});

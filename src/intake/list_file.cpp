@@ -8,6 +8,7 @@
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
 #include "common/native_path.h"
+#include "common/text_lines.h"
 #include "common/trim.h"
 
 namespace quill {
@@ -55,17 +56,7 @@ std::vector<std::string> splitFields(std::string_view line) {
 ListFileContent parseListFile(std::string_view bytes) {
     ListFileContent content;
     const std::string text = asGbk(bytes);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string_view line = std::string_view(text).substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        pos = end + 1;
+    for (const std::string_view line : textLines(text)) {
         std::vector<std::string> fields = splitFields(line);
         if (fields.size() == 4 && isValidGbk(line)) {
             content.rows.push_back({std::move(fields[0]), std::move(fields[2]),

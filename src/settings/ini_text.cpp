@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/gbk_search.h"
+#include "common/text_lines.h"
 
 namespace quill {
 namespace {
@@ -18,24 +19,6 @@ std::string trimBlanks(std::string_view text) {
         --end;
     }
     return std::string(text.substr(begin, end - begin));
-}
-
-std::vector<std::string> splitLines(std::string_view content) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        std::size_t end = content.find('\n', pos);
-        if (end == std::string_view::npos) {
-            end = content.size();
-        }
-        std::string_view line = content.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        lines.emplace_back(line);
-        pos = end + 1;
-    }
-    return lines;
 }
 
 // The section name of a "[name]" line, or nothing for any other line.
@@ -69,7 +52,7 @@ bool sameName(std::string_view a, std::string_view b) {
 
 std::string readIniValue(std::string_view content, std::string_view section, std::string_view key) {
     bool inSection = false;
-    for (const std::string& line : splitLines(content)) {
+    for (const std::string_view line : textLines(content)) {
         if (const auto name = sectionOf(line)) {
             inSection = sameName(*name, section);
             continue;
@@ -78,7 +61,7 @@ std::string readIniValue(std::string_view content, std::string_view section, std
             continue;
         }
         if (const auto lineKey = keyOf(line); lineKey && sameName(*lineKey, key)) {
-            std::string value = trimBlanks(std::string_view(line).substr(line.find('=') + 1));
+            std::string value = trimBlanks(line.substr(line.find('=') + 1));
             if (value.size() > kIniMaxValueBytes) {
                 value.resize(kIniMaxValueBytes);
             }
@@ -104,7 +87,8 @@ std::optional<std::string> writeIniValue(std::string_view content, std::string_v
     if (!isIniSectionName(section) || !isIniKeyName(key)) {
         return std::nullopt;
     }
-    std::vector<std::string> lines = splitLines(content);
+    const std::vector<std::string_view> read = textLines(content);
+    std::vector<std::string> lines(read.begin(), read.end());
     // A line feed in the value would end its line and start a forged one.
     const std::string entry =
         std::string(key) + "=" + replaceAll(replaceAll(value, "\r\n", " "), "\n", " ");
