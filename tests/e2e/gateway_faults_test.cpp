@@ -24,7 +24,12 @@ const char* const kBusy =
 
 class GatewayFaults : public test::HealthyRunSuite {
   protected:
-    void SetUp() override { ASSERT_TRUE(sandbox_->setFaults("reset=1&reset_counts=1")); }
+    void SetUp() override {
+        HealthyRunSuite::SetUp();
+        if (!HasFatalFailure()) {
+            ASSERT_TRUE(sandbox_->setFaults("reset=1&reset_counts=1"));
+        }
+    }
 
     // The run's rows are the healthy rows of every item but the failing ones, its totals
     // match them, and every item has its start and end line.

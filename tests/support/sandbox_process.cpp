@@ -179,6 +179,13 @@ bool SandboxProcess::setFaults(std::string_view query) const {
 
 std::string SandboxProcess::controlValue(std::string_view name) const {
     const SandboxReply reply = get(address("control"));
+    if (reply.status != 200) {
+        // A counter read as "0" from a page that never came would pass any "nothing was
+        // called" check.
+        throw std::runtime_error("the sandbox's control page did not answer (status " +
+                                 std::to_string(reply.status) + ") when reading " +
+                                 std::string(name));
+    }
     const std::string key = std::string(name) + "=";
     std::size_t at = 0;
     while (at < reply.body.size()) {

@@ -60,6 +60,7 @@ class SandboxProcess {
     bool setFaults(std::string_view query) const;
     // One line of GET /control: a switch ("latency_ms") or a counter ("calls.total",
     // "calls.KEY", "answers.item", "answers.error.25"). "0" for a counter never counted.
+    // Throws std::runtime_error when the control page does not answer.
     std::string controlValue(std::string_view name) const;
 
     // The pairs the gateway accepts, read from the vendor's app2.xml.
