@@ -8,15 +8,15 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-cmake --preset default
+cmake --preset default -DQUILLMOR_REQUIRE_GUI=ON
 cmake --build --preset default
-ctest --preset default
+bash scripts/ctest_strict.sh default
 
 cmake --preset tsan
 cmake --build --preset tsan
-ctest --preset tsan
+bash scripts/ctest_strict.sh tsan
 
-cmake --preset asan
+cmake --preset asan -DQUILLMOR_REQUIRE_GUI=ON
 cmake --build --preset asan
 bash scripts/fuzz.sh "${QUILLMOR_FUZZ_SECONDS:-20}"
-ctest --preset asan
+bash scripts/ctest_strict.sh asan
