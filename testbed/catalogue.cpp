@@ -350,7 +350,8 @@ std::string catalogueListing(const Catalogue& catalogue,
         text += "item\t" + item.numIid + "\tskus=" + std::to_string(item.skus.size()) +
                 "\tmain_pictures=" + std::to_string(item.mainPictures.size()) +
                 "\tproperty_pictures=" + std::to_string(item.propertyPictures.size()) +
-                "\tprice=" + item.price + "\ttitle=" + item.title + "\n";
+                "\tprice=" + item.price + "\tcid=" + item.cid + "\tnum=" + item.num +
+                "\ttitle=" + item.title + "\n";
     }
     for (const auto& shop : catalogue.shops()) {
         const auto address = shopAddresses.find(shop.name);

@@ -159,8 +159,7 @@ bool Program::start() {
     window_->buildHeaderBar();
     window_->settingsPage()->loadSettings();
     if (TrayIcon::available()) {
-        tray_ = std::make_unique<TrayIcon>(*window_, [this] { exit_->openConfirmation(); });
-        window_->setHidesOnClose(true);
+        installTray();
     }
     splash_->setProgress(100);
     lingerFor(kSplashLingerMs);
@@ -171,6 +170,11 @@ bool Program::start() {
     loadWebPages();
     emit started();
     return true;
+}
+
+void Program::installTray() {
+    tray_ = std::make_unique<TrayIcon>(*window_, [this] { exit_->openConfirmation(); });
+    window_->setHidesOnClose(true);
 }
 
 void Program::startRun() {

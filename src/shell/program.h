@@ -43,6 +43,9 @@ class Program : public QObject {
     // The start-up sequence. False when the program cannot run (no credentials): the
     // user has been told, and the main window never showed.
     bool start();
+    // Puts the icon in the notification area and makes closing the main window hide it;
+    // start() does this where the desktop has a notification area.
+    void installTray();
 
     MainWindow& mainWindow() { return *window_; }
     ExitConfirmWindow& exitConfirmWindow() { return *exit_; }

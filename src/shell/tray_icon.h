@@ -24,7 +24,6 @@ class TrayIcon : public QObject {
 
     // What a mouse action on the icon does.
     void activate(QSystemTrayIcon::ActivationReason reason);
-    QMenu* systemMenu() const { return menu_; }
     QSystemTrayIcon& icon() { return icon_; }
 
   private:

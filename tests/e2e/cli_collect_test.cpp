@@ -10,6 +10,7 @@
 
 #include "common/gbk_text.h"
 #include "engine/csv_row.h"
+#include "support/catalogue_items.h"
 #include "support/csv_reader.h"
 #include "support/program_run.h"
 #include "support/sandbox_process.h"
@@ -65,7 +66,8 @@ TEST_F(CliCollect, Version4RowsWithPicturesAndDescriptionFiles) {
     const auto records = csv();
     ASSERT_EQ(records.size(), 1u + 8u);
     const std::string pictureFolder = home_.file("out/items");
-    std::set<std::string> titles;
+    const auto catalogue = test::catalogueItems(sandbox_);
+    std::set<std::string> titles, ids;
     for (std::size_t i = 0; i < records.size(); ++i) {
         ASSERT_EQ(records[i].size(), 46u) << i;
         if (i == 0) {
@@ -73,6 +75,13 @@ TEST_F(CliCollect, Version4RowsWithPicturesAndDescriptionFiles) {
         }
         const auto& row = records[i];
         titles.insert(gbkToUtf8(row[0]));
+        // The row's fields are its own item's, not another's of the same run.
+        ids.insert(row[44]);
+        ASSERT_TRUE(catalogue.contains(row[44])) << row[44];
+        const auto& item = catalogue.at(row[44]);
+        EXPECT_EQ(row[1], item.cid) << row[44];
+        EXPECT_EQ(row[7], item.price) << row[44];
+        EXPECT_EQ(row[9], item.num) << row[44];
         EXPECT_EQ(row[43], row[44]);
         EXPECT_EQ(row[45], "http://" + sandbox_.mallItemHost() + "/item.htm?id=" + row[44] + "&");
         EXPECT_TRUE(row[37] == ";" || row[37].ends_with(";;")) << row[37];
@@ -103,6 +112,7 @@ TEST_F(CliCollect, Version4RowsWithPicturesAndDescriptionFiles) {
         sawApostrophe |= title.find('\'') != std::string::npos;
     }
     EXPECT_TRUE(sawApostrophe);
+    EXPECT_EQ(ids.size(), 8u) << "an item has two rows";
     EXPECT_NE(result.out.find("描述图片 字节集为0 已经删除"), std::string::npos)
         << "the empty picture is deleted by the failure mode";
 }

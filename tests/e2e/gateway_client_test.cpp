@@ -17,15 +17,17 @@ const std::string kItem = "41000000001";
 
 class GatewayClient : public ::testing::Test {
   protected:
-    // The gateway's answer to one signed call: "" for an item answer, else its msg.
+    // The gateway's answer to one signed call: "" for an item answer, "CODE MSG" for an error
+    // answer, "no answer" for anything else.
     std::string errorFor(const std::string& address) {
         XmlDocument xml;
         xml.load(httpFetch(address));
         if (!xml.textAt("item_get_response/item/title").empty()) {
             return "";
         }
-        const std::string msg = xml.textAt("@1/msg");
-        return msg.empty() ? "no answer" : msg;
+        const std::string code = xml.textAt("error_response/code");
+        const std::string msg = xml.textAt("error_response/msg");
+        return code.empty() ? "no answer" : code + " " + msg;
     }
 
     test::SandboxProcess& sandbox() { return sandbox_; }
@@ -41,15 +43,18 @@ TEST_F(GatewayClient, EveryCredentialSignsAcceptedCalls) {
     }
 }
 
-TEST_F(GatewayClient, WrongSecretStaleTimeAndMissingIdAreRefusedWithAMessage) {
+TEST_F(GatewayClient, WrongSecretStaleTimeAndMissingIdAreRefusedWithTheirCodes) {
     const auto c = sandbox().credentials().front();
-    EXPECT_NE(errorFor(itemGetAddress(kItem, c.appKey, c.appSecret + "x", sandbox().gateway())),
-              "");
-    EXPECT_NE(errorFor(itemGetAddress("", c.appKey, c.appSecret, sandbox().gateway())), "");
-    EXPECT_NE(errorFor(itemGetAddress("999", c.appKey, c.appSecret, sandbox().gateway())), "");
+    EXPECT_EQ(errorFor(itemGetAddress(kItem, c.appKey, c.appSecret + "x", sandbox().gateway())),
+              "25 Invalid Signature");
+    EXPECT_EQ(errorFor(itemGetAddress("", c.appKey, c.appSecret, sandbox().gateway())),
+              "40 Missing Required Arguments:num_iid");
+    EXPECT_EQ(errorFor(itemGetAddress("999", c.appKey, c.appSecret, sandbox().gateway())),
+              "41 Invalid Arguments:num_iid");
     FixedClock yesterday({2013, 6, 18, 9, 5, 7});
     ScopedClock scoped(yesterday);
-    EXPECT_NE(errorFor(itemGetAddress(kItem, c.appKey, c.appSecret, sandbox().gateway())), "");
+    EXPECT_EQ(errorFor(itemGetAddress(kItem, c.appKey, c.appSecret, sandbox().gateway())),
+              "31 Invalid Timestamp");
 }
 
 TEST_F(GatewayClient, CredentialsLoadInOrderFromTheVendorOrFromTheProgramFolder) {

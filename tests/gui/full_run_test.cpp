@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include <set>
+#include <string>
+
 #include "engine/csv_row.h"
 #include "shell/address_box.h"
 #include "shell/collection_page.h"
@@ -50,12 +53,23 @@ class FullRunTest : public QObject {
         QTRY_VERIFY(test::child<QPushButton>(window, "startButton")->isEnabled());
         running.program->controller()->waitForWorkers();
 
-        // The CSV file holds the 5.X header (no settings file) and one record per success.
+        // The CSV file holds the 5.X header (no settings file) and one record for each item of
+        // the list: the sandbox's shop has no item that fails.
         QVERIFY(test::fileExists(csv));
         const auto records = test::readCsv(test::readFile(csv));
         const auto header = test::readCsv(csvHeader(5));
-        QVERIFY(records.size() > header.size());
-        const int success = static_cast<int>(records.size() - header.size());
+        QCOMPARE(static_cast<int>(records.size() - header.size()), rows);
+        const int success = rows;
+        constexpr std::size_t kNumIdColumn = 36;
+        std::multiset<std::string> listed, copied;
+        for (const ItemListRow& row : running.program->itemList().rows()) {
+            listed.insert(row.itemId);
+        }
+        for (std::size_t i = header.size(); i < records.size(); ++i) {
+            QVERIFY(records[i].size() > kNumIdColumn);
+            copied.insert(records[i][kNumIdColumn]);
+        }
+        QVERIFY(copied == listed);
         QCOMPARE(done.windowTitle(), QStringLiteral("复制完成！"));
         QCOMPARE(test::child<QLabel>(done, "completionTotal")->text(),
                  QStringLiteral("下载总数： %1").arg(rows));

@@ -127,28 +127,31 @@ class StartupTest : public QObject {
         test::RunningProgram running(folder);
         QVERIFY(running.program->start());
         shell::MainWindow& window = running.program->mainWindow();
-        // Offscreen has no notification area: set the icon up as start-up does where one exists.
-        shell::TrayIcon tray(window,
-                             [&] { running.program->exitConfirmWindow().openConfirmation(); });
-        window.setHidesOnClose(true);
-        QCOMPARE(tray.icon().toolTip(), QStringLiteral("Quillmor V3.02"));
+        // Offscreen has no notification area: install the icon as start-up does where one
+        // exists, and act on it through the signal the desktop sends.
+        running.program->installTray();
+        QVERIFY(running.program->trayIcon() != nullptr);
+        QSystemTrayIcon& icon = running.program->trayIcon()->icon();
+        QCOMPARE(icon.toolTip(), QStringLiteral("Quillmor V3.02"));
 
         window.close();
         QVERIFY(!window.isVisible());
         QVERIFY(!running.program->exitConfirmWindow().isVisible());
-        tray.activate(QSystemTrayIcon::Trigger);  // a single click does nothing
+        emit icon.activated(QSystemTrayIcon::Trigger);  // a single click does nothing
         QVERIFY(!window.isVisible());
-        tray.activate(QSystemTrayIcon::DoubleClick);
+        emit icon.activated(QSystemTrayIcon::DoubleClick);
         QVERIFY(window.isVisible());
 
         window.showMinimized();
-        tray.activate(QSystemTrayIcon::DoubleClick);
+        emit icon.activated(QSystemTrayIcon::DoubleClick);
         QVERIFY(!window.isMinimized());
         QVERIFY(!window.isMaximized());
 
-        QCOMPARE(tray.systemMenu()->title(), QStringLiteral("系统菜单"));
-        QCOMPARE(tray.systemMenu()->actions().size(), 1);
-        QAction* exit = tray.systemMenu()->actions().constFirst();
+        QMenu* menu = icon.contextMenu();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(menu->title(), QStringLiteral("系统菜单"));
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* exit = menu->actions().constFirst();
         QCOMPARE(exit->text(), QStringLiteral("退出程序"));
         exit->trigger();
         QVERIFY(running.program->exitConfirmWindow().isVisible());
