@@ -95,8 +95,10 @@ RunResult collect(SandboxProcess& sandbox, int items, const quill::test::TempFol
     const long before = requestsSoFar(sandbox);
     const auto start = Clock::now();
     {
+        quill::TaskRunner tasks;
         quill::CollectionController controller(
-            quill::RunEnvironment{list, log, options, pool, endpoints, [&] { return target; }},
+            quill::RunEnvironment{list, log, options, pool, tasks, endpoints,
+                                  [&] { return target; }},
             waiter);
         controller.startRun();
         waiter.wait();

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     endpoints.itemHost = sandbox.itemHost();
     quill::ItemList list;
     quill::ActivityLog log;
-    quill::AddressIntake intake(list, log, endpoints);
+    quill::TaskRunner tasks;
+    quill::AddressIntake intake(list, log, endpoints, tasks);
 
     const auto start = std::chrono::steady_clock::now();
     intake.addToList(sandbox.shop("big"), quill::IntakeMode::Shop);

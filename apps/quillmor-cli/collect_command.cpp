@@ -2,18 +2,13 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 #include "commands.h"
-#include "common/activity_log.h"
 #include "common/gbk_literal.h"
-#include "common/item_list.h"
-#include "engine/collection_run.h"
-#include "gateway/credential_loader.h"
+#include "common/program_folder.h"
 #include "intake/list_file.h"
-#include "settings/endpoints.h"
-#include "settings/options_file.h"
+#include "session/session.h"
 #include "terminal.h"
 
 namespace quill::cli {
@@ -62,13 +57,10 @@ class RunWaiter : public RunListener {
     bool interrupted_ = false;
 };
 
-RunWaiter* activeWaiter = nullptr;
-
 }  // namespace
 
 int collect(const Arguments& args) {
-    const std::string folder = programFolder(args);
-    const Endpoints endpoints = loadEndpoints(folder);
+    Session session(resolveProgramFolder(args.home));
 
     const ListFileContent list = readListFile(args.list);
     if (!list.readable) {
@@ -88,44 +80,38 @@ int collect(const Arguments& args) {
         return kUsage;
     }
 
-    const CredentialLoad credentials = loadCredentials(endpoints, folder);
-    if (credentials.entries.empty()) {
+    TerminalLog terminal;
+    RunWaiter waiter(terminal);
+    const OpenOutcome opened = session.open(waiter);
+    if (opened.status == OpenStatus::NoCredentials) {
         printError("预定信息 加载失败，请重新启动--"_gbk);
-        printError("（读取："_gbk + credentials.source + "）"_gbk);
+        printError("（读取："_gbk + opened.credentialSource + "）"_gbk);
         return kNoCredentials;
     }
-    CredentialPool pool(credentials.entries);
+    session.setOutputTarget(output.target);
+    session.itemList().appendAll(list.rows);
+    session.log().addListener(&terminal);
 
-    Options options;
-    loadOptions(options, optionsFilePath(folder));
-
-    ItemList items;
-    items.appendAll(list.rows);
-    ActivityLog log;
-    TerminalLog terminal;
-    log.addListener(&terminal);
-    RunWaiter waiter(terminal);
-    activeWaiter = &waiter;
-
-    CollectionController controller(
-        RunEnvironment{items, log, options, pool, endpoints, [&] { return output.target; }},
-        waiter);
-    watchInterrupts([] { activeWaiter->interrupt(); });
+    CollectionController& controller = *session.controller();
+    watchInterrupts(session.tasks(), [&waiter] { waiter.interrupt(); });
     if (auto problem = controller.startRun()) {
         printError(problem->text);
+        session.close();
         return kCannotWrite;  // the path's form was checked above: its folder is what failed
     }
     waiter.waitForEndOrInterrupt();
     // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.
     if (interrupted() && controller.stopRun()) {
+        session.close();  // the stopped workers leave at once; nothing more is written
         terminal.endProgress();
         printError("已停止：CSV 文件没有写出。"_gbk);
-        std::_Exit(kInterrupted);  // workers may still be ending their requests
+        session.log().removeListener(&terminal);
+        return kInterrupted;
     }
     const bool written = waiter.waitForCsv();
     terminal.endProgress();
-    controller.waitForWorkers();
-    log.removeListener(&terminal);
+    session.close();
+    session.log().removeListener(&terminal);
     if (!written) {
         return kCannotWrite;
     }

@@ -6,7 +6,7 @@
 namespace quill::cli {
 
 struct Arguments {
-    std::string home;     // --home DIR, GBK; empty: the executable's folder
+    std::string home;     // --home DIR as given (UTF-8); empty: the program's folder
     std::string command;  // collect, add, xlsx
     std::string list;     // --list FILE, GBK
     std::string out;      // --out FILE, GBK
@@ -27,7 +27,6 @@ int collect(const Arguments& args);
 int add(const Arguments& args);
 int xlsx(const Arguments& args);
 
-std::string programFolder(const Arguments& args);
 // A path made absolute against the working folder (GBK in, GBK out).
 std::string absolutePath(const std::string& gbkPath);
 

@@ -7,23 +7,16 @@
 #include <unistd.h>
 
 #include "commands.h"
-#include "common/activity_log.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
-#include "common/item_list.h"
 #include "common/native_path.h"
 #include "common/program_folder.h"
-#include "intake/address_intake.h"
 #include "intake/list_file.h"
 #include "intake/spreadsheet.h"
-#include "settings/endpoints.h"
+#include "session/session.h"
 #include "terminal.h"
 
 namespace quill::cli {
-
-std::string programFolder(const Arguments& args) {
-    return args.home.empty() ? quill::programFolder() : absolutePath(args.home);
-}
 
 std::string absolutePath(const std::string& gbk) {
     if (gbk.starts_with("/")) {
@@ -52,16 +45,14 @@ int add(const Arguments& args) {
     if (existing.readable && existing.skippedLines > 0) {
         printError(importedMessage(existing).text);
     }
-    ItemList items;
-    ActivityLog log;
+    Session session(resolveProgramFolder(args.home));
     TerminalLog terminal;
-    log.addListener(&terminal);
-    AddressIntake intake(items, log, loadEndpoints(programFolder(args)));
-    intake.addToList(args.address, mode);
-    intake.waitForWalks();
-    log.removeListener(&terminal);
+    session.log().addListener(&terminal);
+    session.intake().addToList(args.address, mode);
+    session.intake().waitForWalks();
+    session.log().removeListener(&terminal);
 
-    const std::vector<ItemListRow> added = items.rows();
+    const std::vector<ItemListRow> added = session.itemList().rows();
     if (added.empty()) {
         return kNothingAdded;
     }
@@ -81,7 +72,7 @@ int xlsx(const Arguments& args) {
         printError("无法读取宝贝列表文件："_gbk + args.list);
         return kNoInput;
     }
-    const std::string path = spreadsheetPath(programFolder(args));
+    const std::string path = spreadsheetPath(resolveProgramFolder(args.home));
     if (!writeSpreadsheet(path, list.rows)) {
         printError("无法写入表格文件："_gbk + path);
         return kCannotWrite;

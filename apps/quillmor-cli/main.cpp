@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
         }
         bool ok = true;
         if (arg == "--home") {
+            // Resolved as the desktop program resolves it, from the bytes given.
             ok = value(args.home);
+            args.home = ok ? argv[i] : "";
         } else if (arg == "--list") {
             ok = value(args.list);
         } else if (arg == "--out") {

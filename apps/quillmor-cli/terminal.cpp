@@ -2,7 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <thread>
+#include <ctime>
 
 #include <unistd.h>
 
@@ -54,18 +54,25 @@ void printError(std::string_view gbkText) {
     std::fprintf(stderr, "%s\n", gbkToUtf8(gbkText).c_str());
 }
 
-void watchInterrupts(void (*onInterrupt)()) {
+void watchInterrupts(TaskRunner& tasks, std::function<void()> onInterrupt) {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals, onInterrupt] {
-        int received = 0;
-        sigwait(&signals, &received);
-        interruptedFlag = true;
-        onInterrupt();
-    }).detach();
+    (void)tasks.start(TaskKind::Watch,
+                      [signals, onInterrupt = std::move(onInterrupt)](std::stop_token stop) {
+                          // A short wait at a time, so that the task ends soon after its stop
+                          // request.
+                          constexpr timespec kTick{0, 100'000'000};
+                          while (!stop.stop_requested()) {
+                              if (sigtimedwait(&signals, nullptr, &kTick) > 0) {
+                                  interruptedFlag = true;
+                                  onInterrupt();
+                                  return;
+                              }
+                          }
+                      });
 }
 
 bool interrupted() {

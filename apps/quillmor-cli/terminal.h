@@ -3,11 +3,13 @@
 // progress line on standard error when it is a terminal, and Ctrl-C.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "common/activity_log.h"
+#include "common/task_runner.h"
 
 namespace quill::cli {
 
@@ -26,9 +28,10 @@ class TerminalLog : public ActivityLogListener {
 // Prints a GBK text to standard error as UTF-8, with a line break.
 void printError(std::string_view gbkText);
 
-// Blocks SIGINT and SIGTERM in every thread started after this call and starts one thread
-// that waits for them; interrupted() turns true when one arrives and onInterrupt runs.
-void watchInterrupts(void (*onInterrupt)());
+// Blocks SIGINT and SIGTERM in every thread started after this call and starts one task
+// that waits for them until its stop request; interrupted() turns true when one arrives and
+// onInterrupt runs on that task.
+void watchInterrupts(TaskRunner& tasks, std::function<void()> onInterrupt);
 bool interrupted();
 
 }  // namespace quill::cli

@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "common/native_path.h"
 #include "common/program_folder.h"
 #include "shell/desktop.h"
 #include "shell/program.h"
@@ -16,21 +14,17 @@ constexpr const char* kUsage =
     "Usage: quillmor [--home DIR]\n"
     "  --home DIR   use DIR instead of the program's folder (options/, the default output)\n";
 
-// The program's folder: DIR of --home, made absolute, else the executable's (or, for an
-// installed copy, the user's data folder).
+// The program's folder: DIR of --home, else the executable's (or, for an installed copy, the
+// user's data folder).
 bool programFolder(int argc, char** argv, std::string& folder) {
     if (argc == 1) {
-        folder = quill::programFolder();
+        folder = quill::resolveProgramFolder("");
         return true;
     }
     if (argc != 3 || std::string(argv[1]) != "--home" || argv[2][0] == '\0') {
         return false;
     }
-    std::string home = std::filesystem::absolute(argv[2]).lexically_normal().string();
-    while (home.size() > 1 && home.back() == '/') {
-        home.pop_back();
-    }
-    folder = quill::gbkPath(home);
+    folder = quill::resolveProgramFolder(argv[2]);
     return true;
 }
 

@@ -61,4 +61,20 @@ std::string programFolder() {
     return folder;
 }
 
+std::string resolveProgramFolder(const std::string& homeArgument) {
+    if (homeArgument.empty()) {
+        return programFolder();
+    }
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(homeArgument, error);
+    if (error) {
+        absolute = homeArgument;  // no working folder: take the argument as it is
+    }
+    std::string home = absolute.lexically_normal().string();
+    while (home.size() > 1 && home.back() == '/') {
+        home.pop_back();
+    }
+    return gbkPath(home);
+}
+
 }  // namespace quill

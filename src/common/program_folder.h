@@ -15,6 +15,11 @@ std::string executableFolder();
 // installed copy the folder is created (with options/) when missing.
 std::string programFolder();
 
+// The folder a front end works in: the DIR of --home as given on the command line (UTF-8),
+// made absolute against the working folder and normal, without a trailing "/"; the
+// program's folder when the argument is empty. A GBK path.
+std::string resolveProgramFolder(const std::string& homeArgument);
+
 // The rule behind programFolder, without touching the file system beyond the marker test:
 // installed is whether the marker was found; xdgDataHome and home are the environment's
 // values (null when unset). Empty when an installed copy has no usable home.

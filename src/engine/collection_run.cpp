@@ -1,9 +1,7 @@
 #include "engine/collection_run.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "common/gbk_literal.h"
@@ -22,13 +20,6 @@ namespace quill {
 namespace {
 
 constexpr int kWorkers = 5;
-
-// Counts the worker threads still alive, so that tests and the CLI can wait for them.
-struct WorkerCount {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int alive = 0;
-};
 
 }  // namespace
 
@@ -50,8 +41,6 @@ struct CollectionController::Run {
     // holds a doubled buffer of the whole text.
     std::vector<std::string> csvBody;
     int successCount = 0;
-
-    std::shared_ptr<WorkerCount> workers;
 
     // The next row number from 1, or 0 when none is left.
     int takeNextRow() {
@@ -196,20 +185,16 @@ std::optional<UserMessage> CollectionController::startRun() {
         return UserMessage{"无法创建图片文件夹，请检查保存路径：\r\n"_gbk + target.pictureFolder,
                            "提示"_gbk};
     }
-    auto workers = run_ ? run_->workers : std::make_shared<WorkerCount>();
     run_ = std::make_shared<Run>(environment_, listener_, rows);
-    run_->workers = workers;
     for (int n = 1; n <= kWorkers; ++n) {
-        {
-            std::lock_guard lock(workers->mutex);
-            ++workers->alive;
+        // The workers keep their run alive; a stop reaches them through its gate.
+        if (!environment_.tasks.start(TaskKind::RunWorker,
+                                      [run = run_, n](std::stop_token) { run->work(n); })) {
+            // The program is closing: the workers already started leave at once.
+            run_->gate.stop();
+            run_->ended = true;
+            return std::nullopt;
         }
-        std::thread([run = run_, workers, n] {
-            run->work(n);
-            std::lock_guard lock(workers->mutex);
-            --workers->alive;
-            workers->changed.notify_all();
-        }).detach();
     }
     listener_.buttonsChanged(RunButtons{false, true, true});
     return std::nullopt;
@@ -237,11 +222,7 @@ bool CollectionController::running() const {
 }
 
 void CollectionController::waitForWorkers() {
-    if (!run_) {
-        return;
-    }
-    std::unique_lock lock(run_->workers->mutex);
-    run_->workers->changed.wait(lock, [&] { return run_->workers->alive == 0; });
+    environment_.tasks.waitFor(TaskKind::RunWorker);
 }
 
 }  // namespace quill

@@ -13,6 +13,7 @@
 
 #include "common/activity_log.h"
 #include "common/item_list.h"
+#include "common/task_runner.h"
 #include "engine/output_target.h"
 #include "gateway/credential_pool.h"
 #include "settings/endpoints.h"
@@ -55,8 +56,10 @@ struct RunEnvironment {
     ActivityLog& log;
     Options& options;
     CredentialPool& credentials;
+    TaskRunner& tasks;  // runs the workers
     Endpoints endpoints;
-    // The output target as the window holds it now; read when a run needs it.
+    // The output target in force, read when a run needs it (the session's, which the front
+    // end sets).
     std::function<OutputTarget()> outputTarget;
     std::chrono::milliseconds busyWait{5000};
 };
@@ -76,7 +79,7 @@ class CollectionController {
     bool stopRun();
 
     bool running() const;
-    // Waits until every worker of every run so far has ended (for tests and the CLI).
+    // Waits until every worker of every run so far has ended.
     void waitForWorkers();
 
     struct Run;  // one run's shared state

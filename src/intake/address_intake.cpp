@@ -10,21 +10,25 @@
 namespace quill {
 namespace {
 
-std::string fetchPage(const std::string& address) {
-    return pageText(httpFetch(address));
+std::string fetchPage(const std::string& address, const std::stop_token& stop) {
+    HttpFetchOptions options;
+    options.stop = stop;
+    return pageText(httpFetch(address, options));
 }
 
 }  // namespace
 
-AddressIntake::AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints)
-    : list_(list), log_(log), endpoints_(std::move(endpoints)) {}
+AddressIntake::AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints,
+                             TaskRunner& tasks)
+    : list_(list), log_(log), endpoints_(std::move(endpoints)), tasks_(tasks) {}
 
 EnumerationTarget AddressIntake::lastTarget() const {
     std::lock_guard lock(targetMutex_);
     return lastTarget_;
 }
 
-void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode) {
+void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode,
+                              std::stop_token stop) {
     if (trimSpaces(addressBoxText).empty()) {
         return;
     }
@@ -32,21 +36,24 @@ void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode) 
     const std::string address(addressBoxText);
     switch (mode) {
         case IntakeMode::Item:
-            itemSteps(address);
+            itemSteps(address, stop);
             break;
         case IntakeMode::Shop:
-            shopSteps(address);
+            shopSteps(address, stop);
             break;
         case IntakeMode::List:
-            listSteps(address);
+            listSteps(address, stop);
             break;
         case IntakeMode::None:
             break;
     }
 }
 
-void AddressIntake::itemSteps(const std::string& address) {
-    const std::string page = fetchPage(address);
+void AddressIntake::itemSteps(const std::string& address, const std::stop_token& stop) {
+    const std::string page = fetchPage(address, stop);
+    if (stop.stop_requested()) {
+        return;  // the program is closing: nothing more of this intake appears
+    }
     const std::string id = textBetween(page, "itemId:#引号"_gbk, "#引号,"_gbk);
     const std::string title = id.empty() ? std::string() : textBetween(page, "<title>", "</title>");
     if (trimSpaces(id).empty() || trimSpaces(title).empty()) {
@@ -56,7 +63,7 @@ void AddressIntake::itemSteps(const std::string& address) {
     list_.append({title, "", address, id});
 }
 
-void AddressIntake::shopSteps(const std::string& address) {
+void AddressIntake::shopSteps(const std::string& address, const std::stop_token& stop) {
     EnumerationTarget target;
     target.mode = IntakeMode::Shop;
     target.host = trimSpaces(textBetween(address, "http://", "/"));
@@ -65,14 +72,17 @@ void AddressIntake::shopSteps(const std::string& address) {
         log("  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk);
         return;
     }
-    const std::string page = fetchPage("http://" + target.host + "/search.htm?search=y");
+    const std::string page = fetchPage("http://" + target.host + "/search.htm?search=y", stop);
+    if (stop.stop_requested()) {
+        return;  // the program is closing: nothing more of this intake appears
+    }
     if (page.empty()) {
         log("  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk);
     }
     countSteps(page, std::move(target));
 }
 
-void AddressIntake::listSteps(const std::string& address) {
+void AddressIntake::listSteps(const std::string& address, const std::stop_token& stop) {
     EnumerationTarget target;
     target.mode = IntakeMode::List;
     // Each test that matches overwrites the earlier ones, even with an empty key.
@@ -92,7 +102,10 @@ void AddressIntake::listSteps(const std::string& address) {
         log("  分类地址输入不正确，未识别到宝贝！\r\n"_gbk);
         return;
     }
-    const std::string page = fetchPage(address);
+    const std::string page = fetchPage(address, stop);
+    if (stop.stop_requested()) {
+        return;  // the program is closing: nothing more of this intake appears
+    }
     if (page.empty()) {
         log("  店铺地址输入不正确，未识别到宝贝！1\r\n"_gbk);
     }
@@ -121,7 +134,7 @@ void AddressIntake::countSteps(const std::string& page, EnumerationTarget target
         std::lock_guard lock(targetMutex_);
         lastTarget_ = target;
     }
-    startPageWalk(std::move(target), list_, log_, endpoints_, walkThreads_);
+    startPageWalk(std::move(target), list_, log_, endpoints_, tasks_);
 }
 
 }  // namespace quill

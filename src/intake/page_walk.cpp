@@ -1,6 +1,7 @@
 #include "intake/page_walk.h"
 
-#include <thread>
+#include <memory>
+#include <mutex>
 
 #include "common/gbk_literal.h"
 #include "common/time_text.h"
@@ -21,7 +22,7 @@ class Walk {
     Walk(EnumerationTarget target, ItemList& list, ActivityLog& log, Endpoints endpoints)
         : target_(std::move(target)), list_(list), log_(log), endpoints_(std::move(endpoints)) {}
 
-    void run(int thread);
+    void run(int thread, const std::stop_token& stop);
 
   private:
     int takePage() {
@@ -37,7 +38,8 @@ class Walk {
         --pagesReading_;
         return pagesReading_ == 0 && nextPage_ >= target_.pageCount;
     }
-    void readPage(int thread, int page, RegexMatcher& items, RegexMatcher& prices);
+    void readPage(int thread, int page, const std::stop_token& stop, RegexMatcher& items,
+                  RegexMatcher& prices);
 
     const EnumerationTarget target_;
     ItemList& list_;
@@ -48,21 +50,27 @@ class Walk {
     int pagesReading_ = 0;
 };
 
-void Walk::run(int thread) {
+void Walk::run(int thread, const std::stop_token& stop) {
     RegexMatcher items;
     RegexMatcher prices;
-    while (const int page = takePage()) {
-        readPage(thread, page, items, prices);
-        if (pageDone()) {
+    while (const int page = stop.stop_requested() ? 0 : takePage()) {
+        readPage(thread, page, stop, items, prices);
+        if (pageDone() && !stop.stop_requested()) {
             log_.appendTimed("  宝贝下载完成 【共提取了：  "_gbk + std::to_string(list_.size()) +
                              "  个宝贝】\r\n"_gbk);
         }
     }
 }
 
-void Walk::readPage(int thread, int page, RegexMatcher& items, RegexMatcher& prices) {
+void Walk::readPage(int thread, int page, const std::stop_token& stop, RegexMatcher& items,
+                    RegexMatcher& prices) {
     const std::string t = std::to_string(thread);
-    const std::string text = pageText(httpFetch(walkPageAddress(target_, page)));
+    HttpFetchOptions fetch;
+    fetch.stop = stop;
+    const std::string text = pageText(httpFetch(walkPageAddress(target_, page), fetch));
+    if (stop.stop_requested()) {
+        return;  // a cancelled page is neither read nor reported
+    }
     log_.appendTimed("  线程："_gbk + t + "  正在读取宝贝列表 第：  "_gbk + std::to_string(page) +
                      " /" + std::to_string(target_.pageCount) + " 页\r\n"_gbk);
 
@@ -90,38 +98,14 @@ std::string walkPageAddress(const EnumerationTarget& target, int page) {
     return {};
 }
 
-void WalkThreads::started() {
-    std::lock_guard lock(mutex_);
-    ++alive_;
-}
-
-void WalkThreads::ended() {
-    {
-        std::lock_guard lock(mutex_);
-        --alive_;
-    }
-    changed_.notify_all();
-}
-
-void WalkThreads::waitForAll() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return alive_ == 0; });
-}
-
-int WalkThreads::alive() const {
-    std::lock_guard lock(mutex_);
-    return alive_;
-}
-
 void startPageWalk(EnumerationTarget target, ItemList& list, ActivityLog& log,
-                   const Endpoints& endpoints, const std::shared_ptr<WalkThreads>& threads) {
+                   const Endpoints& endpoints, TaskRunner& tasks) {
     auto walk = std::make_shared<Walk>(std::move(target), list, log, endpoints);
     for (int t = 1; t <= kWalkThreads; ++t) {
-        threads->started();
-        std::thread([walk, threads, t] {
-            walk->run(t);
-            threads->ended();
-        }).detach();
+        if (!tasks.start(TaskKind::PageWalk,
+                         [walk, t](std::stop_token stop) { walk->run(t, stop); })) {
+            return;  // the program is closing
+        }
     }
 }
 

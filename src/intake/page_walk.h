@@ -5,13 +5,11 @@
 // Each walk keeps its own target and page counter: a second intake, or a change of mode in
 // the header bar, starts or affects only later walks, so every walk reads all of its pages.
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <string>
 
 #include "common/activity_log.h"
 #include "common/item_list.h"
+#include "common/task_runner.h"
 #include "intake/intake_mode.h"
 #include "settings/endpoints.h"
 
@@ -29,22 +27,9 @@ struct EnumerationTarget {
 // The address of page p of the walk; empty for a target that names no walk.
 std::string walkPageAddress(const EnumerationTarget& target, int page);
 
-// Tracks walk threads so that a front end or a test can wait for every walk to end.
-class WalkThreads {
-  public:
-    void started();
-    void ended();
-    void waitForAll();
-    int alive() const;
-
-  private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    int alive_ = 0;
-};
-
-// Starts the five threads of a walk and returns at once.
+// Starts the five tasks of a walk and returns at once. A stop request ends a walk between
+// pages and cancels the page being read.
 void startPageWalk(EnumerationTarget target, ItemList& list, ActivityLog& log,
-                   const Endpoints& endpoints, const std::shared_ptr<WalkThreads>& threads);
+                   const Endpoints& endpoints, TaskRunner& tasks);
 
 }  // namespace quill

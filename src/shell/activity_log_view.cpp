@@ -46,7 +46,6 @@ void ActivityLogView::flushNow() {
     if (atEnd) {
         bar->setValue(bar->maximum());
     }
-    emit linesShown(static_cast<int>(lines.size()));
 }
 
 }  // namespace quill::shell

@@ -22,9 +22,6 @@ class ActivityLogView : public QPlainTextEdit, private ActivityLogListener {
     // Shows every line appended so far, now.
     void flushNow();
 
-  signals:
-    void linesShown(int count);
-
   private:
     void lineAppended(const std::string& line) override;
 

@@ -11,12 +11,12 @@
 
 #include "common/native_path.h"
 #include "engine/output_target.h"
+#include "session/session.h"
 #include "shell/activity_log_view.h"
 #include "shell/address_box.h"
 #include "shell/desktop.h"
 #include "shell/item_list_model.h"
 #include "shell/list_operations.h"
-#include "shell/output_target_holder.h"
 #include "shell/qt_text.h"
 #include "shell/rule_line.h"
 
@@ -39,10 +39,12 @@ QLabel* caption(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-CollectionPage::CollectionPage(ItemList& list, ActivityLog& log, Desktop& desktop,
-                               OutputTargetHolder& output, const std::string& programFolder,
-                               QWidget* parent)
-    : QWidget(parent), list_(list), log_(log), desktop_(desktop), output_(output) {
+CollectionPage::CollectionPage(Session& session, Desktop& desktop, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      list_(session.itemList()),
+      log_(session.log()),
+      desktop_(desktop) {
     setObjectName(QStringLiteral("collectionPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(7, 2, 7, 4);
@@ -51,7 +53,7 @@ CollectionPage::CollectionPage(ItemList& list, ActivityLog& log, Desktop& deskto
     layout->addWidget(buildListPanel(), 2);
     layout->addWidget(buildPathRow());
     layout->addWidget(buildLogFrame(), 1);
-    operations_ = new ListOperations(list_, *model_, *view_, desktop_, programFolder, this);
+    operations_ = new ListOperations(session_, *model_, *view_, desktop_, this);
     auto* panel = view_->parentWidget();
     connect(panel->findChild<QPushButton*>(QStringLiteral("deleteButton")), &QPushButton::clicked,
             operations_, &ListOperations::deleteSelected);
@@ -154,7 +156,7 @@ QWidget* CollectionPage::buildPathRow() {
     pathBox_->setObjectName(QStringLiteral("pathBox"));
     pathBox_->setFixedHeight(28);
     connect(pathBox_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { output_.setCsvPath(toGbk(text)); });
+            [this](const QString& text) { session_.setCsvPath(toGbk(text)); });
     auto* browse =
         button(QStringLiteral("浏览"), QStringLiteral("browseButton"), QSize(86, 28), row);
     connect(browse, &QPushButton::clicked, this, &CollectionPage::browseForOutput);
@@ -178,7 +180,7 @@ QWidget* CollectionPage::buildLogFrame() {
 }
 
 void CollectionPage::showOutputPath() {
-    pathBox_->setText(fromGbk(output_.get().csvPath));
+    pathBox_->setText(fromGbk(session_.outputTarget().csvPath));
 }
 
 void CollectionPage::browseForOutput() {
@@ -188,7 +190,7 @@ void CollectionPage::browseForOutput() {
         return;
     }
     const ChosenOutput result = chooseOutputPath(gbkPath(chosen.toStdString()));
-    output_.set(result.target);
+    session_.setOutputTarget(result.target);
     pathBox_->setText(fromGbk(result.target.csvPath));
     if (result.problem) {
         desktop_.message(*result.problem);

@@ -8,6 +8,7 @@
 #include "common/activity_log.h"
 #include "common/item_list.h"
 #include "engine/collection_run.h"
+#include "session/session.h"
 
 class QLabel;
 class QPushButton;
@@ -21,13 +22,11 @@ class AddressBox;
 class Desktop;
 class ItemListModel;
 class ListOperations;
-class OutputTargetHolder;
 
 class CollectionPage : public QWidget {
     Q_OBJECT
   public:
-    CollectionPage(ItemList& list, ActivityLog& log, Desktop& desktop, OutputTargetHolder& output,
-                   const std::string& programFolder, QWidget* parent = nullptr);
+    CollectionPage(Session& session, Desktop& desktop, QWidget* parent = nullptr);
 
     AddressBox* addressBox() const { return addressBox_; }
     QLabel* addressLabel() const { return addressLabel_; }
@@ -57,10 +56,10 @@ class CollectionPage : public QWidget {
     QWidget* buildPathRow();
     QWidget* buildLogFrame();
 
+    Session& session_;
     ItemList& list_;
     ActivityLog& log_;
     Desktop& desktop_;
-    OutputTargetHolder& output_;
 
     QLabel* addressLabel_ = nullptr;
     AddressBox* addressBox_ = nullptr;

@@ -12,7 +12,6 @@
 #include "common/native_path.h"
 #include "intake/list_edit.h"
 #include "intake/list_file.h"
-#include "intake/spreadsheet.h"
 #include "shell/desktop.h"
 #include "shell/item_list_model.h"
 #include "shell/qt_text.h"
@@ -24,23 +23,17 @@ const QString kListFilter = QStringLiteral("宝贝列表文件(*.txt)");
 
 }  // namespace
 
-ListOperations::ListOperations(ItemList& list, ItemListModel& model, QTableView& view,
-                               Desktop& desktop, std::string programFolder, QObject* parent)
+ListOperations::ListOperations(Session& session, ItemListModel& model, QTableView& view,
+                               Desktop& desktop, QObject* parent)
     : QObject(parent),
-      list_(list),
+      session_(session),
+      list_(session.itemList()),
       model_(model),
       view_(view),
-      desktop_(desktop),
-      programFolder_(std::move(programFolder)) {
+      desktop_(desktop) {
     buildMenu();
     view_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&view_, &QTableView::customContextMenuRequested, this, &ListOperations::showMenu);
-}
-
-ListOperations::~ListOperations() {
-    if (spreadsheetWriter_.joinable()) {
-        spreadsheetWriter_.join();
-    }
 }
 
 void ListOperations::buildMenu() {
@@ -144,17 +137,11 @@ void ListOperations::openAddress() {
 }
 
 void ListOperations::openInSpreadsheet() {
-    if (spreadsheetWriter_.joinable()) {
-        return;  // one workbook at a time
-    }
-    const std::string path = spreadsheetPath(programFolder_);
-    spreadsheetWriter_ = std::thread([this, path, rows = list_.rows()] {
-        const bool written = writeSpreadsheet(path, rows);
+    // One workbook at a time: a request while one is written is dropped.
+    (void)session_.exportSpreadsheet([this](const std::string& path, bool written) {
         QMetaObject::invokeMethod(
             this,
-            [this, path, written] {
-                spreadsheetWriter_.join();
-                const QString shown = fromGbk(path);
+            [this, shown = fromGbk(path), written] {
                 if (written) {
                     desktop_.openExternally(QUrl::fromLocalFile(shown));
                 } else {

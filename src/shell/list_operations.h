@@ -7,9 +7,9 @@
 #include <QString>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "common/item_list.h"
+#include "session/session.h"
 
 class QMenu;
 class QTableView;
@@ -22,9 +22,8 @@ class ItemListModel;
 class ListOperations : public QObject {
     Q_OBJECT
   public:
-    ListOperations(ItemList& list, ItemListModel& model, QTableView& view, Desktop& desktop,
-                   std::string programFolder, QObject* parent = nullptr);
-    ~ListOperations() override;
+    ListOperations(Session& session, ItemListModel& model, QTableView& view, Desktop& desktop,
+                   QObject* parent = nullptr);
 
     void importList();
     void exportList();
@@ -49,13 +48,12 @@ class ListOperations : public QObject {
     void buildMenu();
     void showMenu(const QPoint& position);
 
+    Session& session_;
     ItemList& list_;
     ItemListModel& model_;
     QTableView& view_;
     Desktop& desktop_;
-    const std::string programFolder_;
     QMenu* menu_ = nullptr;
-    std::thread spreadsheetWriter_;
 };
 
 }  // namespace quill::shell

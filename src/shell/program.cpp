@@ -5,11 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTextBrowser>
-#include <thread>
 
-#include "engine/output_target.h"
-#include "gateway/credential_loader.h"
-#include "settings/options_file.h"
 #include "shell/collection_page.h"
 #include "shell/colour_sliders.h"
 #include "shell/completion_window.h"
@@ -42,47 +38,37 @@ void lingerFor(int milliseconds) {
 }  // namespace
 
 Program::Program(std::string programFolder, Desktop& desktop, std::function<void()> endProgram)
-    : folder_(std::move(programFolder)),
-      desktop_(desktop),
+    : desktop_(desktop),
       endProgram_(std::move(endProgram)),
-      endpoints_(loadEndpoints(folder_)),
-      intake_(itemList_, log_, endpoints_),
-      intakeRunner_(intake_) {
-    auto* settings = new SettingsPage(options_, desktop_, optionsFilePath(folder_));
+      session_(std::move(programFolder)),
+      pageLoader_(session_.tasks()) {
+    auto* settings = new SettingsPage(session_.options(), desktop_, session_.optionsFilePath());
     sliders_ = new ColourSliders(settings);
     settings->addBelowFrame(sliders_);
-    window_ = std::make_unique<MainWindow>(
-        new StartPage, new CollectionPage(itemList_, log_, desktop_, output_, folder_), settings,
-        new HelpPage);
+    window_ = std::make_unique<MainWindow>(new StartPage, new CollectionPage(session_, desktop_),
+                                           settings, new HelpPage);
     exit_ = std::make_unique<ExitConfirmWindow>(endProgram_);
     completion_ = std::make_unique<CompletionWindow>();
     connectWindows();
 }
 
 Program::~Program() {
-    if (controller_) {
-        controller_->stopRun();
-        controller_->waitForWorkers();
-    }
-    intakeRunner_.waitUntilIdle();  // an intake may still start a walk
-    intake_.waitForWalks();
+    // Before any window goes: tasks post to them until they are joined.
+    session_.close();
 }
 
 void Program::connectWindows() {
     CollectionPage* page = window_->collectionPage();
-    connect(page, &CollectionPage::addRequested, this,
-            [this](const QString& text) { intakeRunner_.add(toGbk(text), window_->intakeMode()); });
-    connect(&intakeRunner_, &IntakeRunner::busyChanged, page, &CollectionPage::setIntakeBusy);
-    connect(&intakeRunner_, &IntakeRunner::busyChanged, window_.get(), &MainWindow::showIntakeBusy);
+    connect(page, &CollectionPage::addRequested, this, &Program::addToList);
     connect(page, &CollectionPage::startRequested, this, &Program::startRun);
     connect(page, &CollectionPage::pauseRequested, this, [this] {
-        if (controller_) {
-            controller_->pauseOrResume();
+        if (CollectionController* controller = session_.controller()) {
+            controller->pauseOrResume();
         }
     });
     connect(page, &CollectionPage::stopRequested, this, [this] {
-        if (controller_) {
-            controller_->stopRun();
+        if (CollectionController* controller = session_.controller()) {
+            (void)controller->stopRun();
         }
     });
     connect(&bridge_, &RunBridge::runButtonsChanged, page, [this, page](RunButtons buttons) {
@@ -106,16 +92,34 @@ void Program::connectWindows() {
     connect(&trimTimer_, &QTimer::timeout, this, [] { malloc_trim(0); });
 }
 
-CredentialLoad Program::loadCredentialsWhilePainting() {
-    CredentialLoad load;
+void Program::addToList(const QString& addressBoxText) {
+    const bool started = session_.addToList(toGbk(addressBoxText), window_->intakeMode(), [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { showIntakeBusy(false); }, Qt::QueuedConnection);
+    });
+    if (started) {
+        showIntakeBusy(true);
+    }
+}
+
+void Program::showIntakeBusy(bool busy) {
+    window_->collectionPage()->setIntakeBusy(busy);
+    window_->showIntakeBusy(busy);
+}
+
+OpenOutcome Program::openWhilePainting() {
+    // The credentials may come from the vendor server: the splash keeps painting meanwhile.
+    OpenOutcome outcome;
     QEventLoop loop;
-    std::thread loader([&] {
-        load = loadCredentials(endpoints_, folder_);
+    const bool started = session_.tasks().start(TaskKind::PageFetch, [&](std::stop_token) {
+        outcome = session_.open(bridge_);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec();
-    loader.join();
-    return load;
+    if (started) {
+        loop.exec();
+        session_.tasks().waitFor(TaskKind::PageFetch);
+    }
+    return outcome;
 }
 
 bool Program::start() {
@@ -136,28 +140,19 @@ bool Program::start() {
     splash_->setStatus(QStringLiteral("正在加载预定信息--"));
     splash_->setProgress(65);
 
-    const CredentialLoad load = loadCredentialsWhilePainting();
-    if (load.entries.empty()) {
+    if (openWhilePainting().status != OpenStatus::Ready) {
         const QString failure = QStringLiteral("预定信息 加载失败，请重新启动--");
         splash_->setStatus(failure);
         desktop_.message(failure, QStringLiteral("提示"));
         splash_.reset();
         return false;
     }
-    pool_ = std::make_unique<CredentialPool>(load.entries);
-    pool_->setCurrentIndex(1);
-    controller_ = std::make_unique<CollectionController>(
-        RunEnvironment{itemList_, log_, options_, *pool_, endpoints_,
-                       [this] { return output_.get(); }},
-        bridge_);
-
-    output_.set(defaultOutputTarget(folder_));
     window_->collectionPage()->showOutputPath();
     window_->resize(window_->width(), kMainWindowHeight);
     splash_->setProgress(85);
 
     window_->buildHeaderBar();
-    window_->settingsPage()->loadSettings();
+    window_->settingsPage()->showOptions();
     if (TrayIcon::available()) {
         installTray();
     }
@@ -178,21 +173,23 @@ void Program::installTray() {
 }
 
 void Program::startRun() {
-    if (!controller_ || controller_->running()) {
+    CollectionController* controller = session_.controller();
+    if (!controller || controller->running()) {
         return;
     }
-    const int rows = static_cast<int>(itemList_.size());
-    if (const auto problem = controller_->startRun()) {
+    const int rows = static_cast<int>(session_.itemList().size());
+    if (const auto problem = controller->startRun()) {
         desktop_.message(*problem);
         return;
     }
-    if (controller_->running()) {
+    if (controller->running()) {
         window_->showRunProgress(0, rows);
     }
 }
 
 void Program::showInstructions() {
-    const QUrl help = vendorPage(endpoints_.vendorServerBase, QStringLiteral("/vrenqohelp.html"));
+    const QUrl help =
+        vendorPage(session_.endpoints().vendorServerBase, QStringLiteral("/vrenqohelp.html"));
     if (help.isValid()) {
         desktop_.openExternally(help);
     } else {
@@ -201,12 +198,14 @@ void Program::showInstructions() {
 }
 
 void Program::loadWebPages() {
-    pageLoader_.show(window_->startPage()->newsView(),
-                     vendorPage(endpoints_.vendorServerBase, QStringLiteral("/news.html")),
-                     QStringLiteral(":/pages/news.html"));
-    pageLoader_.show(window_->helpPage()->helpView(),
-                     vendorPage(endpoints_.vendorServerBase, QStringLiteral("/vrenqohelp.html")),
-                     QStringLiteral(":/pages/help.html"));
+    pageLoader_.show(
+        window_->startPage()->newsView(),
+        vendorPage(session_.endpoints().vendorServerBase, QStringLiteral("/news.html")),
+        QStringLiteral(":/pages/news.html"));
+    pageLoader_.show(
+        window_->helpPage()->helpView(),
+        vendorPage(session_.endpoints().vendorServerBase, QStringLiteral("/vrenqohelp.html")),
+        QStringLiteral(":/pages/help.html"));
 }
 
 }  // namespace quill::shell

@@ -1,6 +1,6 @@
 #pragma once
-// The program as a whole: its state for its whole life, its windows, and the start-up
-// sequence that shows the splash window while it loads the credentials and the settings.
+// The desktop program: its windows on top of the session, and the start-up sequence that
+// shows the splash window while the session opens.
 
 #include <QObject>
 #include <QTimer>
@@ -8,16 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "common/activity_log.h"
-#include "common/item_list.h"
-#include "engine/collection_run.h"
-#include "gateway/credential_loader.h"
-#include "gateway/credential_pool.h"
-#include "intake/address_intake.h"
-#include "settings/endpoints.h"
-#include "settings/options.h"
-#include "shell/intake_runner.h"
-#include "shell/output_target_holder.h"
+#include "session/session.h"
 #include "shell/run_bridge.h"
 #include "shell/skin.h"
 #include "shell/web_page_loader.h"
@@ -53,15 +44,15 @@ class Program : public QObject {
     ColourSliders& colourSliders() { return *sliders_; }
     TrayIcon* trayIcon() { return tray_.get(); }
     const Skin& skin() const { return skin_; }
-    ItemList& itemList() { return itemList_; }
-    ActivityLog& activityLog() { return log_; }
-    Options& options() { return options_; }
-    OutputTarget outputTarget() const { return output_.get(); }
-    const CredentialPool* credentials() const { return pool_.get(); }
-    CollectionController* controller() { return controller_.get(); }
-    AddressIntake& intake() { return intake_; }
-    WebPageLoader& pageLoader() { return pageLoader_; }
-    const std::string& programFolder() const { return folder_; }
+    Session& session() { return session_; }
+    ItemList& itemList() { return session_.itemList(); }
+    ActivityLog& activityLog() { return session_.log(); }
+    Options& options() { return session_.options(); }
+    OutputTarget outputTarget() const { return session_.outputTarget(); }
+    const CredentialPool* credentials() const { return session_.credentials(); }
+    CollectionController* controller() { return session_.controller(); }
+    AddressIntake& intake() { return session_.intake(); }
+    const std::string& programFolder() const { return session_.programFolder(); }
 
   signals:
     // The splash window has been made and is about to show its first status.
@@ -70,26 +61,19 @@ class Program : public QObject {
     void started();
 
   private:
-    CredentialLoad loadCredentialsWhilePainting();
+    OpenOutcome openWhilePainting();
     void connectWindows();
+    void addToList(const QString& addressBoxText);
+    void showIntakeBusy(bool busy);
     void startRun();
     void showInstructions();
     void loadWebPages();
 
-    const std::string folder_;
     Desktop& desktop_;
     std::function<void()> endProgram_;
 
-    Endpoints endpoints_;
-    Options options_;
-    ItemList itemList_;
-    ActivityLog log_;
-    OutputTargetHolder output_;
-    std::unique_ptr<CredentialPool> pool_;
     RunBridge bridge_;
-    AddressIntake intake_;
-    IntakeRunner intakeRunner_;
-    std::unique_ptr<CollectionController> controller_;
+    Session session_;
     Skin skin_;
 
     std::unique_ptr<MainWindow> window_;

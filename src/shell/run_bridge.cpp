@@ -32,8 +32,8 @@ void RunBridge::runFinished(const RunCounts& counts) {
     deliver([this, counts] { emit finished(counts); });
 }
 
-void RunBridge::csvWritten(const std::string& path, bool written) {
-    deliver([this, shown = fromGbk(path), written] { emit fileWritten(shown, written); });
+void RunBridge::csvWritten(const std::string&, bool) {
+    // The completion window has shown the counts; the message of a failed write comes apart.
 }
 
 void RunBridge::showMessage(const UserMessage& userMessage) {

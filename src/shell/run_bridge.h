@@ -27,7 +27,6 @@ class RunBridge : public QObject, public RunListener {
     void pauseHeld(bool held);
     void progress(int done, int total);
     void finished(quill::RunCounts counts);
-    void fileWritten(const QString& path, bool written);
     void message(quill::UserMessage message);
 
   private:

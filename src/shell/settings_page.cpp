@@ -217,11 +217,6 @@ void SettingsPage::showOptions() {
     version5_->setChecked(v.outputVersionOnPage != 4);
 }
 
-void SettingsPage::loadSettings() {
-    loadOptions(options_, iniPath_);
-    showOptions();
-}
-
 void SettingsPage::saveSettings() {
     desktop_.message(saveOptions(options_, iniPath_));
 }

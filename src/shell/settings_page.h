@@ -26,7 +26,6 @@ class SettingsPage : public QWidget {
                  QWidget* parent = nullptr);
 
     // Reads options.ini into Options and shows it on the page.
-    void loadSettings();
     // Writes the page to options.ini and tells the user how it went.
     void saveSettings();
 

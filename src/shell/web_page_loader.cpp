@@ -41,12 +41,7 @@ QString pageText(const std::string& body) {
     return fromGbk(body);
 }
 
-WebPageLoader::~WebPageLoader() {
-    for (std::jthread& fetch : fetches_) {
-        fetch.request_stop();
-    }
-    fetches_.clear();  // joins
-}
+WebPageLoader::WebPageLoader(TaskRunner& tasks, QObject* parent) : QObject(parent), tasks_(tasks) {}
 
 void WebPageLoader::show(QTextBrowser* view, const QUrl& page, const QString& bundledResource) {
     if (!page.isValid()) {
@@ -55,27 +50,27 @@ void WebPageLoader::show(QTextBrowser* view, const QUrl& page, const QString& bu
     }
     QPointer<QTextBrowser> target(view);
     const std::string address = toGbk(page.toString(QUrl::FullyEncoded));
-    fetches_.emplace_back([this, target, address, bundledResource](std::stop_token stop) {
-        HttpFetchOptions options;
-        options.stop = stop;
-        const std::string body = httpFetch(address, options);
-        if (stop.stop_requested()) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, target, text = pageText(body), bundledResource] {
-                if (target) {
-                    put(target, text.isEmpty() ? bundledPage(bundledResource) : text);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    (void)tasks_.start(
+        TaskKind::PageFetch, [this, target, address, bundledResource](std::stop_token stop) {
+            HttpFetchOptions options;
+            options.stop = stop;
+            const std::string body = httpFetch(address, options);
+            if (stop.stop_requested()) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, target, text = pageText(body), bundledResource] {
+                    if (target) {
+                        put(target, text.isEmpty() ? bundledPage(bundledResource) : text);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void WebPageLoader::put(QTextBrowser* view, const QString& html) {
     view->setHtml(html);
-    emit pageShown(view);
 }
 
 }  // namespace quill::shell

@@ -8,8 +8,8 @@
 #include <QString>
 #include <QUrl>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "common/task_runner.h"
 
 class QTextBrowser;
 
@@ -26,19 +26,16 @@ QString pageText(const std::string& body);
 class WebPageLoader : public QObject {
     Q_OBJECT
   public:
-    using QObject::QObject;
-    // Stops fetches still under way and waits for their threads.
-    ~WebPageLoader() override;
+    // The fetches run as tasks of the runner; its owner stops and joins them before this
+    // loader goes.
+    explicit WebPageLoader(TaskRunner& tasks, QObject* parent = nullptr);
 
     void show(QTextBrowser* view, const QUrl& page, const QString& bundledResource);
-
-  signals:
-    void pageShown(QTextBrowser* view);
 
   private:
     void put(QTextBrowser* view, const QString& html);
 
-    std::vector<std::jthread> fetches_;
+    TaskRunner& tasks_;
 };
 
 }  // namespace quill::shell

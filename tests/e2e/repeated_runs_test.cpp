@@ -112,7 +112,7 @@ TEST(RepeatedRuns, RunsTakeTheRowsPresentAtTheirStartWhileAShopWalkAppends) {
     run.options().update([](OptionsValues& v) { v.downloadDescriptionPictures = false; });
     constexpr int kFirstRows = 5;
     run.addCatalogueItems(1, kFirstRows);
-    AddressIntake intake(run.itemList(), run.log(), run.endpoints());
+    AddressIntake intake(run.itemList(), run.log(), run.endpoints(), run.tasks());
     std::thread walker([&] {
         intake.addToList(sandbox.shop("putong") + "index.htm", IntakeMode::Shop);
         intake.waitForWalks();

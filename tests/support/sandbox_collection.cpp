@@ -139,8 +139,8 @@ SandboxCollection::SandboxCollection(const SandboxProcess& sandbox,
     });
     setCsvName("out/items.csv");
     controller_ = std::make_unique<CollectionController>(
-        RunEnvironment{list_, log_, options_, pool_, endpoints_, [this] { return target(); },
-                       busyWait},
+        RunEnvironment{list_, log_, options_, pool_, tasks_, endpoints_,
+                       [this] { return target(); }, busyWait},
         events_);
 }
 

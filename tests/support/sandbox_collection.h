@@ -127,6 +127,7 @@ class SandboxCollection {
     Options& options() { return options_; }
     ItemList& itemList() { return list_; }
     ActivityLog& log() { return log_; }
+    TaskRunner& tasks() { return tasks_; }
     ActivityLogRecorder& lines() { return lines_; }
     RunRecorder& events() { return events_; }
     const RunRecorder& events() const { return events_; }
@@ -144,6 +145,7 @@ class SandboxCollection {
     mutable std::mutex targetMutex_;
     OutputTarget target_;
     RunRecorder events_;
+    TaskRunner tasks_;
     std::unique_ptr<CollectionController> controller_;
 };
 

@@ -58,7 +58,8 @@ class AddressIntakeTest : public ::testing::Test {
     ~AddressIntakeTest() override { log_.removeListener(&recorder_); }
 
     void add(const std::string& address, IntakeMode mode) {
-        AddressIntake intake(list_, log_, endpoints_);
+        TaskRunner tasks;
+        AddressIntake intake(list_, log_, endpoints_, tasks);
         intake.addToList(address, mode);
         intake.waitForWalks();
     }

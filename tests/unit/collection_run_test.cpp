@@ -97,7 +97,7 @@ class CollectionRunTest : public ::testing::Test {
     CollectionController& controller() {
         if (!controller_) {
             controller_ = std::make_unique<CollectionController>(
-                RunEnvironment{list_, log_, options_, pool_, endpoints_,
+                RunEnvironment{list_, log_, options_, pool_, tasks_, endpoints_,
                                [this] {
                                    if (onTarget_) {
                                        onTarget_();
@@ -134,6 +134,7 @@ class CollectionRunTest : public ::testing::Test {
     OutputTarget target_;
     std::function<void()> onTarget_;  // runs on the worker that asks for the target
     RecordingListener listener_;
+    TaskRunner tasks_;
     std::unique_ptr<CollectionController> controller_;
 };
 

@@ -1,14 +1,13 @@
 #pragma once
-// The window's OutputTarget, read by the run's workers whenever they need it. The path box
-// changes csvPath alone on every edit; the folder part and base name change only at start-up
-// and through "浏览".
+// The output target in force: the front end sets it (the path box, --out), a run's workers
+// read it when they need it. Read and written whole under the lock.
 
 #include <mutex>
 #include <string>
 
 #include "engine/output_target.h"
 
-namespace quill::shell {
+namespace quill {
 
 class OutputTargetHolder {
   public:
@@ -20,6 +19,7 @@ class OutputTargetHolder {
         std::lock_guard lock(mutex_);
         target_ = std::move(target);
     }
+    // A path typed into the box: only the CSV path changes.
     void setCsvPath(std::string csvPath) {
         std::lock_guard lock(mutex_);
         target_.csvPath = std::move(csvPath);
@@ -30,4 +30,4 @@ class OutputTargetHolder {
     OutputTarget target_;
 };
 
-}  // namespace quill::shell
+}  // namespace quill

@@ -1,0 +1,82 @@
+#include "session/session.h"
+
+#include "engine/output_target.h"
+#include "gateway/credential_loader.h"
+#include "intake/spreadsheet.h"
+#include "settings/options_file.h"
+
+namespace quill {
+
+Session::Session(std::string programFolder)
+    : folder_(std::move(programFolder)),
+      endpoints_(loadEndpoints(folder_)),
+      intake_(itemList_, log_, endpoints_, tasks_) {}
+
+Session::~Session() {
+    close();
+}
+
+OpenOutcome Session::open(RunListener& listener) {
+    const CredentialLoad load = loadCredentials(endpoints_, folder_);
+    if (load.entries.empty()) {
+        return {OpenStatus::NoCredentials, load.source};
+    }
+    loadOptions(options_, optionsFilePath());
+    pool_ = std::make_unique<CredentialPool>(load.entries);
+    output_.set(defaultOutputTarget(folder_));
+    controller_ = std::make_unique<CollectionController>(
+        RunEnvironment{itemList_, log_, options_, *pool_, tasks_, endpoints_,
+                       [this] { return output_.get(); }},
+        listener);
+    return {OpenStatus::Ready, load.source};
+}
+
+void Session::close() {
+    if (controller_) {
+        controller_->stopRun();
+    }
+    tasks_.shutdown();
+}
+
+std::string Session::optionsFilePath() const {
+    return quill::optionsFilePath(folder_);
+}
+
+bool Session::addToList(std::string addressText, IntakeMode mode, std::function<void()> done) {
+    if (intakeBusy_.exchange(true)) {
+        return false;
+    }
+    const bool started = tasks_.start(
+        TaskKind::Intake,
+        [this, text = std::move(addressText), mode, done = std::move(done)](std::stop_token stop) {
+            intake_.addToList(text, mode, stop);
+            intakeBusy_ = false;
+            if (!stop.stop_requested()) {
+                done();
+            }
+        });
+    if (!started) {
+        intakeBusy_ = false;
+    }
+    return started;
+}
+
+bool Session::exportSpreadsheet(std::function<void(const std::string&, bool)> done) {
+    if (exportBusy_.exchange(true)) {
+        return false;  // one workbook at a time
+    }
+    const std::string path = spreadsheetPath(folder_);
+    const bool started = tasks_.start(
+        TaskKind::FileWrite,
+        [this, path, rows = itemList_.rows(), done = std::move(done)](std::stop_token) {
+            const bool written = writeSpreadsheet(path, rows);
+            exportBusy_ = false;
+            done(path, written);
+        });
+    if (!started) {
+        exportBusy_ = false;
+    }
+    return started;
+}
+
+}  // namespace quill

@@ -1,0 +1,103 @@
+#pragma once
+// Session: everything program-wide, for a front end to open on the program's folder.
+//
+// The desktop program and the command-line program each open one session and reach the core
+// through it alone: the list, the log, the settings, the output target, the credentials, the
+// collection controller, the intake, the spreadsheet export. Every background thread runs as
+// a task of the session's TaskRunner; close() stops and joins them all.
+//
+//     Session session(resolveProgramFolder(home));
+//     if (session.open(listener).status != OpenStatus::Ready) …
+//     session.setOutputTarget(…);
+//     session.controller()->startRun();
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/activity_log.h"
+#include "common/item_list.h"
+#include "common/task_runner.h"
+#include "engine/collection_run.h"
+#include "engine/output_target_holder.h"
+#include "gateway/credential_pool.h"
+#include "intake/address_intake.h"
+#include "settings/endpoints.h"
+#include "settings/options.h"
+
+namespace quill {
+
+enum class OpenStatus {
+    Ready,
+    NoCredentials,  // the vendor server or options/app2.xml gave no usable entry
+};
+
+struct OpenOutcome {
+    OpenStatus status = OpenStatus::Ready;
+    std::string credentialSource;  // where the credentials were looked for (GBK)
+};
+
+class Session {
+  public:
+    // programFolder: GBK path without a trailing "/" (see resolveProgramFolder). Reads
+    // endpoints.ini; nothing else is read or fetched before open(). The list, the log, the
+    // intake and the export work without open().
+    explicit Session(std::string programFolder);
+    ~Session();  // close()
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Loads the credentials (fetched from the vendor server when one is set: this blocks
+    // while it fetches), then options.ini, and makes the collection controller with the
+    // default output target, which reports to the listener. Call once.
+    [[nodiscard]] OpenOutcome open(RunListener& listener);
+
+    // Stops the run, cancels walks, intakes and page fetches, and joins every task: once it
+    // returns, nothing of the session runs or writes. Later calls do nothing.
+    void close();
+
+    const std::string& programFolder() const { return folder_; }
+    const Endpoints& endpoints() const { return endpoints_; }
+    ItemList& itemList() { return itemList_; }
+    ActivityLog& log() { return log_; }
+    Options& options() { return options_; }
+    std::string optionsFilePath() const;
+    OutputTarget outputTarget() const { return output_.get(); }
+    void setOutputTarget(OutputTarget target) { output_.set(std::move(target)); }
+    void setCsvPath(std::string csvPath) { output_.setCsvPath(std::move(csvPath)); }
+    // Null before a successful open().
+    const CredentialPool* credentials() const { return pool_.get(); }
+    CollectionController* controller() { return controller_.get(); }
+    AddressIntake& intake() { return intake_; }
+    TaskRunner& tasks() { return tasks_; }
+
+    // "添加到列表" as a task; done runs on that task's thread once the first fetch is over
+    // (a page walk it started goes on). False, and nothing started, while one is busy.
+    bool addToList(std::string addressText, IntakeMode mode, std::function<void()> done);
+    bool intakeBusy() const { return intakeBusy_; }
+
+    // Writes the list as temp.xlsx in the program's folder, as a task; done(path, written) runs
+    // on that task's thread. False, and nothing started, while a workbook is being written.
+    bool exportSpreadsheet(std::function<void(const std::string&, bool)> done);
+
+  private:
+    const std::string folder_;
+    const Endpoints endpoints_;
+    ItemList itemList_;
+    ActivityLog log_;
+    Options options_;
+    OutputTargetHolder output_;
+    std::unique_ptr<CredentialPool> pool_;
+    // Declared after everything its tasks use and before what starts them, so that it is
+    // shut down (joined) before those are destroyed.
+    TaskRunner tasks_;
+    AddressIntake intake_;
+    std::unique_ptr<CollectionController> controller_;
+    // Cleared just before the task calls back, so a new request made from that callback is
+    // taken.
+    std::atomic<bool> intakeBusy_{false};
+    std::atomic<bool> exportBusy_{false};
+};
+
+}  // namespace quill

@@ -1,0 +1,108 @@
+// The session that both programs open: closing it mid-way ends the run, the page walk and
+// the intake at once, and nothing of them appears afterwards.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "session/session.h"
+#include "support/sandbox_collection.h"
+#include "support/sandbox_process.h"
+#include "support/temp_folder.h"
+
+namespace quill {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+TEST(Session, OpensOnTheProgramsFolderOrSaysWhereCredentialsWereMissing) {
+    test::TempFolder empty;
+    test::RunRecorder events;
+    Session without(empty.path());
+    const OpenOutcome refused = without.open(events);
+    EXPECT_EQ(refused.status, OpenStatus::NoCredentials);
+    EXPECT_EQ(refused.credentialSource, empty.file("options/app2.xml"));
+    EXPECT_EQ(without.controller(), nullptr);
+
+    test::TempFolder home;
+    test::SandboxProcess sandbox({"--write-home", home.path()});
+    Session session(home.path());
+    ASSERT_EQ(session.open(events).status, OpenStatus::Ready);
+    EXPECT_GT(session.credentials()->size(), 0);
+    ASSERT_NE(session.controller(), nullptr);
+    EXPECT_EQ(session.endpoints().gatewayAddress, sandbox.gateway());
+    EXPECT_TRUE(session.outputTarget().csvPath.starts_with(home.file("csv")));
+}
+
+TEST(Session, CloseMidWayEndsTheRunTheWalkAndTheIntakeWithNothingAfter) {
+    test::TempFolder home;
+    // Slow answers keep all three busy for far longer than the test waits.
+    test::SandboxProcess sandbox({"--write-home", home.path(), "--latency-ms", "1000"});
+    Session session(home.path());
+    test::RunRecorder events;
+    ASSERT_EQ(session.open(events).status, OpenStatus::Ready);
+    ActivityLogRecorder lines;
+    session.log().addListener(&lines);
+    session.setOutputTarget(OutputTarget::fromPath(home.file("out/items.csv")));
+    for (int k = 1; k <= 8; ++k) {
+        const std::string id = test::catalogueId(k);
+        session.itemList().append({"item " + std::to_string(k), "1.00",
+                                   "http://" + sandbox.itemHost() + "/item.htm?id=" + id, id});
+    }
+
+    // A walk of a 100-page shop: its intake ends once the first page has been read.
+    std::atomic<bool> walkStarted{false};
+    ASSERT_TRUE(
+        session.addToList(sandbox.shop("big"), IntakeMode::Shop, [&] { walkStarted = true; }));
+    EXPECT_FALSE(session.addToList(sandbox.shop("putong") + "index.htm", IntakeMode::Shop, [] {}))
+        << "one intake at a time";
+    ASSERT_TRUE(waitUntil([&] { return walkStarted.load(); }, 30s));
+    ASSERT_FALSE(session.controller()->startRun().has_value());
+    // And an intake still reading its first page.
+    std::atomic<bool> intakeCalledBack{false};
+    ASSERT_TRUE(session.addToList(sandbox.shop("putong") + "index.htm", IntakeMode::Shop,
+                                  [&] { intakeCalledBack = true; }));
+    EXPECT_GT(session.tasks().live(TaskKind::PageWalk), 0);
+    EXPECT_GT(session.tasks().live(TaskKind::RunWorker), 0);
+    EXPECT_GT(session.tasks().live(TaskKind::Intake), 0);
+
+    const auto closing = Clock::now();
+    session.close();
+    // Every request in flight is cancelled: nowhere near the minutes the work would take.
+    EXPECT_LT(Clock::now() - closing, 10s);
+    for (TaskKind kind : {TaskKind::PageWalk, TaskKind::RunWorker, TaskKind::Intake}) {
+        EXPECT_EQ(session.tasks().live(kind), 0);
+    }
+
+    const std::size_t rows = session.itemList().size();
+    const std::size_t lineCount = lines.lines().size();
+    const std::size_t eventCount = events.count();
+    const test::FolderSnapshot files = test::snapshotFolder(home.file("out"));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(session.itemList().size(), rows);
+    EXPECT_EQ(lines.lines().size(), lineCount);
+    EXPECT_EQ(events.count(), eventCount);
+    EXPECT_EQ(test::snapshotFolder(home.file("out")), files);
+    EXPECT_FALSE(test::fileExists(home.file("out/items.csv")));
+    EXPECT_FALSE(intakeCalledBack);
+    EXPECT_FALSE(session.addToList(sandbox.shop("putong") + "index.htm", IntakeMode::Shop, [] {}))
+        << "a closed session starts nothing";
+    session.log().removeListener(&lines);
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,90 @@
+// The one owner of the program's threads: counts by kind, waits, and a shutdown that stops
+// and joins every task.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "common/task_runner.h"
+
+namespace quill {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A task that runs until released or stopped.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool open = false;
+
+    void wait(std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, stop, [&] { return open; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+};
+
+TEST(TaskRunner, CountsAndWaitsByKind) {
+    TaskRunner tasks;
+    Gate walk, worker;
+    ASSERT_TRUE(tasks.start(TaskKind::PageWalk, [&](std::stop_token s) { walk.wait(s); }));
+    ASSERT_TRUE(tasks.start(TaskKind::RunWorker, [&](std::stop_token s) { worker.wait(s); }));
+    ASSERT_TRUE(tasks.start(TaskKind::RunWorker, [&](std::stop_token s) { worker.wait(s); }));
+    EXPECT_EQ(tasks.live(TaskKind::PageWalk), 1);
+    EXPECT_EQ(tasks.live(TaskKind::RunWorker), 2);
+    EXPECT_EQ(tasks.live(TaskKind::Intake), 0);
+
+    worker.release();
+    tasks.waitFor(TaskKind::RunWorker);  // returns although the walk still runs
+    EXPECT_EQ(tasks.live(TaskKind::RunWorker), 0);
+    EXPECT_EQ(tasks.live(TaskKind::PageWalk), 1);
+
+    walk.release();
+    tasks.waitForAll();
+    EXPECT_EQ(tasks.live(TaskKind::PageWalk), 0);
+}
+
+TEST(TaskRunner, ATaskMayStartAnotherAndItIsCountedBeforeTheFirstEnds) {
+    TaskRunner tasks;
+    std::atomic<int> ran{0};
+    ASSERT_TRUE(tasks.start(TaskKind::Intake, [&](std::stop_token) {
+        ASSERT_TRUE(tasks.start(TaskKind::PageWalk, [&](std::stop_token) { ++ran; }));
+        ++ran;
+    }));
+    tasks.waitFor(TaskKind::Intake);
+    tasks.waitFor(TaskKind::PageWalk);
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(TaskRunner, ShutdownStopsJoinsAndRefusesNewTasks) {
+    std::atomic<int> ended{0};
+    TaskRunner tasks;
+    Gate never;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(tasks.start(TaskKind::PageFetch, [&](std::stop_token s) {
+            never.wait(s);
+            std::this_thread::sleep_for(10ms);  // still joined: ended counts it
+            ++ended;
+        }));
+    }
+    tasks.shutdown();
+    EXPECT_EQ(ended, 4);
+    EXPECT_EQ(tasks.live(TaskKind::PageFetch), 0);
+    EXPECT_FALSE(tasks.start(TaskKind::PageFetch, [&](std::stop_token) { ++ended; }));
+    tasks.shutdown();  // a second time does nothing
+    EXPECT_EQ(ended, 4);
+}
+
+}  // namespace
+}  // namespace quill
