@@ -75,16 +75,21 @@ int main(int argc, char** argv) {
     quill::ActivityLog log;
     quill::AddressIntake intake(list, log, endpoints);
 
+    sandbox.setFaults("reset_counts=1");
     const auto start = std::chrono::steady_clock::now();
     intake.addToList(sandbox.shop("big"), quill::IntakeMode::Shop);
     intake.waitForWalks();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    // The walk's own page count, and the sandbox's count of what it was asked for.
     const int pagesRead = intake.lastTarget().pageCount;
-    std::printf("walk: %d of %d pages, %zu of %zu rows in %.2f s, %.0f rows/s (latency %d ms)\n",
-                pagesRead, plan.pages, list.size(), plan.ids.size(), seconds, list.size() / seconds,
-                latencyMs);
+    const long requests = std::atol(sandbox.controlValue("requests.total").c_str());
+    std::printf(
+        "walk: %zu of %zu rows, %ld requests for %d pages (the walk counted %d) in %.2f s, "
+        "%.0f rows/s (latency %d ms)\n",
+        list.size(), plan.ids.size(), requests, plan.pages, pagesRead, seconds,
+        list.size() / seconds, latencyMs);
 
     // Every entry once per listing, whatever order the pages arrived in.
     std::vector<std::string> got;
@@ -94,7 +99,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> expected = plan.ids;
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
-    if (pagesRead != plan.pages || got != expected) {
+    if (pagesRead != plan.pages || requests < plan.pages || got != expected) {
         std::printf("FAILED: the walk did not read every page and row the shop lists\n");
         return 1;
     }
