@@ -1,9 +1,13 @@
 // A collection run against the sandbox marketplace, measured two ways in one run:
 //  1. with a fixed latency added to every answer, against the ideal of five workers that each
-//     only wait for their own requests one after another (requests × latency ÷ 5);
-//  2. with no latency, against five threads making the same requests with plain libcurl.
+//     only wait for the requests their items need, one after another (requests × latency ÷ 5);
+//  2. with no latency, against five threads fetching what the same items need with plain
+//     libcurl.
+// What the items need comes from the sandbox's catalogue. Every run must copy every item and
+// make at least the requests the items need, or the program fails.
 //
 // Usage: collect_throughput_bench [items, default 300] [latency ms, default 20]
+//        collect_throughput_bench --smoke     16 items, 1 ms latency, one round, no ratio
 
 #include <curl/curl.h>
 
@@ -15,8 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,9 +35,6 @@
 #include "gateway/item_get.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
-#include "web/http_fetch.h"
-#include "web/regex_matcher.h"
-#include "web/xml_document.h"
 
 namespace {
 
@@ -41,23 +46,27 @@ class Waiter : public quill::RunListener {
     void buttonsChanged(const quill::RunButtons&) override {}
     void pauseCaptionChanged(bool) override {}
     void itemDone(int, int) override {}
-    void runFinished(const quill::RunCounts& counts) override { counts_ = counts; }
+    void runFinished(const quill::RunCounts& counts) override {
+        std::lock_guard lock(mutex_);
+        counts_ = counts;
+    }
     void csvWritten(const std::string&, bool) override {
         std::lock_guard lock(mutex_);
         done_ = true;
         changed_.notify_all();
     }
     void showMessage(const quill::UserMessage&) override {}
-    void wait() {
+    quill::RunCounts wait() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return done_; });
+        return counts_;
     }
-    quill::RunCounts counts_;
 
   private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool done_ = false;
+    quill::RunCounts counts_;
 };
 
 long requestsSoFar(const SandboxProcess& sandbox) {
@@ -94,6 +103,7 @@ RunResult collect(SandboxProcess& sandbox, int items, const quill::test::TempFol
     sandbox.setFaults("reset_counts=1");
     const long before = requestsSoFar(sandbox);
     const auto start = Clock::now();
+    quill::RunCounts counts;
     {
         quill::TaskRunner tasks;
         quill::CollectionController controller(
@@ -101,47 +111,89 @@ RunResult collect(SandboxProcess& sandbox, int items, const quill::test::TempFol
                                   [&] { return target; }},
             waiter);
         controller.startRun();
-        waiter.wait();
+        counts = waiter.wait();
     }
     RunResult result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.requests = requestsSoFar(sandbox) - before;
-    result.success = waiter.counts_.success;
+    result.success = counts.success;
     return result;
 }
 
-// Every address the run fetches for one item, found from its answer the way the run finds
-// them: the gateway call, the main and property pictures, each description picture once.
-std::vector<std::string> itemAddresses(const SandboxProcess& sandbox, const std::string& id) {
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');) {
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+// One address an item needs; an empty answer is fetched once more, as RetryThenDelete asks.
+struct Fetch {
+    std::string address;
+    bool answersEmpty = false;
+    std::string_view holds;  // what a right answer holds, beyond not being empty
+};
+
+// Addresses as libcurl takes them: spaces and bytes beyond ASCII percent-encoded.
+std::string encoded(std::string_view address) {
+    std::string out;
+    for (const unsigned char c : address) {
+        if (c > 0x20 && c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The work the items need, from the sandbox's own catalogue rather than from what a run does:
+// per item the gateway call and every picture it names, once each (a picture's path holds its
+// item's id).
+struct Job {
+    std::vector<std::vector<Fetch>> items;
+    long requests = 0;
+};
+
+Job neededWork(const SandboxProcess& sandbox, int items) {
     const auto credential = sandbox.credentials().front();
-    const std::string gateway =
-        quill::itemGetAddress(id, credential.appKey, credential.appSecret, sandbox.gateway());
-    std::vector<std::string> addresses{gateway};
-    quill::XmlDocument xml;
-    xml.load(quill::httpFetch(gateway));
-    for (const char* list : {"item_imgs", "prop_imgs"}) {
-        const std::string base = std::string("item_get_response/item/") + list + "/@";
-        const int count = xml.childCountAt(std::string("item_get_response/item/") + list);
-        for (int k = 1; k <= count; ++k) {
-            addresses.push_back(xml.textAt(base + std::to_string(k) + "/url"));
+    Job job;
+    std::map<std::string, std::size_t> index;
+    for (int k = 1; k <= items; ++k) {
+        const std::string id = std::to_string(41000000000LL + k);
+        index[id] = job.items.size();
+        const std::string gateway =
+            quill::itemGetAddress(id, credential.appKey, credential.appSecret, sandbox.gateway());
+        job.items.push_back({{encoded(gateway), false, "<item_get_response>"}});
+    }
+    std::istringstream listing(SandboxProcess::get(sandbox.base() + "control/catalogue").body);
+    for (std::string line; std::getline(listing, line);) {
+        const std::vector<std::string> cells = splitTabs(line);
+        if (cells.size() < 3 || cells[0] != "picture") {
+            continue;
+        }
+        const std::string& path = cells[1];
+        static const std::regex idPattern("[0-9]{11}");
+        std::smatch id;
+        const auto item =
+            std::regex_search(path, id, idPattern) ? index.find(id.str()) : index.end();
+        if (item == index.end()) {
+            std::printf("FAILED: the catalogue's picture %s belongs to no item\n", path.c_str());
+            std::exit(1);
+        }
+        job.items[item->second].push_back(
+            {encoded("http://" + sandbox.itemHost() + path), cells[2] == "empty", ""});
+    }
+    for (const std::vector<Fetch>& item : job.items) {
+        for (const Fetch& fetch : item) {
+            job.requests += fetch.answersEmpty ? 2 : 1;
         }
     }
-    std::string desc = xml.textAt("item_get_response/item/desc");
-    for (const auto& [from, to] : {std::pair{"&quot;", "\"\""}, {"&lt;", "<"}, {"&gt;", ">"}}) {
-        for (std::size_t at; (at = desc.find(from)) != std::string::npos;) {
-            desc.replace(at, std::strlen(from), to);
-        }
-    }
-    quill::RegexMatcher matcher;
-    for (const char* pattern :
-         {"<IMG .*?\"http://(.*?)\".*?>", "background=\"\"http://(.*?)\"\""}) {
-        matcher.create(pattern);
-        const int count = matcher.execute(desc);
-        for (int i = 1; i <= count; ++i) {
-            addresses.push_back("http://" + matcher.subMatch(i, 1));
-        }
-    }
-    return addresses;
+    return job;
 }
 
 std::size_t keep(char* data, std::size_t size, std::size_t count, void* body) {
@@ -149,35 +201,46 @@ std::size_t keep(char* data, std::size_t size, std::size_t count, void* body) {
     return size * count;
 }
 
-// Five threads, each taking the next item and fetching its addresses with one easy handle per
-// request, each body stored in a file of its own as the run stores its pictures.
-double plainCurl(const std::vector<std::vector<std::string>>& items, const std::string& folder,
-                 long& requests) {
+// Five threads, each taking the next item and fetching what it needs with one easy handle
+// per request, each body stored in a file of its own as the run stores its pictures. Counts
+// the requests made and the answers that were not as the catalogue says.
+struct CurlResult {
+    double seconds = 0;
+    long requests = 0;
+    long wrong = 0;
+};
+
+CurlResult plainCurl(const Job& job, const std::string& folder) {
     std::atomic<std::size_t> next{0};
     std::atomic<long> made{0};
+    std::atomic<long> wrong{0};
+    const auto fetch = [&](const std::string& address) {
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+        std::string body;
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        long status = 0;
+        if (curl_easy_perform(curl) == CURLE_OK) {
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        }
+        curl_easy_cleanup(curl);
+        std::ofstream(folder + "/" + std::to_string(made++), std::ios::binary) << body;
+        return status == 200 ? body : std::string();
+    };
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int t = 0; t < 5; ++t) {
         threads.emplace_back([&] {
-            for (std::size_t i; (i = next++) < items.size();) {
-                for (const std::string& address : items[i]) {
-                    CURL* curl = curl_easy_init();
-                    std::string url;
-                    for (char c : address) {
-                        if (c == ' ') {
-                            url += "%20";
-                        } else {
-                            url += c;
-                        }
+            for (std::size_t i; (i = next++) < job.items.size();) {
+                for (const Fetch& f : job.items[i]) {
+                    std::string body = fetch(f.address);
+                    if (body.empty()) {
+                        body = fetch(f.address);
                     }
-                    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-                    std::string body;
-                    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
-                    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-                    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-                    curl_easy_perform(curl);
-                    curl_easy_cleanup(curl);
-                    std::ofstream(folder + "/" + std::to_string(made++), std::ios::binary) << body;
+                    wrong +=
+                        body.empty() != f.answersEmpty || body.find(f.holds) == std::string::npos;
                 }
             }
         });
@@ -185,51 +248,82 @@ double plainCurl(const std::vector<std::vector<std::string>>& items, const std::
     for (std::thread& thread : threads) {
         thread.join();
     }
-    requests = made;
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), made, wrong};
+}
+
+// A run that copied fewer items than it was given, or made fewer requests than its items
+// need, did not do the whole work: its time says nothing.
+bool wholeRun(const RunResult& run, int items, const Job& job) {
+    if (run.success == items && run.requests >= job.requests) {
+        return true;
+    }
+    std::printf("FAILED: the run copied %d of %d items with %ld requests; the items need %ld\n",
+                run.success, items, run.requests, job.requests);
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int items = argc > 1 ? std::atoi(argv[1]) : 300;
-    const int latencyMs = argc > 2 ? std::atoi(argv[2]) : 20;
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int items = smoke ? 16 : argc > 1 ? std::atoi(argv[1]) : 300;
+    const int latencyMs = smoke ? 1 : argc > 2 ? std::atoi(argv[2]) : 20;
+    const int rounds = smoke ? 1 : 3;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     quill::test::TempFolder home;
     SandboxProcess sandbox({"--items", std::to_string(items), "--picture-bytes", "30000"});
+    const Job job = neededWork(sandbox, items);
 
     sandbox.setFaults("latency_ms=" + std::to_string(latencyMs));
     const RunResult slow = collect(sandbox, items, home);
-    const double ideal = slow.requests * (latencyMs / 1000.0) / 5.0;
-    std::printf("with %d ms latency: %d items (%d copied), %ld requests in %.2f s, %.1f items/s\n",
-                latencyMs, items, slow.success, slow.requests, slow.seconds, items / slow.seconds);
     std::printf(
-        "ratio collect vs ideal: %.2fx  (ideal %.2f s = requests x latency / 5; goal >= 0.9)\n",
-        ideal / slow.seconds, ideal);
+        "with %d ms latency: %d of %d items copied, %ld requests (the items need %ld) in %.2f s, "
+        "%.1f items/s\n",
+        latencyMs, slow.success, items, slow.requests, job.requests, slow.seconds,
+        items / slow.seconds);
+    if (!wholeRun(slow, items, job)) {
+        return 1;
+    }
+    const double ideal = job.requests * (latencyMs / 1000.0) / 5.0;
+    if (!smoke) {
+        std::printf(
+            "ratio collect vs ideal: %.2fx  (ideal %.2f s = needed requests x latency / 5; "
+            "goal >= 0.9)\n",
+            ideal / slow.seconds, ideal);
+    }
 
-    sandbox.setFaults("latency_ms=0");
-    std::vector<std::vector<std::string>> addresses;
-    for (int k = 1; k <= items; ++k) {
-        addresses.push_back(itemAddresses(sandbox, std::to_string(41000000000LL + k)));
-    }
     // Short runs on a shared machine are noisy: take the best of three rounds, alternating.
-    double runPerRequest = 1e9;
-    double curlPerRequest = 1e9;
-    RunResult fast;
-    long curlRequests = 0;
-    double curlSeconds = 0;
-    for (int round = 0; round < 3; ++round) {
-        fast = collect(sandbox, items, home);
-        runPerRequest = std::min(runPerRequest, fast.seconds / fast.requests);
+    sandbox.setFaults("latency_ms=0");
+    double runBest = 1e9;
+    double curlBest = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const RunResult fast = collect(sandbox, items, home);
         quill::test::TempFolder curlFolder;
-        curlSeconds = plainCurl(addresses, curlFolder.path(), curlRequests);
-        curlPerRequest = std::min(curlPerRequest, curlSeconds / curlRequests);
+        const CurlResult curl = plainCurl(job, curlFolder.path());
+        std::printf("no latency: run %.3f s for %ld requests; plain libcurl %.3f s for %ld\n",
+                    fast.seconds, fast.requests, curl.seconds, curl.requests);
+        if (!wholeRun(fast, items, job)) {
+            return 1;
+        }
+        if (curl.requests != job.requests || curl.wrong != 0) {
+            std::printf(
+                "FAILED: plain libcurl made %ld requests (%ld answers not as listed); "
+                "the items need %ld\n",
+                curl.requests, curl.wrong, job.requests);
+            return 1;
+        }
+        runBest = std::min(runBest, fast.seconds);
+        curlBest = std::min(curlBest, curl.seconds);
     }
-    std::printf("no latency: run %.3f s for %ld requests; plain libcurl %.3f s for %ld requests\n",
-                fast.seconds, fast.requests, curlSeconds, curlRequests);
-    // The run also repeats downloads (a repeated address, a retried empty picture), so the
-    // two are compared per request.
-    std::printf("ratio collect vs plain libcurl: %.2fx per request, best of 3  (goal <= 1.3)\n",
-                runPerRequest / curlPerRequest);
+    if (smoke) {
+        std::printf("smoke run: every item copied, every needed request made; no ratios\n");
+        return 0;
+    }
+    // The same items either way; libcurl makes only the requests they need, so whatever
+    // the run repeats counts against it.
+    std::printf(
+        "ratio collect vs plain libcurl: %.2fx for the same items, best of %d  "
+        "(goal <= 1.3)\n",
+        runBest / curlBest, rounds);
     return 0;
 }

@@ -1,8 +1,11 @@
 // HttpFetch and UrlRead against the same loop written directly on libcurl (one easy handle
 // per request), five threads fetching small bodies from a loopback server. Also measures
-// what keeping connections open would save, with small and picture-sized bodies.
+// what keeping connections open would save, with small and picture-sized bodies. Every call of
+// every variant must bring the server's whole body, and the kept connections must really be
+// kept, or the program fails.
 //
 // Usage: http_fetch_bench [requests per thread, default 2000]
+//        http_fetch_bench --smoke     20 requests per thread, no ratios
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -35,9 +39,12 @@ constexpr std::size_t pictureBody = 48 * 1024;
 class LoopbackServer {
   public:
     LoopbackServer(std::size_t bodySize, bool keepAlive) : keepAlive_(keepAlive) {
+        // Varied bytes, so that a body cut short or shifted does not compare equal.
+        for (std::size_t i = 0; i < bodySize; ++i) {
+            body_ += static_cast<char>('a' + i * 7 % 26);
+        }
         answer_ = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bodySize) +
-                  (keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n") +
-                  std::string(bodySize, 'x');
+                  (keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n") + body_;
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in where{};
         where.sin_family = AF_INET;
@@ -65,6 +72,8 @@ class LoopbackServer {
     std::string address(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
+    const std::string& body() const { return body_; }
+    long connections() const { return accepted_; }
 
   private:
     void run() {
@@ -75,6 +84,7 @@ class LoopbackServer {
             if (socket < 0) {
                 continue;
             }
+            ++accepted_;
             request.clear();
             for (;;) {
                 const ssize_t got = ::recv(socket, buffer, sizeof(buffer), 0);
@@ -101,7 +111,9 @@ class LoopbackServer {
     }
 
     bool keepAlive_;
+    std::string body_;
     std::string answer_;
+    std::atomic<long> accepted_ = 0;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_ = false;
@@ -129,7 +141,8 @@ using Variant = std::pair<std::string, std::function<bool(int thread)>>;
 
 // Five threads; each makes perThread rounds, one call of every variant per round, so that
 // other load on the machine falls on all variants alike. Gives the summed time of each
-// variant's calls over all threads, in seconds.
+// variant's calls over all threads, in seconds. A call that failed ends the program: its time
+// would not be the time of the whole work.
 std::vector<double> measure(const char* title, int perThread,
                             const std::vector<Variant>& variants) {
     std::vector<std::vector<double>> spent(clientThreads, std::vector<double>(variants.size()));
@@ -162,6 +175,11 @@ std::vector<double> measure(const char* title, int perThread,
         }
         std::printf("  %-34s %7.1f us per call  (%ld failed)\n", variants[v].first.c_str(),
                     totals[v] * 1e6 / calls, failures);
+        if (failures != 0) {
+            std::printf("FAILED: %ld calls of %s did not bring the whole body\n", failures,
+                        variants[v].first.c_str());
+            std::exit(1);
+        }
     }
     return totals;
 }
@@ -169,20 +187,23 @@ std::vector<double> measure(const char* title, int perThread,
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int perThread = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int perThread = smoke ? 20 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     {
         LoopbackServer server(smallBody, false);
         const std::string address = server.address("/item.htm?id=1");
-        const auto ok = [](const std::string& body) { return body.size() == smallBody; };
+        const auto ok = [&](const std::string& body) { return body == server.body(); };
         quill::httpFetch(address);  // warm-up: libcurl's global set-up, the cookie store
         const std::vector<double> spent = measure(
             "Five threads, 1 KiB bodies, one connection per request:", perThread,
             {{"httpFetch", [&](int) { return ok(quill::httpFetch(address)); }},
              {"urlRead", [&](int) { return ok(quill::urlRead(address)); }},
              {"libcurl, one easy handle per call", [&](int) { return ok(plainCurl(address)); }}});
-        std::printf("ratio httpFetch vs curl: %.2fx\n", spent[0] / spent[2]);
-        std::printf("ratio urlRead vs curl: %.2fx\n", spent[1] / spent[2]);
+        if (!smoke) {
+            std::printf("ratio httpFetch vs curl: %.2fx\n", spent[0] / spent[2]);
+            std::printf("ratio urlRead vs curl: %.2fx\n", spent[1] / spent[2]);
+        }
     }
 
     // Connection reuse: one easy handle per thread kept for all its requests, against a
@@ -204,19 +225,27 @@ int main(int argc, char** argv) {
         const auto reused = [&](int t) {
             bodies[t].clear();
             curl_easy_perform(handles[t]);
-            return bodies[t].size() == bodySize;
+            return bodies[t] == kept.body();
         };
         const std::string title =
             "Five threads, " + std::to_string(bodySize / 1024) + " KiB bodies, connection reuse:";
         const std::vector<double> spent =
             measure(title.c_str(), perThread,
                     {{"urlRead, new connection each",
-                      [&](int) { return quill::urlRead(freshAddress).size() == bodySize; }},
+                      [&](int) { return quill::urlRead(freshAddress) == fresh.body(); }},
                      {"libcurl, new connection each",
-                      [&](int) { return plainCurl(freshAddress).size() == bodySize; }},
+                      [&](int) { return plainCurl(freshAddress) == fresh.body(); }},
                      {"libcurl, connection kept", reused}});
-        std::printf("ratio kept vs new connection (%zu KiB): %.2fx\n", bodySize / 1024,
-                    spent[2] / spent[1]);
+        // Each kept handle connects once; more connections would measure something else.
+        if (kept.connections() > clientThreads) {
+            std::printf("FAILED: %ld connections for %d kept handles\n", kept.connections(),
+                        clientThreads);
+            return 1;
+        }
+        if (!smoke) {
+            std::printf("ratio kept vs new connection (%zu KiB): %.2fx\n", bodySize / 1024,
+                        spent[2] / spent[1]);
+        }
         for (CURL* h : handles) {
             curl_easy_cleanup(h);
         }

@@ -4,11 +4,16 @@
 // prices. On each page both engines run the item and price patterns of all three layouts, as
 // the page walk does for a page of the last layout, and read the groups of every match back as
 // GBK. std::wregex gets the page as wide text, converted inside the timed part just as
-// RegexMatcher converts to UTF-8.
+// RegexMatcher converts to UTF-8. Both engines must read the same groups, every group the page's
+// items hold, in every timed pass, or the program fails.
+//
+// Usage: regex_matcher_bench [--smoke] [Google Benchmark flags]
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <regex>
@@ -40,8 +45,13 @@ const std::vector<Pattern>& shopPatterns() {
     return patterns;
 }
 
+struct Page {
+    std::string gbk;
+    std::size_t items = 0;
+};
+
 // A page of one layout (0 "普通", 1 "旺铺", 2 "店铺街"), about targetBytes long.
-std::string makePage(int layout, std::size_t targetBytes) {
+Page makePage(int layout, std::size_t targetBytes) {
     static const char* const kWords[] = {"2013新款", "韩版", "修身", "显瘦", "连衣裙", "雪纺",
                                          "长袖",     "包邮", "女装", "春装", "正品",   "特价",
                                          "羊毛衫",   "针织", "开衫", "外套", "百搭",   "纯棉"};
@@ -50,7 +60,8 @@ std::string makePage(int layout, std::size_t targetBytes) {
     std::string page =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"gbk\">\n<title>店铺首页</title>\n"
         "</head>\n<body>\n<div class=\"shop-hd\">本店所有宝贝</div>\n";
-    for (int item = 0; page.size() < targetBytes; ++item) {
+    int item = 0;
+    for (; page.size() < targetBytes; ++item) {
         std::string name;
         for (int w = 3 + pick(4); w > 0; --w) {
             name += kWords[pick(std::size(kWords))];
@@ -99,13 +110,19 @@ std::string makePage(int layout, std::size_t targetBytes) {
         }
     }
     page += "</body>\n</html>\n";
-    return quill::utf8ToGbk(page);
+    return {quill::utf8ToGbk(page), static_cast<std::size_t>(item)};
 }
 
-const std::vector<std::string>& pages() {
-    static const std::vector<std::string> all = {makePage(0, 300'000), makePage(1, 300'000),
-                                                 makePage(2, 300'000)};
+const std::vector<Page>& pages() {
+    static const std::vector<Page> all = {makePage(0, 300'000), makePage(1, 300'000),
+                                          makePage(2, 300'000)};
     return all;
+}
+
+// Each item's markup matches its layout's item pattern (two groups) and price pattern (one)
+// and nothing else: a pass that reads fewer groups missed items.
+std::size_t expectedPieces(const Page& page) {
+    return page.items * 3;
 }
 
 const char* const kLayoutNames[] = {"plain", "mall", "street"};
@@ -155,26 +172,21 @@ Pieces runWregex(const std::string& page) {
     return pieces;
 }
 
-void BM_RegexMatcher(benchmark::State& state) {
-    const std::string& page = pages()[static_cast<std::size_t>(state.range(0))];
+// Every timed pass must read every group of the page, or the run fails.
+template <Pieces (*engine)(const std::string&)>
+void timedPasses(benchmark::State& state) {
+    const Page& page = pages()[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(runOurs(page));
+        const Pieces pieces = engine(page.gbk);
+        if (pieces.size() != expectedPieces(page)) {
+            state.SkipWithError("a pass missed groups of the page");
+            break;
+        }
+        benchmark::DoNotOptimize(pieces.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.gbk.size()));
     state.SetLabel(kLayoutNames[state.range(0)]);
 }
-
-void BM_Wregex(benchmark::State& state) {
-    const std::string& page = pages()[static_cast<std::size_t>(state.range(0))];
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(runWregex(page));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
-    state.SetLabel(kLayoutNames[state.range(0)]);
-}
-
-BENCHMARK(BM_RegexMatcher)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Wregex)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 // Prints the usual table, then the ratios of the two engines' CPU times from this run (the
 // machine is shared, so CPU time is steadier than wall time).
@@ -183,12 +195,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
+            failed_ |= run.error_occurred;
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 times_[run.run_name.function_name + "/" + run.run_name.args] =
                     run.GetAdjustedCPUTime();
             }
         }
     }
+
+    bool failed() const { return failed_; }
 
     void printRatios() const {
         double ours = 0;
@@ -211,24 +226,57 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   private:
     std::map<std::string, double> times_;
+    bool failed_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --smoke: one pass of each engine on each page, to show the whole work is done; no ratios.
+    bool smoke = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--smoke") == 0) {
+            smoke = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     for (std::size_t layout = 0; layout < pages().size(); ++layout) {
-        const Pieces ours = runOurs(pages()[layout]);
-        const Pieces theirs = runWregex(pages()[layout]);
-        std::printf("%s page: %zu bytes, %zu groups read, engines %s\n", kLayoutNames[layout],
-                    pages()[layout].size(), ours.size(), ours == theirs ? "agree" : "DISAGREE");
-        if (ours != theirs) {
+        const Page& page = pages()[layout];
+        const Pieces ours = runOurs(page.gbk);
+        const Pieces theirs = runWregex(page.gbk);
+        std::printf("%s page: %zu bytes, %zu items, %zu groups read (%zu expected), engines %s\n",
+                    kLayoutNames[layout], page.gbk.size(), page.items, ours.size(),
+                    expectedPieces(page), ours == theirs ? "agree" : "DISAGREE");
+        if (ours != theirs || ours.size() != expectedPieces(page)) {
+            std::printf("FAILED: the engines must read the same groups, all of them\n");
             return 1;
         }
     }
+    benchmark::internal::Benchmark* ours =
+        benchmark::RegisterBenchmark("BM_RegexMatcher", &timedPasses<runOurs>);
+    benchmark::internal::Benchmark* theirs =
+        benchmark::RegisterBenchmark("BM_Wregex", &timedPasses<runWregex>);
+    for (benchmark::internal::Benchmark* b : {ours, theirs}) {
+        b->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+        if (smoke) {
+            b->Iterations(1);
+        }
+    }
+    if (!smoke) {
+        theirs->MinTime(0.2);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
     benchmark::Shutdown();
+    if (reporter.failed()) {
+        std::printf("FAILED: a timed pass did not read every group\n");
+        return 1;
+    }
+    if (!smoke) {
+        reporter.printRatios();
+    }
     return 0;
 }
