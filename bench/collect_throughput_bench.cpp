@@ -43,19 +43,15 @@ using quill::test::SandboxProcess;
 
 class Waiter : public quill::RunListener {
   public:
-    void buttonsChanged(const quill::RunButtons&) override {}
-    void pauseCaptionChanged(bool) override {}
-    void itemDone(int, int) override {}
-    void runFinished(const quill::RunCounts& counts) override {
+    void runEvent(const quill::RunEvent& event) override {
         std::lock_guard lock(mutex_);
-        counts_ = counts;
+        if (const auto* completed = std::get_if<quill::RunCompleted>(&event)) {
+            counts_ = completed->counts;
+        } else if (std::holds_alternative<quill::CsvOutcome>(event)) {
+            done_ = true;
+            changed_.notify_all();
+        }
     }
-    void csvWritten(const std::string&, bool) override {
-        std::lock_guard lock(mutex_);
-        done_ = true;
-        changed_.notify_all();
-    }
-    void showMessage(const quill::UserMessage&) override {}
     quill::RunCounts wait() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return done_; });
@@ -110,7 +106,10 @@ RunResult collect(SandboxProcess& sandbox, int items, const quill::test::TempFol
             quill::RunEnvironment{list, log, options, pool, tasks, endpoints,
                                   [&] { return target; }},
             waiter);
-        controller.startRun();
+        if (controller.startRun()) {
+            std::fprintf(stderr, "FAILED: the run did not start\n");
+            std::exit(1);
+        }
         counts = waiter.wait();
     }
     RunResult result;

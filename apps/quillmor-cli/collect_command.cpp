@@ -10,6 +10,7 @@
 #include "intake/list_file.h"
 #include "session/session.h"
 #include "terminal.h"
+#include "texts/user_texts.h"
 
 namespace quill::cli {
 namespace {
@@ -19,17 +20,18 @@ class RunWaiter : public RunListener {
   public:
     explicit RunWaiter(TerminalLog& terminal) : terminal_(terminal) {}
 
-    void buttonsChanged(const RunButtons&) override {}
-    void pauseCaptionChanged(bool) override {}
-    void itemDone(int done, int total) override { terminal_.progress(done, total); }
-    void runFinished(const RunCounts&) override {}
-    void csvWritten(const std::string&, bool written) override {
-        std::lock_guard lock(mutex_);
-        done_ = true;
-        written_ = written;
-        changed_.notify_all();
+    void runEvent(const RunEvent& event) override {
+        if (const auto* progress = std::get_if<RunProgress>(&event)) {
+            terminal_.progress(progress->done, progress->total);
+        } else if (const auto* problem = std::get_if<RunProblem>(&event)) {
+            printError(userText(problem->problem).text);
+        } else if (const auto* outcome = std::get_if<CsvOutcome>(&event)) {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+            written_ = outcome->written;
+            changed_.notify_all();
+        }
     }
-    void showMessage(const UserMessage& message) override { printError(message.text); }
 
     void interrupt() {
         std::lock_guard lock(mutex_);
@@ -68,7 +70,7 @@ int collect(const Arguments& args) {
         return kNoInput;
     }
     if (list.skippedLines > 0) {
-        printError(importedMessage(list).text);
+        printError(listImportedText(list.readable, list.skippedLines).text);
     }
     if (list.rows.empty()) {
         printError("宝贝列表中没有宝贝："_gbk + args.list);
@@ -76,7 +78,7 @@ int collect(const Arguments& args) {
     }
     const ChosenOutput output = chooseOutputPath(absolutePath(args.out));
     if (output.problem) {
-        printError(output.problem->text);
+        printError(userText(*output.problem).text);
         return kUsage;
     }
 
@@ -84,7 +86,7 @@ int collect(const Arguments& args) {
     RunWaiter waiter(terminal);
     const OpenOutcome opened = session.open(waiter);
     if (opened.status == OpenStatus::NoCredentials) {
-        printError("预定信息 加载失败，请重新启动--"_gbk);
+        printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
         printError("（读取："_gbk + opened.credentialSource + "）"_gbk);
         return kNoCredentials;
     }
@@ -95,7 +97,7 @@ int collect(const Arguments& args) {
     CollectionController& controller = *session.controller();
     watchInterrupts(session.tasks(), [&waiter] { waiter.interrupt(); });
     if (auto problem = controller.startRun()) {
-        printError(problem->text);
+        printError(userText(*problem).text);
         session.close();
         return kCannotWrite;  // the path's form was checked above: its folder is what failed
     }

@@ -15,6 +15,7 @@
 #include "intake/spreadsheet.h"
 #include "session/session.h"
 #include "terminal.h"
+#include "texts/user_texts.h"
 
 namespace quill::cli {
 
@@ -43,7 +44,7 @@ int add(const Arguments& args) {
     }
     ListFileContent existing = readListFile(args.list);
     if (existing.readable && existing.skippedLines > 0) {
-        printError(importedMessage(existing).text);
+        printError(listImportedText(existing.readable, existing.skippedLines).text);
     }
     Session session(resolveProgramFolder(args.home));
     TerminalLog terminal;
@@ -59,7 +60,7 @@ int add(const Arguments& args) {
     std::vector<ItemListRow> all = std::move(existing.rows);
     all.insert(all.end(), added.begin(), added.end());
     if (!writeListFile(args.list, all)) {
-        printError(exportedMessage(args.list, false).text);
+        printError(userText(Problem{ProblemCode::ListExportFailed, args.list}).text);
         return kCannotWrite;
     }
     std::printf("%zu\n", added.size());

@@ -24,11 +24,13 @@ constexpr int kWorkers = 5;
 }  // namespace
 
 struct CollectionController::Run {
-    Run(const RunEnvironment& environment, RunListener& runListener, int total)
-        : env(environment), listener(runListener), rowTotal(total) {}
+    Run(const RunEnvironment& environment, RunListener& runListener,
+        const std::atomic<bool>& heldFlag, int total)
+        : env(environment), listener(runListener), held(heldFlag), rowTotal(total) {}
 
     RunEnvironment env;
     RunListener& listener;
+    const std::atomic<bool>& held;  // the controller's, which outlives every worker
     const int rowTotal;
     std::atomic<int> rowsTaken{0};
     std::atomic<int> workersFinished{0};
@@ -127,7 +129,7 @@ void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, Rege
     }
     log(timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk + position(r) +
         " 个宝贝 下载完成！\r\n"_gbk);
-    gate.output([&] { listener.itemDone(itemsDone.fetch_add(1) + 1, rowTotal); });
+    gate.output([&] { listener.runEvent(RunProgress{itemsDone.fetch_add(1) + 1, rowTotal}); });
 }
 
 void CollectionController::Run::finish(int n, int r) {
@@ -144,8 +146,8 @@ void CollectionController::Run::finish(int n, int r) {
     const bool finished = gate.finish([&] {
         ended = true;
         env.log.append(std::move(line));
-        listener.runFinished(counts);
-        listener.buttonsChanged(RunButtons{});
+        listener.runEvent(RunCompleted{counts});
+        listener.runEvent(RunStateChanged{RunState::Finishing, held});
     });
     if (!finished) {
         return;
@@ -156,10 +158,9 @@ void CollectionController::Run::finish(int n, int r) {
     const bool written = writeCsvFile(path, version, csvBody);
     if (!written) {
         env.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
-        listener.showMessage(
-            {"CSV文件写入失败，请检查保存路径及文件是否被占用：\r\n"_gbk + path, "提示"_gbk});
+        listener.runEvent(RunProblem{{ProblemCode::CsvWriteFailed, path}});
     }
-    listener.csvWritten(path, written);
+    listener.runEvent(CsvOutcome{path, written});
 }
 
 CollectionController::CollectionController(RunEnvironment environment, RunListener& listener)
@@ -170,22 +171,21 @@ CollectionController::~CollectionController() {
     waitForWorkers();
 }
 
-std::optional<UserMessage> CollectionController::startRun() {
+std::optional<Problem> CollectionController::startRun() {
     const int rows = static_cast<int>(environment_.itemList.size());
     if (rows == 0) {
         return std::nullopt;
     }
     const OutputTarget target = environment_.outputTarget();
     if (target.csvPath.empty()) {
-        return UserMessage{"请检查保存的文件名是否正确！"_gbk, "提示"_gbk};
+        return Problem{ProblemCode::CsvPathMissing, {}};
     }
     // Without its folder every picture and then the CSV file would fail at the end of a long
     // run; a CSV path in a folder not made yet gets it made.
     if (!createFolderWithParents(target.pictureFolder)) {
-        return UserMessage{"无法创建图片文件夹，请检查保存路径：\r\n"_gbk + target.pictureFolder,
-                           "提示"_gbk};
+        return Problem{ProblemCode::PictureFolderUnmakeable, target.pictureFolder};
     }
-    run_ = std::make_shared<Run>(environment_, listener_, rows);
+    run_ = std::make_shared<Run>(environment_, listener_, held_, rows);
     for (int n = 1; n <= kWorkers; ++n) {
         // The workers keep their run alive; a stop reaches them through its gate.
         if (!environment_.tasks.start(TaskKind::RunWorker,
@@ -196,7 +196,7 @@ std::optional<UserMessage> CollectionController::startRun() {
             return std::nullopt;
         }
     }
-    listener_.buttonsChanged(RunButtons{false, true, true});
+    listener_.runEvent(RunStateChanged{RunState::Running, held_});
     return std::nullopt;
 }
 
@@ -205,7 +205,11 @@ void CollectionController::pauseOrResume() {
     if (run_) {
         held_ ? run_->gate.hold() : run_->gate.release();
     }
-    listener_.pauseCaptionChanged(held_);
+    RunState state = RunState::Idle;
+    if (running()) {
+        state = held_ ? RunState::Paused : RunState::Running;
+    }
+    listener_.runEvent(RunStateChanged{state, held_});
 }
 
 bool CollectionController::stopRun() {
@@ -213,7 +217,7 @@ bool CollectionController::stopRun() {
         return false;
     }
     run_->ended = true;
-    listener_.buttonsChanged(RunButtons{});
+    listener_.runEvent(RunStateChanged{RunState::Idle, held_});
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/output_target.h"
 
-#include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "common/time_text.h"
 
@@ -25,7 +24,7 @@ ChosenOutput chooseOutputPath(std::string path) {
     ChosenOutput chosen{OutputTarget::fromPath(std::move(path)), std::nullopt};
     if (chosen.target.baseName.empty()) {
         chosen.target.csvPath.clear();
-        chosen.problem = UserMessage{"请检查文件名是否正确！"_gbk, "提示"_gbk};
+        chosen.problem = Problem{ProblemCode::OutputNameInvalid, {}};
     }
     return chosen;
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "settings/options_file.h"
+#include "common/problem.h"
 
 namespace quill {
 
@@ -20,10 +20,10 @@ struct OutputTarget {
 };
 
 // A path chosen by the user: ".csv" appended when the path holds no "." at all. Without a
-// base name the target's csvPath is emptied and the message to show is returned.
+// base name the target's csvPath is emptied and the problem is returned.
 struct ChosenOutput {
     OutputTarget target;
-    std::optional<UserMessage> problem;
+    std::optional<Problem> problem;
 };
 ChosenOutput chooseOutputPath(std::string path);
 

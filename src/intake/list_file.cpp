@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "common/file_replace.h"
-#include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
 #include "common/native_path.h"
@@ -90,25 +89,6 @@ std::string listFileText(const std::vector<ItemListRow>& rows) {
 
 bool writeListFile(const std::string& gbkPath, const std::vector<ItemListRow>& rows) {
     return replaceFileContent(gbkPath, {listFileText(rows)});
-}
-
-UserMessage importedMessage(const ListFileContent& content) {
-    if (!content.readable) {
-        return {"无法读取宝贝列表文件！"_gbk, "温馨提示："_gbk};
-    }
-    std::string text = "已经成功导入宝贝列表！"_gbk;
-    if (content.skippedLines > 0) {
-        text += "\r\n"_gbk + std::to_string(content.skippedLines) +
-                " 行不是“名称||ID||价格||地址”格式，已跳过。"_gbk;
-    }
-    return {text, "温馨提示："_gbk};
-}
-
-UserMessage exportedMessage(const std::string& gbkPath, bool written) {
-    if (!written) {
-        return {"宝贝列表导出失败，无法写入文件："_gbk + gbkPath, "信息："_gbk};
-    }
-    return {"宝贝列表已经成功导出！"_gbk, "信息："_gbk};
 }
 
 }  // namespace quill

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/item_list.h"
-#include "settings/options_file.h"
 
 namespace quill {
 
@@ -23,9 +22,5 @@ ListFileContent readListFile(const std::string& gbkPath);
 // The file's text for the rows, spaces at its two ends removed.
 std::string listFileText(const std::vector<ItemListRow>& rows);
 bool writeListFile(const std::string& gbkPath, const std::vector<ItemListRow>& rows);
-
-// The messages of import and export as the user sees them.
-UserMessage importedMessage(const ListFileContent& content);
-UserMessage exportedMessage(const std::string& gbkPath, bool written);
 
 }  // namespace quill

@@ -61,7 +61,7 @@ void loadOptions(Options& options, const std::string& iniPath) {
     });
 }
 
-UserMessage saveOptions(Options& options, const std::string& iniPath) {
+std::optional<Problem> saveOptions(Options& options, const std::string& iniPath) {
     const IniFile ini(iniPath);
     const OptionsValues page = options.snapshot();
     bool written = true;
@@ -73,7 +73,7 @@ UserMessage saveOptions(Options& options, const std::string& iniPath) {
     put("PR_INFO", "p_type", flagText(page.adjustPrice));
     put("PR_INFO", "n_type", flagText(page.overrideStock));
     if (page.failureModeOnPage < 1 || page.failureModeOnPage > 3) {
-        return {"请设置图片下载失败处理方式"_gbk, "信息："_gbk};
+        return Problem{ProblemCode::FailureModeUnset, {}};
     }
     put("DL_PIC", "fall", std::to_string(page.failureModeOnPage));
     put("PR_INFO", "price", page.pricePercent);
@@ -92,9 +92,9 @@ UserMessage saveOptions(Options& options, const std::string& iniPath) {
         v.outputVersion = version;
     });
     if (!written) {
-        return {"配置保存失败，无法写入文件："_gbk + iniPath, "提示"_gbk};
+        return Problem{ProblemCode::OptionsUnwritable, iniPath};
     }
-    return {"已经保存！"_gbk, "提示"_gbk};
+    return std::nullopt;
 }
 
 }  // namespace quill

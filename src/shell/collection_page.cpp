@@ -19,6 +19,7 @@
 #include "shell/list_operations.h"
 #include "shell/qt_text.h"
 #include "shell/rule_line.h"
+#include "texts/user_texts.h"
 
 namespace quill::shell {
 namespace {
@@ -116,7 +117,7 @@ QWidget* CollectionPage::buildListPanel() {
     start_ = button(QStringLiteral("开始采集"), QStringLiteral("startButton"), runButton, panel);
     pause_ = button(QStringLiteral("暂停"), QStringLiteral("pauseButton"), runButton, panel);
     stop_ = button(QStringLiteral("停止"), QStringLiteral("stopButton"), runButton, panel);
-    setRunButtons(RunButtons{});
+    showRunState(RunStateChanged{RunState::Idle, false});
     connect(start_, &QPushButton::clicked, this, &CollectionPage::startRequested);
     connect(pause_, &QPushButton::clicked, this, &CollectionPage::pauseRequested);
     connect(stop_, &QPushButton::clicked, this, &CollectionPage::stopRequested);
@@ -193,18 +194,18 @@ void CollectionPage::browseForOutput() {
     session_.setOutputTarget(result.target);
     pathBox_->setText(fromGbk(result.target.csvPath));
     if (result.problem) {
-        desktop_.message(*result.problem);
+        desktop_.message(userText(*result.problem));
     }
 }
 
-void CollectionPage::setRunButtons(const RunButtons& buttons) {
-    start_->setEnabled(buttons.startEnabled);
-    pause_->setEnabled(buttons.pauseEnabled);
-    stop_->setEnabled(buttons.stopEnabled);
-}
-
-void CollectionPage::setPauseHeld(bool held) {
-    pause_->setText(held ? QStringLiteral("继续") : QStringLiteral("暂停"));
+void CollectionPage::showRunState(const RunStateChanged& change) {
+    // Start while no run goes (its totals announced counts as ended); pause and stop while
+    // one does. The caption follows the user's hold alone.
+    const bool going = change.state == RunState::Running || change.state == RunState::Paused;
+    start_->setEnabled(!going);
+    pause_->setEnabled(going);
+    stop_->setEnabled(going);
+    pause_->setText(change.held ? QStringLiteral("继续") : QStringLiteral("暂停"));
 }
 
 void CollectionPage::setIntakeBusy(bool busy) {

@@ -7,7 +7,7 @@
 
 #include "common/activity_log.h"
 #include "common/item_list.h"
-#include "engine/collection_run.h"
+#include "engine/run_events.h"
 #include "session/session.h"
 
 class QLabel;
@@ -40,8 +40,8 @@ class CollectionPage : public QWidget {
     // "浏览": asks for the CSV file and derives the picture folder from it.
     void browseForOutput();
 
-    void setRunButtons(const RunButtons& buttons);
-    void setPauseHeld(bool held);
+    // The run buttons and the pause caption for the run's state.
+    void showRunState(const RunStateChanged& change);
     void setIntakeBusy(bool busy);
 
   signals:

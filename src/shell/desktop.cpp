@@ -8,8 +8,8 @@
 
 namespace quill::shell {
 
-void Desktop::message(const UserMessage& userMessage) {
-    message(fromGbk(userMessage.text), fromGbk(userMessage.caption));
+void Desktop::message(const UserText& userText) {
+    message(fromGbk(userText.text), fromGbk(userText.caption));
 }
 
 void SystemDesktop::message(const QString& text, const QString& caption, MessageIcon icon) {

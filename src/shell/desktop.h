@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "settings/options_file.h"
+#include "texts/user_texts.h"
 
 namespace quill::shell {
 
@@ -28,7 +28,7 @@ class Desktop {
     // Hands an address or a file to the program the desktop chooses for it.
     virtual void openExternally(const QUrl& url) = 0;
 
-    void message(const UserMessage& userMessage);
+    void message(const UserText& userText);
 };
 
 // The real dialogs and the desktop's own "open".

@@ -15,6 +15,7 @@
 #include "shell/desktop.h"
 #include "shell/item_list_model.h"
 #include "shell/qt_text.h"
+#include "texts/user_texts.h"
 
 namespace quill::shell {
 namespace {
@@ -65,7 +66,7 @@ void ListOperations::importList() {
         list_.replaceAll(content.rows);
         model_.flushNow();
     }
-    desktop_.message(importedMessage(content));
+    desktop_.message(listImportedText(content.readable, content.skippedLines));
 }
 
 void ListOperations::exportList() {
@@ -78,7 +79,9 @@ void ListOperations::exportList() {
         return;
     }
     const std::string path = gbkPath(chosen.toStdString());
-    desktop_.message(exportedMessage(path, writeListFile(path, rows)));
+    desktop_.message(writeListFile(path, rows)
+                         ? userText(Notice::ListExported)
+                         : userText(Problem{ProblemCode::ListExportFailed, path}));
 }
 
 void ListOperations::deleteSelected() {

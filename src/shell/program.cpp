@@ -19,6 +19,7 @@
 #include "shell/splash_window.h"
 #include "shell/start_page.h"
 #include "shell/tray_icon.h"
+#include "texts/user_texts.h"
 
 namespace quill::shell {
 namespace {
@@ -71,17 +72,16 @@ void Program::connectWindows() {
             (void)controller->stopRun();
         }
     });
-    connect(&bridge_, &RunBridge::runButtonsChanged, page, [this, page](RunButtons buttons) {
-        page->setRunButtons(buttons);
-        if (buttons.startEnabled) {
+    connect(&bridge_, &RunBridge::stateChanged, page, [this, page](RunStateChanged change) {
+        page->showRunState(change);
+        if (change.state == RunState::Idle || change.state == RunState::Finishing) {
             window_->hideRunProgress();
         }
     });
-    connect(&bridge_, &RunBridge::pauseHeld, page, &CollectionPage::setPauseHeld);
     connect(&bridge_, &RunBridge::progress, window_.get(), &MainWindow::showRunProgress);
-    connect(&bridge_, &RunBridge::finished, completion_.get(), &CompletionWindow::showCounts);
-    connect(&bridge_, &RunBridge::message, this,
-            [this](const UserMessage& message) { desktop_.message(message); });
+    connect(&bridge_, &RunBridge::completed, completion_.get(), &CompletionWindow::showCounts);
+    connect(&bridge_, &RunBridge::problem, this,
+            [this](const Problem& problem) { desktop_.message(userText(problem)); });
 
     connect(window_.get(), &MainWindow::exitConfirmationRequested, exit_.get(),
             &ExitConfirmWindow::openConfirmation);
@@ -141,9 +141,9 @@ bool Program::start() {
     splash_->setProgress(65);
 
     if (openWhilePainting().status != OpenStatus::Ready) {
-        const QString failure = QStringLiteral("预定信息 加载失败，请重新启动--");
-        splash_->setStatus(failure);
-        desktop_.message(failure, QStringLiteral("提示"));
+        const UserText failure = userText(Problem{ProblemCode::NoCredentials, {}});
+        splash_->setStatus(fromGbk(failure.text));
+        desktop_.message(failure);
         splash_.reset();
         return false;
     }
@@ -179,7 +179,7 @@ void Program::startRun() {
     }
     const int rows = static_cast<int>(session_.itemList().size());
     if (const auto problem = controller->startRun()) {
-        desktop_.message(*problem);
+        desktop_.message(userText(*problem));
         return;
     }
     if (controller->running()) {

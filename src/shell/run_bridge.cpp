@@ -3,41 +3,38 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include "shell/qt_text.h"
-
 namespace quill::shell {
+namespace {
 
-template <typename Emit>
-void RunBridge::deliver(Emit&& emitNow) {
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace
+
+void RunBridge::runEvent(const RunEvent& event) {
     if (QThread::currentThread() == thread()) {
-        emitNow();
+        emitNow(event);
     } else {
-        QMetaObject::invokeMethod(this, std::forward<Emit>(emitNow), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, event] { emitNow(event); }, Qt::QueuedConnection);
     }
 }
 
-void RunBridge::buttonsChanged(const RunButtons& buttons) {
-    deliver([this, buttons] { emit runButtonsChanged(buttons); });
-}
-
-void RunBridge::pauseCaptionChanged(bool held) {
-    deliver([this, held] { emit pauseHeld(held); });
-}
-
-void RunBridge::itemDone(int done, int total) {
-    deliver([this, done, total] { emit progress(done, total); });
-}
-
-void RunBridge::runFinished(const RunCounts& counts) {
-    deliver([this, counts] { emit finished(counts); });
-}
-
-void RunBridge::csvWritten(const std::string&, bool) {
-    // The completion window has shown the counts; the message of a failed write comes apart.
-}
-
-void RunBridge::showMessage(const UserMessage& userMessage) {
-    deliver([this, userMessage] { emit message(userMessage); });
+void RunBridge::emitNow(const RunEvent& event) {
+    std::visit(Overloaded{
+                   [this](const RunStateChanged& e) { emit stateChanged(e); },
+                   [this](const RunProgress& e) { emit progress(e.done, e.total); },
+                   [this](const RunCompleted& e) { emit completed(e.counts); },
+                   // The completion window has shown the counts; a failed write comes as a
+                   // problem of its own.
+                   [](const CsvOutcome&) {},
+                   [this](const RunProblem& e) { emit problem(e.problem); },
+               },
+               event);
 }
 
 }  // namespace quill::shell

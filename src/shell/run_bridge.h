@@ -1,12 +1,11 @@
 #pragma once
-// The collection run's reports, carried to the UI thread. The workers call the RunListener
-// functions on their own threads; each report is copied and re-emitted as a signal on the
-// thread that owns the bridge. Reports made on that thread itself are emitted at once.
+// The collection run's events, carried to the UI thread. The workers report on their own
+// threads; each event is copied and re-emitted as a signal on the thread that owns the
+// bridge. Events reported on that thread itself are emitted at once.
 
 #include <QObject>
-#include <QString>
 
-#include "engine/collection_run.h"
+#include "engine/run_events.h"
 
 namespace quill::shell {
 
@@ -15,23 +14,16 @@ class RunBridge : public QObject, public RunListener {
   public:
     using QObject::QObject;
 
-    void buttonsChanged(const RunButtons& buttons) override;
-    void pauseCaptionChanged(bool held) override;
-    void itemDone(int done, int total) override;
-    void runFinished(const RunCounts& counts) override;
-    void csvWritten(const std::string& path, bool written) override;
-    void showMessage(const UserMessage& message) override;
+    void runEvent(const RunEvent& event) override;
 
   signals:
-    void runButtonsChanged(quill::RunButtons buttons);
-    void pauseHeld(bool held);
+    void stateChanged(quill::RunStateChanged change);
     void progress(int done, int total);
-    void finished(quill::RunCounts counts);
-    void message(quill::UserMessage message);
+    void completed(quill::RunCounts counts);
+    void problem(quill::Problem problem);
 
   private:
-    template <typename Emit>
-    void deliver(Emit&& emitNow);
+    void emitNow(const RunEvent& event);
 };
 
 }  // namespace quill::shell

@@ -1,5 +1,7 @@
 #include "shell/settings_page.h"
 
+#include "texts/user_texts.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -218,7 +220,8 @@ void SettingsPage::showOptions() {
 }
 
 void SettingsPage::saveSettings() {
-    desktop_.message(saveOptions(options_, iniPath_));
+    const std::optional<Problem> problem = saveOptions(options_, iniPath_);
+    desktop_.message(problem ? userText(*problem) : userText(Notice::OptionsSaved));
 }
 
 void SettingsPage::addBelowFrame(QWidget* widget) {

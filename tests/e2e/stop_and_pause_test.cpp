@@ -235,13 +235,13 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
         for (std::size_t e = eventsBefore; e < events.size(); ++e) {
             finished |= events[e].kind == test::RunEvent::Kind::Finished;
         }
-        // Either the stop took the run, and its own event (the buttons back to idle) is the
-        // last one, or the run had announced its end and the stop did nothing.
+        // Either the stop took the run, and its own event (the run idle) is the last one, or
+        // the run had announced its end and the stop did nothing.
         ASSERT_NE(stopped, finished);
         if (stopped) {
             ASSERT_FALSE(events.empty());
-            EXPECT_EQ(events.back().kind, test::RunEvent::Kind::Buttons);
-            EXPECT_EQ(events.back().buttons, RunButtons{});
+            EXPECT_EQ(events.back().kind, test::RunEvent::Kind::State);
+            EXPECT_EQ(events.back().state, (RunStateChanged{RunState::Idle, held}));
         }
         if (finished) {
             // The stop came too late to matter: the run ends as a whole one.

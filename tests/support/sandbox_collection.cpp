@@ -21,23 +21,18 @@ void RunRecorder::add(RunEvent event) {
     changed_.notify_all();
 }
 
-void RunRecorder::buttonsChanged(const RunButtons& buttons) {
-    add({RunEvent::Kind::Buttons, {}, false, buttons});
-}
-void RunRecorder::pauseCaptionChanged(bool held) {
-    add({RunEvent::Kind::Caption, {}, held});
-}
-void RunRecorder::itemDone(int, int) {
-    add({RunEvent::Kind::ItemDone, {}, false});
-}
-void RunRecorder::runFinished(const RunCounts& counts) {
-    add({RunEvent::Kind::Finished, counts, false});
-}
-void RunRecorder::csvWritten(const std::string&, bool written) {
-    add({RunEvent::Kind::CsvWritten, {}, written});
-}
-void RunRecorder::showMessage(const UserMessage&) {
-    add({RunEvent::Kind::Message, {}, false});
+void RunRecorder::runEvent(const quill::RunEvent& event) {
+    if (const auto* e = std::get_if<RunStateChanged>(&event)) {
+        add({RunEvent::Kind::State, {}, false, *e});
+    } else if (std::holds_alternative<RunProgress>(event)) {
+        add({RunEvent::Kind::ItemDone, {}, false});
+    } else if (const auto* e = std::get_if<RunCompleted>(&event)) {
+        add({RunEvent::Kind::Finished, e->counts, false});
+    } else if (const auto* e = std::get_if<CsvOutcome>(&event)) {
+        add({RunEvent::Kind::CsvWritten, {}, e->written});
+    } else {
+        add({RunEvent::Kind::Message, {}, false});
+    }
 }
 
 std::vector<RunEvent> RunRecorder::events() const {

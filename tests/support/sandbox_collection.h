@@ -35,22 +35,17 @@ namespace quill::test {
 
 // One thing a run told its front end.
 struct RunEvent {
-    enum class Kind { Buttons, Caption, ItemDone, Finished, CsvWritten, Message };
+    enum class Kind { State, ItemDone, Finished, CsvWritten, Message };
     Kind kind;
-    RunCounts counts;      // Finished
-    bool flag = false;     // CsvWritten: written; Caption: held
-    RunButtons buttons{};  // Buttons
+    RunCounts counts;                       // Finished
+    bool flag = false;                      // CsvWritten: written
+    RunStateChanged state{RunState::Idle};  // State
 };
 
 // Keeps every event of every run, in order.
 class RunRecorder : public RunListener {
   public:
-    void buttonsChanged(const RunButtons& buttons) override;
-    void pauseCaptionChanged(bool held) override;
-    void itemDone(int done, int total) override;
-    void runFinished(const RunCounts& counts) override;
-    void csvWritten(const std::string& path, bool written) override;
-    void showMessage(const UserMessage& message) override;
+    void runEvent(const quill::RunEvent& event) override;
 
     std::vector<RunEvent> events() const;
     std::size_t count() const;

@@ -30,32 +30,26 @@ std::string answerFor(const std::string& id) {
 // Records what the run tells its front end.
 class RecordingListener : public RunListener {
   public:
-    void buttonsChanged(const RunButtons& buttons) override {
+    void runEvent(const RunEvent& event) override {
         std::lock_guard lock(mutex_);
-        buttons_.push_back(buttons);
+        if (const auto* e = std::get_if<RunStateChanged>(&event)) {
+            states_.push_back(*e);
+        } else if (const auto* e = std::get_if<RunProgress>(&event)) {
+            done_ = e->done;
+        } else if (const auto* e = std::get_if<RunCompleted>(&event)) {
+            counts_ = e->counts;
+            ++finished_;
+        } else if (const auto* e = std::get_if<CsvOutcome>(&event)) {
+            written_ = e->written;
+            ended_ = true;
+            changed_.notify_all();
+        } else if (const auto* e = std::get_if<RunProblem>(&event)) {
+            problems_.push_back(e->problem);
+        }
     }
-    void pauseCaptionChanged(bool held) override {
+    bool held() {
         std::lock_guard lock(mutex_);
-        held_ = held;
-    }
-    void itemDone(int done, int) override {
-        std::lock_guard lock(mutex_);
-        done_ = done;
-    }
-    void runFinished(const RunCounts& counts) override {
-        std::lock_guard lock(mutex_);
-        counts_ = counts;
-        ++finished_;
-    }
-    void csvWritten(const std::string&, bool written) override {
-        std::lock_guard lock(mutex_);
-        written_ = written;
-        ended_ = true;
-        changed_.notify_all();
-    }
-    void showMessage(const UserMessage& message) override {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(message);
+        return !states_.empty() && states_.back().held;
     }
     bool waitForEnd() {
         std::unique_lock lock(mutex_);
@@ -64,12 +58,11 @@ class RecordingListener : public RunListener {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<RunButtons> buttons_;
-    std::vector<UserMessage> messages_;
+    std::vector<RunStateChanged> states_;
+    std::vector<Problem> problems_;
     RunCounts counts_;
     int finished_ = 0;
     int done_ = 0;
-    bool held_ = false;
     bool written_ = false;
     bool ended_ = false;
 };
@@ -156,9 +149,9 @@ TEST_F(CollectionRunTest, EveryRowOnceThenTheTotalsAndTheFile) {
     EXPECT_EQ(listener_.counts_.success, 2);
     EXPECT_EQ(listener_.counts_.failure, 1);
     EXPECT_TRUE(listener_.written_);
-    ASSERT_GE(listener_.buttons_.size(), 2u);
-    EXPECT_EQ(listener_.buttons_.front(), (RunButtons{false, true, true}));
-    EXPECT_EQ(listener_.buttons_.back(), RunButtons{});
+    ASSERT_GE(listener_.states_.size(), 2u);
+    EXPECT_EQ(listener_.states_.front().state, RunState::Running);
+    EXPECT_EQ(listener_.states_.back().state, RunState::Finishing);
 
     const auto records = test::readCsv(test::readFile(target_.csvPath));
     ASSERT_EQ(records.size(), 3u);
@@ -171,7 +164,7 @@ TEST_F(CollectionRunTest, EveryRowOnceThenTheTotalsAndTheFile) {
 TEST_F(CollectionRunTest, NothingSucceedsStillWritesTheHeader) {
     addRows({"untitled-1"});
     options_.update([](OptionsValues& v) { v.outputVersionOnPage = 5; });
-    controller().startRun();
+    ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(test::readFile(target_.csvPath), csvHeader(5));
     EXPECT_EQ(listener_.counts_.success, 0);
@@ -179,14 +172,11 @@ TEST_F(CollectionRunTest, NothingSucceedsStillWritesTheHeader) {
 
 TEST_F(CollectionRunTest, EmptyListOrPathStartsNothing) {
     EXPECT_FALSE(controller().startRun().has_value());
-    EXPECT_TRUE(listener_.buttons_.empty());
+    EXPECT_TRUE(listener_.states_.empty());
     addRows({"1"});
     target_.csvPath.clear();
-    const auto message = controller().startRun();
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(gbkToUtf8(message->text), "请检查保存的文件名是否正确！");
-    EXPECT_EQ(gbkToUtf8(message->caption), "提示");
-    EXPECT_TRUE(listener_.buttons_.empty());
+    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::CsvPathMissing, {}}));
+    EXPECT_TRUE(listener_.states_.empty());
 }
 
 TEST_F(CollectionRunTest, TheOutputFolderIsMadeOrTheRunDoesNotStart) {
@@ -200,15 +190,13 @@ TEST_F(CollectionRunTest, TheOutputFolderIsMadeOrTheRunDoesNotStart) {
     EXPECT_TRUE(std::filesystem::is_directory(target_.pictureFolder));
 
     // A file where the picture folder belongs: refused before any item is copied.
-    listener_.buttons_.clear();
+    listener_.states_.clear();
     const std::size_t linesBefore = recorder_.lines().size();
     folder_.write("taken", "a file");
     target_ = OutputTarget::fromPath(folder_.file("taken.csv"));
-    const auto message = controller().startRun();
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(gbkToUtf8(message->text),
-              "无法创建图片文件夹，请检查保存路径：\r\n" + target_.pictureFolder);
-    EXPECT_TRUE(listener_.buttons_.empty());
+    EXPECT_EQ(controller().startRun(),
+              (Problem{ProblemCode::PictureFolderUnmakeable, target_.pictureFolder}));
+    EXPECT_TRUE(listener_.states_.empty());
     EXPECT_EQ(recorder_.lines().size(), linesBefore);
     EXPECT_FALSE(test::fileExists(target_.csvPath));
 }
@@ -216,9 +204,10 @@ TEST_F(CollectionRunTest, TheOutputFolderIsMadeOrTheRunDoesNotStart) {
 TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
     gatewayDelayMs_ = 200;
     addRows({"1", "2", "3", "4", "5", "6", "7", "8"});
-    controller().startRun();
+    ASSERT_FALSE(controller().startRun().has_value());
     controller().pauseOrResume();
-    EXPECT_TRUE(listener_.held_);
+    EXPECT_TRUE(listener_.held());
+    EXPECT_EQ(listener_.states_.back().state, RunState::Paused);
     controller().stopRun();
     const std::size_t linesAtStop = recorder_.lines().size();
     controller().waitForWorkers();
@@ -227,13 +216,13 @@ TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
     EXPECT_EQ(listener_.finished_, 0);
     EXPECT_FALSE(listener_.ended_);
     EXPECT_FALSE(test::fileExists(target_.csvPath));
-    EXPECT_EQ(listener_.buttons_.back(), RunButtons{});
-    EXPECT_TRUE(listener_.held_) << "stop leaves the caption alone";
+    EXPECT_EQ(listener_.states_.back().state, RunState::Idle);
+    EXPECT_TRUE(listener_.held()) << "stop leaves the hold alone";
 
     // The next run starts clean, although the caption still says "继续".
     controller().pauseOrResume();
     gatewayDelayMs_ = 0;
-    controller().startRun();
+    ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(listener_.counts_.total, 8);
     EXPECT_EQ(listener_.counts_.success, 8);
@@ -266,7 +255,7 @@ TEST_F(CollectionRunTest, AStopAfterTheRunHasFinishedLeavesItsFile) {
     } releaseOnFailure{pressStop};
 
     addRows({"1", "2"});
-    controller().startRun();
+    ASSERT_FALSE(controller().startRun().has_value());
     for (int tries = 0; tries < 3000 && !finished(); ++tries) {
         std::this_thread::sleep_for(10ms);
     }
@@ -279,19 +268,20 @@ TEST_F(CollectionRunTest, AStopAfterTheRunHasFinishedLeavesItsFile) {
     // The completion said the items were copied: the file holds them.
     EXPECT_TRUE(listener_.written_);
     EXPECT_EQ(test::readCsv(test::readFile(target_.csvPath)).size(), 3u);
-    EXPECT_EQ(listener_.buttons_.back(), RunButtons{});
+    EXPECT_EQ(listener_.states_.back().state, RunState::Finishing);
 }
 
 TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     addRows({"1"});
     std::filesystem::create_directories(folder_.file("folder-named.csv"));
     target_ = OutputTarget::fromPath(folder_.file("folder-named.csv"));
-    controller().startRun();
+    ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_FALSE(listener_.written_);
     EXPECT_EQ(listener_.finished_, 1);
     EXPECT_EQ(linesContaining("CSV文件写入失败"), 1);
-    ASSERT_EQ(listener_.messages_.size(), 1u);
+    ASSERT_EQ(listener_.problems_.size(), 1u);
+    EXPECT_EQ(listener_.problems_[0], (Problem{ProblemCode::CsvWriteFailed, target_.csvPath}));
 }
 
 }  // namespace

@@ -65,14 +65,7 @@ TEST(ListFile, AcceptsLineEndsMarksAndAFinalLineWithoutBreak) {
     EXPECT_EQ(utf16.rows[0].address, "x");
 }
 
-TEST(ListFile, MessagesTellSkippedLinesAndFailedWrites) {
-    ListFileContent content;
-    EXPECT_EQ(importedMessage(content).text, "已经成功导入宝贝列表！"_gbk);
-    EXPECT_EQ(importedMessage(content).caption, "温馨提示："_gbk);
-    content.skippedLines = 2;
-    EXPECT_NE(importedMessage(content).text.find("2"), std::string::npos);
-    EXPECT_EQ(exportedMessage("p", true).text, "宝贝列表已经成功导出！"_gbk);
-    EXPECT_NE(exportedMessage("p", false).text, "宝贝列表已经成功导出！"_gbk);
+TEST(ListFile, AWriteIntoAMissingFolderFails) {
     test::TempFolder folder;
     EXPECT_FALSE(writeListFile(folder.file("missing/list.txt"), {kDress}));
 }

@@ -27,9 +27,7 @@ TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
         v.replacements = {{{"a", "A"}, {"b", "B"}, {"c", "C"}}};
         v.outputVersionOnPage = 4;
     });
-    const UserMessage message = saveOptions(options_, iniPath());
-    EXPECT_EQ(message.text, "已经保存！"_gbk);
-    EXPECT_EQ(message.caption, "提示"_gbk);
+    EXPECT_EQ(saveOptions(options_, iniPath()), std::nullopt);
     EXPECT_EQ(readFile(iniPath()),
               utf8ToGbk("[DL_PIC]\r\ndownload=真\r\ntaobao_only=假\r\nfall=3\r\n"
                         "[PR_INFO]\r\np_type=假\r\nn_type=假\r\nprice=100\r\n"
@@ -99,9 +97,7 @@ TEST_F(OptionsFileTest, EmptyFailureModeSavesOnlyTheFourSwitches) {
         v.failureModeOnPage = 0;
         v.outputVersionOnPage = 4;
     });
-    const UserMessage message = saveOptions(options_, iniPath());
-    EXPECT_EQ(message.text, "请设置图片下载失败处理方式"_gbk);
-    EXPECT_EQ(message.caption, "信息："_gbk);
+    EXPECT_EQ(saveOptions(options_, iniPath()), (Problem{ProblemCode::FailureModeUnset, {}}));
     EXPECT_EQ(readFile(iniPath()), utf8ToGbk("[DL_PIC]\r\ndownload=假\r\ntaobao_only=假\r\n"
                                              "[PR_INFO]\r\np_type=假\r\nn_type=假\r\n"));
     EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 0) << "applied values untouched";
@@ -111,16 +107,14 @@ TEST_F(OptionsFileTest, PageChangesReachAppliedValuesOnlyBySaving) {
     loadOptions(options_, iniPath());
     options_.update([](OptionsValues& v) { v.outputVersionOnPage = 4; });
     EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 5);
-    saveOptions(options_, iniPath());
+    EXPECT_EQ(saveOptions(options_, iniPath()), std::nullopt);
     EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 4);
 }
 
 TEST_F(OptionsFileTest, FailedWriteIsReportedNotCalledSaved) {
     options_.update([](OptionsValues& v) { v.failureModeOnPage = 1; });
     const std::string path = folder_.file("no-such-folder/options.ini");
-    const UserMessage message = saveOptions(options_, path);
-    EXPECT_NE(message.text, "已经保存！"_gbk);
-    EXPECT_NE(message.text.find(path), std::string::npos);
+    EXPECT_EQ(saveOptions(options_, path), (Problem{ProblemCode::OptionsUnwritable, path}));
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ TEST(OutputTarget, ChoosingAPathDerivesFolderAndBaseName) {
         EXPECT_EQ(chosen.target.pictureFolder, c.pictureFolder) << c.chosen;
         ASSERT_EQ(chosen.problem.has_value(), c.problem) << c.chosen;
         if (c.problem) {
-            EXPECT_EQ(chosen.problem->text, "请检查文件名是否正确！"_gbk);
-            EXPECT_EQ(chosen.problem->caption, "提示"_gbk);
+            EXPECT_EQ(chosen.problem->code, ProblemCode::OutputNameInvalid);
         }
     }
 }

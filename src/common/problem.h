@@ -1,0 +1,26 @@
+#pragma once
+// What went wrong, as the core reports it: a code and its detail (a path, an address; GBK).
+// The front ends turn it into the user's words through one table of texts.
+
+#include <string>
+
+namespace quill {
+
+enum class ProblemCode {
+    CsvPathMissing,           // a run without a CSV file name
+    PictureFolderUnmakeable,  // detail: the picture folder
+    CsvWriteFailed,           // detail: the CSV path
+    OutputNameInvalid,        // a chosen output path without a file name
+    FailureModeUnset,         // settings saved without a picture failure mode
+    OptionsUnwritable,        // detail: options.ini's path
+    ListExportFailed,         // detail: the list file's path
+    NoCredentials,            // detail: where they were looked for
+};
+
+struct Problem {
+    ProblemCode code;
+    std::string detail;
+    bool operator==(const Problem&) const = default;
+};
+
+}  // namespace quill

@@ -1,0 +1,65 @@
+#pragma once
+// What a collection run tells its front end: one typed event at a time. The front end decides
+// what each means on its screen (buttons, captions, a progress line, exit statuses).
+
+#include <string>
+#include <variant>
+
+#include "common/problem.h"
+
+namespace quill {
+
+enum class RunState {
+    Idle,       // no run, or a stopped one
+    Running,    // workers are copying items
+    Paused,     // a run whose workers wait for the hold to be released
+    Finishing,  // the totals are announced and the CSV file is on its way
+};
+
+struct RunStateChanged {
+    RunState state;
+    // The user's hold: pressing pause turns it on and off. It outlives a stopped run until
+    // pressed again, so a later run may start while it still reads as on.
+    bool held = false;
+    bool operator==(const RunStateChanged&) const = default;
+};
+
+// An item has ended, with or without its row.
+struct RunProgress {
+    int done = 0;
+    int total = 0;
+};
+
+struct RunCounts {
+    int total = 0;
+    int success = 0;
+    int failure = 0;
+};
+
+// Every item has ended: the totals, before the CSV file is written.
+struct RunCompleted {
+    RunCounts counts;
+};
+
+// The CSV file has been written (or not): the last event of a completed run.
+struct CsvOutcome {
+    std::string path;
+    bool written = false;
+};
+
+// Something the user must be told about (a CSV file that could not be written).
+struct RunProblem {
+    Problem problem;
+};
+
+using RunEvent = std::variant<RunStateChanged, RunProgress, RunCompleted, CsvOutcome, RunProblem>;
+
+// Called on the workers' threads, and on the caller's for the state a call changes: copy
+// the event and return.
+class RunListener {
+  public:
+    virtual ~RunListener() = default;
+    virtual void runEvent(const RunEvent& event) = 0;
+};
+
+}  // namespace quill

@@ -1,0 +1,53 @@
+#include "texts/user_texts.h"
+
+#include "common/gbk_literal.h"
+
+namespace quill {
+
+UserText userText(const Problem& problem) {
+    const std::string& detail = problem.detail;
+    switch (problem.code) {
+        case ProblemCode::CsvPathMissing:
+            return {"请检查保存的文件名是否正确！"_gbk, "提示"_gbk};
+        case ProblemCode::PictureFolderUnmakeable:
+            return {"无法创建图片文件夹，请检查保存路径：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::CsvWriteFailed:
+            return {"CSV文件写入失败，请检查保存路径及文件是否被占用：\r\n"_gbk + detail,
+                    "提示"_gbk};
+        case ProblemCode::OutputNameInvalid:
+            return {"请检查文件名是否正确！"_gbk, "提示"_gbk};
+        case ProblemCode::FailureModeUnset:
+            return {"请设置图片下载失败处理方式"_gbk, "信息："_gbk};
+        case ProblemCode::OptionsUnwritable:
+            return {"配置保存失败，无法写入文件："_gbk + detail, "提示"_gbk};
+        case ProblemCode::ListExportFailed:
+            return {"宝贝列表导出失败，无法写入文件："_gbk + detail, "信息："_gbk};
+        case ProblemCode::NoCredentials:
+            return {"预定信息 加载失败，请重新启动--"_gbk, "提示"_gbk};
+    }
+    return {};
+}
+
+UserText userText(Notice notice) {
+    switch (notice) {
+        case Notice::OptionsSaved:
+            return {"已经保存！"_gbk, "提示"_gbk};
+        case Notice::ListExported:
+            return {"宝贝列表已经成功导出！"_gbk, "信息："_gbk};
+    }
+    return {};
+}
+
+UserText listImportedText(bool readable, int skippedLines) {
+    if (!readable) {
+        return {"无法读取宝贝列表文件！"_gbk, "温馨提示："_gbk};
+    }
+    std::string text = "已经成功导入宝贝列表！"_gbk;
+    if (skippedLines > 0) {
+        text += "\r\n"_gbk + std::to_string(skippedLines) +
+                " 行不是“名称||ID||价格||地址”格式，已跳过。"_gbk;
+    }
+    return {text, "温馨提示："_gbk};
+}
+
+}  // namespace quill

@@ -1,0 +1,30 @@
+#pragma once
+// The user's words: every message text and caption the two programs show, in one table, so
+// that a message is written once. The core reports codes and details; the desktop program
+// shows these in message boxes, the command-line program prints their texts. GBK.
+
+#include <string>
+
+#include "common/problem.h"
+
+namespace quill {
+
+struct UserText {
+    std::string text;
+    std::string caption;
+};
+
+UserText userText(const Problem& problem);
+
+// What is not a fault but is told all the same.
+enum class Notice {
+    OptionsSaved,
+    ListExported,
+};
+UserText userText(Notice notice);
+
+// The outcome of reading a list file for the user: unreadable, or imported with the number
+// of lines skipped.
+UserText listImportedText(bool readable, int skippedLines);
+
+}  // namespace quill

@@ -1,0 +1,56 @@
+// The one table of the user's words: each code's text and caption, details where they go.
+
+#include "texts/user_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "common/gbk_text.h"
+
+namespace quill {
+namespace {
+
+TEST(UserTexts, EveryCodeHasItsTextCaptionAndDetail) {
+    struct Case {
+        Problem problem;
+        const char* text;  // UTF-8
+        const char* caption;
+    };
+    const Case cases[] = {
+        {{ProblemCode::CsvPathMissing, ""}, "请检查保存的文件名是否正确！", "提示"},
+        {{ProblemCode::PictureFolderUnmakeable, "/out/shop"},
+         "无法创建图片文件夹，请检查保存路径：\r\n/out/shop",
+         "提示"},
+        {{ProblemCode::CsvWriteFailed, "/out/shop.csv"},
+         "CSV文件写入失败，请检查保存路径及文件是否被占用：\r\n/out/shop.csv",
+         "提示"},
+        {{ProblemCode::OutputNameInvalid, ""}, "请检查文件名是否正确！", "提示"},
+        {{ProblemCode::FailureModeUnset, ""}, "请设置图片下载失败处理方式", "信息："},
+        {{ProblemCode::OptionsUnwritable, "/h/options/options.ini"},
+         "配置保存失败，无法写入文件：/h/options/options.ini",
+         "提示"},
+        {{ProblemCode::ListExportFailed, "/h/list.txt"},
+         "宝贝列表导出失败，无法写入文件：/h/list.txt",
+         "信息："},
+        {{ProblemCode::NoCredentials, "/h/options/app2.xml"},
+         "预定信息 加载失败，请重新启动--",
+         "提示"},
+    };
+    for (const Case& c : cases) {
+        const UserText shown = userText(c.problem);
+        EXPECT_EQ(gbkToUtf8(shown.text), c.text);
+        EXPECT_EQ(gbkToUtf8(shown.caption), c.caption);
+    }
+    EXPECT_EQ(gbkToUtf8(userText(Notice::OptionsSaved).text), "已经保存！");
+    EXPECT_EQ(gbkToUtf8(userText(Notice::ListExported).caption), "信息：");
+}
+
+TEST(UserTexts, AnImportSaysHowManyLinesWereSkipped) {
+    EXPECT_EQ(gbkToUtf8(listImportedText(true, 0).text), "已经成功导入宝贝列表！");
+    EXPECT_EQ(gbkToUtf8(listImportedText(true, 2).text),
+              "已经成功导入宝贝列表！\r\n2 行不是“名称||ID||价格||地址”格式，已跳过。");
+    EXPECT_EQ(gbkToUtf8(listImportedText(false, 0).text), "无法读取宝贝列表文件！");
+    EXPECT_EQ(gbkToUtf8(listImportedText(false, 0).caption), "温馨提示：");
+}
+
+}  // namespace
+}  // namespace quill
