@@ -92,7 +92,7 @@ RunResult collect(SandboxProcess& sandbox, int items, const quill::test::TempFol
         v.downloadDescriptionPictures = true;
         v.pictureFailureMode = quill::PictureFailureMode::RetryThenDelete;
         v.outputVersion = 4;
-        v.outputVersionOnPage = 4;
+        v.pendingOutputVersion = 4;
     });
     const quill::OutputTarget target = quill::OutputTarget::fromPath(home.file("out.csv"));
     Waiter waiter;

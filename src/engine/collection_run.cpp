@@ -153,7 +153,7 @@ void CollectionController::Run::finish(int n, int r) {
         return;
     }
     // The header follows the page's version at this moment; the rows kept the applied one.
-    const int version = env.options.read(&OptionsValues::outputVersionOnPage) == 4 ? 4 : 5;
+    const int version = env.options.read(&OptionsValues::pendingOutputVersion) == 4 ? 4 : 5;
     const std::string path = env.outputTarget().csvPath;
     const bool written = writeCsvFile(path, version, csvBody);
     if (!written) {

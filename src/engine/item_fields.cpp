@@ -60,12 +60,12 @@ std::string adjustedPrice(std::string_view price, std::string_view percent) {
     return text;
 }
 
-std::string freightPayerCode(std::string_view freightPayer, int outputVersionOnPage) {
+std::string freightPayerCode(std::string_view freightPayer, int pendingOutputVersion) {
     if (freightPayer == "seller") {
-        return outputVersionOnPage == 4 ? "2" : "1";
+        return pendingOutputVersion == 4 ? "2" : "1";
     }
     if (freightPayer == "buyer") {
-        return outputVersionOnPage == 4 ? "1" : "2";
+        return pendingOutputVersion == 4 ? "1" : "2";
     }
     if (freightPayer.empty()) {
         return "0";
@@ -124,7 +124,7 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
     r.num = field(ctx, "num");
     r.valid_thru = field(ctx, "valid_thru");
     r.freight_payer = freightPayerCode(field(ctx, "freight_payer"),
-                                       ctx.options.read(&OptionsValues::outputVersionOnPage));
+                                       ctx.options.read(&OptionsValues::pendingOutputVersion));
     r.ems_fee = field(ctx, "ems_fee");
     r.express_fee = field(ctx, "express_fee");
     r.post_fee = field(ctx, "post_fee");

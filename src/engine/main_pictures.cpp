@@ -41,7 +41,7 @@ void downloadPropertyPictures(const ItemContext& ctx, ItemRecord& r, PictureName
                      "  张 销售属性图片数据... \r\n"_gbk);
         const std::string name = namer.next(r.title, r.itemId);
         const std::string path = "item_get_response/item/prop_imgs/@" + std::to_string(k);
-        const int version = ctx.options.read(&OptionsValues::outputVersionOnPage);
+        const int version = ctx.options.read(&OptionsValues::pendingOutputVersion);
         r.pictureList +=
             name + (version == 4 ? ":1:0:" : ":2:0:") + ctx.xml.textAt(path + "/properties") + "|;";
         storePicture(ctx, ctx.xml.textAt(path + "/url"), name);

@@ -17,19 +17,20 @@ struct ReplacementPair {
     std::string to;
 };
 
-// Everything the settings page shows, plus the applied values. Texts are GBK.
+// The user's settings as last loaded or edited, plus the applied values. Texts are GBK.
 struct OptionsValues {
     bool downloadDescriptionPictures = false;
     bool taobaoSpaceOnly = false;
-    bool taobaoSpaceOnlyEnabled = true;  // the load disables the box when pictures are off
-    int failureModeOnPage = 0;           // the combo's item, 1 to 3; 0 while it shows nothing
+    // The two pending values are the settings page's, saved or not; the applied ones below
+    // follow them when the settings are saved or loaded.
+    PictureFailureMode pendingFailureMode = PictureFailureMode::Unset;
     bool adjustPrice = false;
     std::string pricePercent = "100";
     std::string priceDecimals = "0";
     bool overrideStock = false;
     std::string stockValue = "100";
     std::array<ReplacementPair, 3> replacements;
-    int outputVersionOnPage = 5;  // the radio buttons: 4 or 5
+    int pendingOutputVersion = 5;  // 4 or 5; the CSV header follows it
 
     PictureFailureMode pictureFailureMode = PictureFailureMode::Unset;  // applied
     int outputVersion = 0;                                              // applied: 4, 5, 0 unset

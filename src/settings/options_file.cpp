@@ -43,20 +43,19 @@ void loadOptions(Options& options, const std::string& iniPath) {
         v.taobaoSpaceOnly = taobaoOnly;
         v.adjustPrice = adjust;
         v.overrideStock = stock;
-        v.taobaoSpaceOnlyEnabled = download;
         if (fall.empty() || fall == "3") {
-            v.failureModeOnPage = 3;
+            v.pendingFailureMode = PictureFailureMode::RetryThenDelete;
         } else if (fall == "1" || fall == "2") {
-            v.failureModeOnPage = fall[0] - '0';
+            v.pendingFailureMode = static_cast<PictureFailureMode>(fall[0] - '0');
         }
         if (fall.empty() || fall == "1" || fall == "2" || fall == "3") {
-            v.pictureFailureMode = static_cast<PictureFailureMode>(v.failureModeOnPage);
+            v.pictureFailureMode = v.pendingFailureMode;
         }
         v.pricePercent = price;
         v.priceDecimals = decimals;
         v.stockValue = number;
         v.replacements = pairs;
-        v.outputVersionOnPage = version;
+        v.pendingOutputVersion = version;
         v.outputVersion = version;
     });
 }
@@ -72,10 +71,10 @@ std::optional<Problem> saveOptions(Options& options, const std::string& iniPath)
     put("DL_PIC", "taobao_only", flagText(page.taobaoSpaceOnly));
     put("PR_INFO", "p_type", flagText(page.adjustPrice));
     put("PR_INFO", "n_type", flagText(page.overrideStock));
-    if (page.failureModeOnPage < 1 || page.failureModeOnPage > 3) {
+    if (page.pendingFailureMode == PictureFailureMode::Unset) {
         return Problem{ProblemCode::FailureModeUnset, {}};
     }
-    put("DL_PIC", "fall", std::to_string(page.failureModeOnPage));
+    put("DL_PIC", "fall", std::to_string(static_cast<int>(page.pendingFailureMode)));
     put("PR_INFO", "price", page.pricePercent);
     put("PR_INFO", "price_num", page.priceDecimals);
     put("PR_INFO", "num", page.stockValue);
@@ -85,10 +84,10 @@ std::optional<Problem> saveOptions(Options& options, const std::string& iniPath)
     put("REPLACE", "to1", page.replacements[0].to);
     put("REPLACE", "to3", page.replacements[1].to);
     put("REPLACE", "to2", page.replacements[2].to);
-    const int version = page.outputVersionOnPage == 4 ? 4 : 5;
+    const int version = page.pendingOutputVersion == 4 ? 4 : 5;
     put("SAVE", "type", std::to_string(version));
     options.update([&](OptionsValues& v) {
-        v.pictureFailureMode = static_cast<PictureFailureMode>(page.failureModeOnPage);
+        v.pictureFailureMode = page.pendingFailureMode;
         v.outputVersion = version;
     });
     if (!written) {

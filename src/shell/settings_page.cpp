@@ -183,10 +183,13 @@ void SettingsPage::bind() {
     }
 
     connect(failureMode_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        options_.update([&](OptionsValues& v) { v.failureModeOnPage = index + 1; });
+        // The combo's items are the modes 1 to 3 in order.
+        options_.update([&](OptionsValues& v) {
+            v.pendingFailureMode = static_cast<PictureFailureMode>(index + 1);
+        });
     });
     connect(version4_, &QRadioButton::toggled, this, [this](bool on) {
-        options_.update([&](OptionsValues& v) { v.outputVersionOnPage = on ? 4 : 5; });
+        options_.update([&](OptionsValues& v) { v.pendingOutputVersion = on ? 4 : 5; });
     });
     connect(save_, &QPushButton::clicked, this, &SettingsPage::saveSettings);
 }
@@ -204,8 +207,9 @@ void SettingsPage::showOptions() {
         QSignalBlocker(version4_),         QSignalBlocker(version5_)};
     downloadPictures_->setChecked(v.downloadDescriptionPictures);
     taobaoOnly_->setChecked(v.taobaoSpaceOnly);
-    taobaoOnly_->setEnabled(v.taobaoSpaceOnlyEnabled);
-    failureMode_->setCurrentIndex(v.failureModeOnPage - 1);
+    // As loaded: the box stays as it is while the page is edited.
+    taobaoOnly_->setEnabled(v.downloadDescriptionPictures);
+    failureMode_->setCurrentIndex(static_cast<int>(v.pendingFailureMode) - 1);
     adjustPrice_->setChecked(v.adjustPrice);
     pricePercent_->setText(fromGbk(v.pricePercent));
     priceDecimals_->setText(fromGbk(v.priceDecimals));
@@ -215,8 +219,8 @@ void SettingsPage::showOptions() {
         replaceFrom_[i]->setText(fromGbk(v.replacements[i].from));
         replaceTo_[i]->setText(fromGbk(v.replacements[i].to));
     }
-    version4_->setChecked(v.outputVersionOnPage == 4);
-    version5_->setChecked(v.outputVersionOnPage != 4);
+    version4_->setChecked(v.pendingOutputVersion == 4);
+    version5_->setChecked(v.pendingOutputVersion != 4);
 }
 
 void SettingsPage::saveSettings() {

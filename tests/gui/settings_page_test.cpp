@@ -75,7 +75,7 @@ class SettingsPageTest : public QObject {
             control<QComboBox>(running, "failureMode")->setCurrentIndex(1);
             control<QRadioButton>(running, "version4")->click();
             // The radio buttons reach the page value at once, the applied value on save.
-            QCOMPARE(options.read(&OptionsValues::outputVersionOnPage), 4);
+            QCOMPARE(options.read(&OptionsValues::pendingOutputVersion), 4);
             QCOMPARE(options.read(&OptionsValues::outputVersion), 5);
             QCOMPARE(options.read(&OptionsValues::pictureFailureMode),
                      PictureFailureMode::RetryThenDelete);

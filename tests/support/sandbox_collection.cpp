@@ -127,7 +127,7 @@ SandboxCollection::SandboxCollection(const SandboxProcess& sandbox,
     log_.addListener(&lines_);
     options_.update([](OptionsValues& v) {
         v.outputVersion = 4;
-        v.outputVersionOnPage = 4;
+        v.pendingOutputVersion = 4;
         v.downloadDescriptionPictures = true;
         v.taobaoSpaceOnly = false;
         v.pictureFailureMode = PictureFailureMode::Delete;

@@ -81,7 +81,7 @@ class CollectionRunTest : public ::testing::Test {
         endpoints_.gatewayAddress = gateway_.address("/router/rest?");
         options_.update([](OptionsValues& v) {
             v.outputVersion = 4;
-            v.outputVersionOnPage = 4;
+            v.pendingOutputVersion = 4;
         });
         target_ = OutputTarget::fromPath(folder_.file("out.csv"));
     }
@@ -163,7 +163,7 @@ TEST_F(CollectionRunTest, EveryRowOnceThenTheTotalsAndTheFile) {
 
 TEST_F(CollectionRunTest, NothingSucceedsStillWritesTheHeader) {
     addRows({"untitled-1"});
-    options_.update([](OptionsValues& v) { v.outputVersionOnPage = 5; });
+    options_.update([](OptionsValues& v) { v.pendingOutputVersion = 5; });
     ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(test::readFile(target_.csvPath), csvHeader(5));

@@ -68,7 +68,7 @@ class MainPictures : public test::ItemContextFixture {
 TEST_F(MainPictures, ListsMainThenPropertyPicturesAndStoresEachAsTbi) {
     options_.update([](OptionsValues& v) {
         v.outputVersion = 4;
-        v.outputVersionOnPage = 4;
+        v.pendingOutputVersion = 4;
     });
     downloadMainPictures(context(), record_, namer_);
     downloadPropertyPictures(context(), record_, namer_);
@@ -99,7 +99,7 @@ TEST_F(MainPictures, ListsMainThenPropertyPicturesAndStoresEachAsTbi) {
 TEST_F(MainPictures, UnsavedVersionChangeReachesOnlyThePropertyEntries) {
     options_.update([](OptionsValues& v) {
         v.outputVersion = 4;
-        v.outputVersionOnPage = 5;
+        v.pendingOutputVersion = 5;
     });
     downloadMainPictures(context(), record_, namer_);
     downloadPropertyPictures(context(), record_, namer_);

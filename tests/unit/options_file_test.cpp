@@ -23,9 +23,9 @@ class OptionsFileTest : public ::testing::Test {
 TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
     options_.update([](OptionsValues& v) {
         v.downloadDescriptionPictures = true;
-        v.failureModeOnPage = 3;
+        v.pendingFailureMode = PictureFailureMode::RetryThenDelete;
         v.replacements = {{{"a", "A"}, {"b", "B"}, {"c", "C"}}};
-        v.outputVersionOnPage = 4;
+        v.pendingOutputVersion = 4;
     });
     EXPECT_EQ(saveOptions(options_, iniPath()), std::nullopt);
     EXPECT_EQ(readFile(iniPath()),
@@ -42,10 +42,9 @@ TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
     loadOptions(loaded, iniPath());
     const OptionsValues v = loaded.snapshot();
     EXPECT_TRUE(v.downloadDescriptionPictures);
-    EXPECT_TRUE(v.taobaoSpaceOnlyEnabled);
     EXPECT_EQ(v.replacements[1].to, "B") << "the second pair's to-text is stored under to3";
     EXPECT_EQ(v.replacements[2].to, "C");
-    EXPECT_EQ(v.outputVersionOnPage, 4);
+    EXPECT_EQ(v.pendingOutputVersion, 4);
     EXPECT_EQ(v.outputVersion, 4);
 }
 
@@ -54,13 +53,12 @@ TEST_F(OptionsFileTest, MissingFileGivesTheEmptyPage) {
     const OptionsValues v = options_.snapshot();
     EXPECT_FALSE(v.downloadDescriptionPictures || v.taobaoSpaceOnly || v.adjustPrice ||
                  v.overrideStock);
-    EXPECT_FALSE(v.taobaoSpaceOnlyEnabled);
-    EXPECT_EQ(v.failureModeOnPage, 3);
+    EXPECT_EQ(v.pendingFailureMode, PictureFailureMode::RetryThenDelete);
     EXPECT_EQ(v.pictureFailureMode, PictureFailureMode::RetryThenDelete);
     EXPECT_EQ(v.pricePercent, "");
     EXPECT_EQ(v.priceDecimals, "");
     EXPECT_EQ(v.stockValue, "");
-    EXPECT_EQ(v.outputVersionOnPage, 5);
+    EXPECT_EQ(v.pendingOutputVersion, 5);
     EXPECT_EQ(v.outputVersion, 5);
 }
 
@@ -68,34 +66,35 @@ TEST_F(OptionsFileTest, LoadReadsFailureModeAndVersionTexts) {
     struct Case {
         const char* fall;
         const char* type;
-        int comboAfter;
+        PictureFailureMode pendingAfter;
         PictureFailureMode modeAfter;
         int versionAfter;
     };
     const Case cases[] = {
-        {"1", "4", 1, PictureFailureMode::Keep, 4},
-        {"2", "5", 2, PictureFailureMode::Delete, 5},
-        {"7", "4.X", 2, PictureFailureMode::Unset, 5},  // unknown fall: nothing changes
-        {"", "", 3, PictureFailureMode::RetryThenDelete, 5},
+        {"1", "4", PictureFailureMode::Keep, PictureFailureMode::Keep, 4},
+        {"2", "5", PictureFailureMode::Delete, PictureFailureMode::Delete, 5},
+        // An unknown fall changes nothing.
+        {"7", "4.X", PictureFailureMode::Delete, PictureFailureMode::Unset, 5},
+        {"", "", PictureFailureMode::RetryThenDelete, PictureFailureMode::RetryThenDelete, 5},
     };
     for (const Case& c : cases) {
         Options options;
-        options.update([](OptionsValues& v) { v.failureModeOnPage = 2; });
+        options.update([](OptionsValues& v) { v.pendingFailureMode = PictureFailureMode::Delete; });
         folder_.write("options/options.ini", std::string("[DL_PIC]\r\nfall=") + c.fall +
                                                  "\r\n[SAVE]\r\ntype=" + c.type + "\r\n");
         loadOptions(options, iniPath());
         const OptionsValues v = options.snapshot();
-        EXPECT_EQ(v.failureModeOnPage, c.comboAfter) << c.fall;
+        EXPECT_EQ(v.pendingFailureMode, c.pendingAfter) << c.fall;
         EXPECT_EQ(v.pictureFailureMode, c.modeAfter) << c.fall;
         EXPECT_EQ(v.outputVersion, c.versionAfter) << c.type;
-        EXPECT_EQ(v.outputVersionOnPage, c.versionAfter) << c.type;
+        EXPECT_EQ(v.pendingOutputVersion, c.versionAfter) << c.type;
     }
 }
 
 TEST_F(OptionsFileTest, EmptyFailureModeSavesOnlyTheFourSwitches) {
     options_.update([](OptionsValues& v) {
-        v.failureModeOnPage = 0;
-        v.outputVersionOnPage = 4;
+        v.pendingFailureMode = PictureFailureMode::Unset;
+        v.pendingOutputVersion = 4;
     });
     EXPECT_EQ(saveOptions(options_, iniPath()), (Problem{ProblemCode::FailureModeUnset, {}}));
     EXPECT_EQ(readFile(iniPath()), utf8ToGbk("[DL_PIC]\r\ndownload=假\r\ntaobao_only=假\r\n"
@@ -105,14 +104,14 @@ TEST_F(OptionsFileTest, EmptyFailureModeSavesOnlyTheFourSwitches) {
 
 TEST_F(OptionsFileTest, PageChangesReachAppliedValuesOnlyBySaving) {
     loadOptions(options_, iniPath());
-    options_.update([](OptionsValues& v) { v.outputVersionOnPage = 4; });
+    options_.update([](OptionsValues& v) { v.pendingOutputVersion = 4; });
     EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 5);
     EXPECT_EQ(saveOptions(options_, iniPath()), std::nullopt);
     EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 4);
 }
 
 TEST_F(OptionsFileTest, FailedWriteIsReportedNotCalledSaved) {
-    options_.update([](OptionsValues& v) { v.failureModeOnPage = 1; });
+    options_.update([](OptionsValues& v) { v.pendingFailureMode = PictureFailureMode::Keep; });
     const std::string path = folder_.file("no-such-folder/options.ini");
     EXPECT_EQ(saveOptions(options_, path), (Problem{ProblemCode::OptionsUnwritable, path}));
 }
