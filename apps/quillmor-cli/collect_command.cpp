@@ -66,14 +66,14 @@ int collect(const Arguments& args) {
 
     const ListFileContent list = readListFile(args.list);
     if (!list.readable) {
-        printError("无法读取宝贝列表文件："_gbk + args.list);
+        printError(userText(Problem{ProblemCode::ListUnreadable, args.list}).text);
         return kNoInput;
     }
     if (list.skippedLines > 0) {
         printError(listImportedText(list.readable, list.skippedLines).text);
     }
     if (list.rows.empty()) {
-        printError("宝贝列表中没有宝贝："_gbk + args.list);
+        printError(userText(Problem{ProblemCode::ListHasNoItems, args.list}).text);
         return kNoInput;
     }
     const ChosenOutput output = chooseOutputPath(absolutePath(args.out));
@@ -106,7 +106,7 @@ int collect(const Arguments& args) {
     if (interrupted() && controller.stopRun()) {
         session.close();  // the stopped workers leave at once; nothing more is written
         terminal.endProgress();
-        printError("已停止：CSV 文件没有写出。"_gbk);
+        printError(userText(Problem{ProblemCode::StoppedWithoutCsv, {}}).text);
         session.log().removeListener(&terminal);
         return kInterrupted;
     }

@@ -70,12 +70,12 @@ int add(const Arguments& args) {
 int xlsx(const Arguments& args) {
     const ListFileContent list = readListFile(args.list);
     if (!list.readable) {
-        printError("无法读取宝贝列表文件："_gbk + args.list);
+        printError(userText(Problem{ProblemCode::ListUnreadable, args.list}).text);
         return kNoInput;
     }
     const std::string path = spreadsheetPath(resolveProgramFolder(args.home));
     if (!writeSpreadsheet(path, list.rows)) {
-        printError("无法写入表格文件："_gbk + path);
+        printError(userText(Problem{ProblemCode::SpreadsheetUnwritable, path}).text);
         return kCannotWrite;
     }
     std::printf("%s\n", gbkToUtf8(path).c_str());

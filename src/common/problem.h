@@ -14,7 +14,12 @@ enum class ProblemCode {
     FailureModeUnset,         // settings saved without a picture failure mode
     OptionsUnwritable,        // detail: options.ini's path
     ListExportFailed,         // detail: the list file's path
+    ListUnreadable,           // detail: the list file's path
+    ListHasNoItems,           // detail: the list file's path
+    SpreadsheetUnwritable,    // detail: the workbook's path
+    AddressNotOpenable,       // detail: the list row's address
     NoCredentials,            // detail: where they were looked for
+    StoppedWithoutCsv,        // a run stopped before its end: no CSV file
 };
 
 struct Problem {

@@ -131,9 +131,7 @@ void ListOperations::openAddress() {
         return;
     }
     if (!isOpenableAddress(row->address)) {
-        desktop_.message(QStringLiteral("只能打开以 http:// 或 https:// 开头的宝贝地址：\n") +
-                             fromGbk(row->address),
-                         QStringLiteral("提示"));
+        desktop_.message(userText(Problem{ProblemCode::AddressNotOpenable, row->address}));
         return;
     }
     desktop_.openExternally(QUrl(fromGbk(row->address), QUrl::TolerantMode));
@@ -144,13 +142,12 @@ void ListOperations::openInSpreadsheet() {
     (void)session_.exportSpreadsheet([this](const std::string& path, bool written) {
         QMetaObject::invokeMethod(
             this,
-            [this, shown = fromGbk(path), written] {
+            [this, path, written] {
+                const QString shown = fromGbk(path);
                 if (written) {
                     desktop_.openExternally(QUrl::fromLocalFile(shown));
                 } else {
-                    desktop_.message(
-                        QStringLiteral("无法写入表格文件，请检查它是否被其他程序打开：\n") + shown,
-                        QStringLiteral("提示"));
+                    desktop_.message(userText(Problem{ProblemCode::SpreadsheetUnwritable, path}));
                 }
                 emit spreadsheetDone(shown, written);
             },

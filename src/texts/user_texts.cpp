@@ -22,8 +22,18 @@ UserText userText(const Problem& problem) {
             return {"配置保存失败，无法写入文件："_gbk + detail, "提示"_gbk};
         case ProblemCode::ListExportFailed:
             return {"宝贝列表导出失败，无法写入文件："_gbk + detail, "信息："_gbk};
+        case ProblemCode::ListUnreadable:
+            return {"无法读取宝贝列表文件："_gbk + detail, "温馨提示："_gbk};
+        case ProblemCode::ListHasNoItems:
+            return {"宝贝列表中没有宝贝："_gbk + detail, "温馨提示："_gbk};
+        case ProblemCode::SpreadsheetUnwritable:
+            return {"无法写入表格文件，请检查它是否被其他程序打开：\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::AddressNotOpenable:
+            return {"只能打开以 http:// 或 https:// 开头的宝贝地址：\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::NoCredentials:
             return {"预定信息 加载失败，请重新启动--"_gbk, "提示"_gbk};
+        case ProblemCode::StoppedWithoutCsv:
+            return {"已停止：CSV 文件没有写出。"_gbk, "提示"_gbk};
     }
     return {};
 }

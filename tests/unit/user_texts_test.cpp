@@ -31,9 +31,22 @@ TEST(UserTexts, EveryCodeHasItsTextCaptionAndDetail) {
         {{ProblemCode::ListExportFailed, "/h/list.txt"},
          "宝贝列表导出失败，无法写入文件：/h/list.txt",
          "信息："},
+        {{ProblemCode::ListUnreadable, "/h/list.txt"},
+         "无法读取宝贝列表文件：/h/list.txt",
+         "温馨提示："},
+        {{ProblemCode::ListHasNoItems, "/h/list.txt"},
+         "宝贝列表中没有宝贝：/h/list.txt",
+         "温馨提示："},
+        {{ProblemCode::SpreadsheetUnwritable, "/h/temp.xlsx"},
+         "无法写入表格文件，请检查它是否被其他程序打开：\n/h/temp.xlsx",
+         "提示"},
+        {{ProblemCode::AddressNotOpenable, "ftp://x"},
+         "只能打开以 http:// 或 https:// 开头的宝贝地址：\nftp://x",
+         "提示"},
         {{ProblemCode::NoCredentials, "/h/options/app2.xml"},
          "预定信息 加载失败，请重新启动--",
          "提示"},
+        {{ProblemCode::StoppedWithoutCsv, ""}, "已停止：CSV 文件没有写出。", "提示"},
     };
     for (const Case& c : cases) {
         const UserText shown = userText(c.problem);
