@@ -76,10 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view key = parts[1];
     const std::string_view value = parts[2];
 
-    // Reading: what a plain reading finds; one line's value, trimmed and bounded.
+    // Reading, in one pass, the entry asked for and the first entries of the content: what a
+    // plain reading finds; one line's value, trimmed and bounded.
     const ReferenceIni plain(content);
-    const std::string before = readIniValue(content, section, key);
-    check(before == plain.value(section, key));
+    std::vector<quill::IniName> names{{section, key}};
+    for (std::size_t i = 0; i < plain.order().size() && i < 8; ++i) {
+        names.push_back({plain.order()[i].first, plain.order()[i].second});
+    }
+    const std::vector<std::string> values = quill::readIniValues(content, names);
+    check(values.size() == names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        check(values[i] == plain.value(names[i].section, names[i].key));
+    }
+    const std::string& before = values[0];
     check(before.size() <= quill::kIniMaxValueBytes);
     check(before.find('\n') == std::string::npos);
     check(trimmedBlanks(before) == before || before.size() == quill::kIniMaxValueBytes);
@@ -128,18 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(now[old.size()] == "[" + std::string(section) + "]" && now.back() == entry);
     }
 
-    // Every other entry reads as before, and the reader finds what a plain reading finds.
+    // Every other entry reads as before.
     const ReferenceIni::Name name{section, key};
-    ReferenceIni::Values meant = plain.values();
-    meant[name] = expected;
-    check(ReferenceIni::sameValues(ReferenceIni(written).values(), meant));
-    std::vector<quill::IniName> names;
-    for (std::size_t i = 0; i < plain.order().size() && i < 8; ++i) {
-        names.push_back({plain.order()[i].first, plain.order()[i].second});
-    }
-    const std::vector<std::string> values = quill::readIniValues(content, names);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        check(values[i] == plain.values().at(plain.order()[i]));
+    const ReferenceIni after(written);
+    check(after.values().size() == plain.values().size() + (plain.values().contains(name) ? 0 : 1));
+    for (const auto& [other, found] : after.values()) {
+        const bool same = ReferenceIni::SameName()(other, name);
+        check(same ? found == expected
+                   : plain.values().contains(other) && plain.values().at(other) == found);
     }
     return 0;
 }

@@ -127,20 +127,6 @@ class ReferenceIni {
     }
 
     const Values& values() const { return values_; }
-
-    // Whether two readings find the same values (names compared as a reader compares them).
-    static bool sameValues(const Values& a, const Values& b) {
-        if (a.size() != b.size()) {
-            return false;
-        }
-        for (const auto& [name, value] : a) {
-            const auto it = b.find(name);
-            if (it == b.end() || it->second != value) {
-                return false;
-            }
-        }
-        return true;
-    }
     // The names of the entries found, in the order of the content.
     const std::vector<Name>& order() const { return order_; }
 
