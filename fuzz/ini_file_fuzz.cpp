@@ -19,6 +19,7 @@
 
 #include "common/gbk_search.h"
 #include "common/text_lines.h"
+#include "ini_reference.h"
 #include "settings/ini_text.h"
 
 namespace {
@@ -34,66 +35,18 @@ void check(bool condition, int line = __builtin_LINE()) {
     }
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return quill::asciiLower(a) == quill::asciiLower(b);
-}
-
-// Section and key names that occur in the content, as a reader would ask for them.
-std::vector<std::pair<std::string, std::string>> entriesOf(std::string_view content) {
-    std::vector<std::pair<std::string, std::string>> entries;
-    std::string section;
-    for (const std::string_view line : quill::textLines(content)) {
-        const std::string_view t = trimmed(line);
-        if (t.size() >= 2 && t.front() == '[') {
-            const std::size_t close = quill::gbkFind(t, "]");
-            if (close != quill::npos) {
-                section = trimmed(t.substr(1, close - 1));
-                continue;
-            }
-        }
-        const std::size_t eq = line.find('=');
-        if (eq != std::string_view::npos && entries.size() < 32) {
-            entries.emplace_back(section, trimmed(line.substr(0, eq)));
-        }
-    }
-    return entries;
-}
+using fuzzref::ReferenceIni;
+using fuzzref::trimmedBlanks;
 
 // A name's rules, stated plainly.
 bool writableSection(std::string_view s) {
-    return trimmed(s) == s && s.find_first_of("\r\n") == std::string_view::npos &&
+    return trimmedBlanks(s) == s && s.find_first_of("\r\n") == std::string_view::npos &&
            quill::gbkFind(std::string(s) + "]", "]") == s.size();
 }
 
 bool writableKey(std::string_view k) {
-    return trimmed(k) == k && k.find_first_of("\r\n=") == std::string_view::npos &&
+    return trimmedBlanks(k) == k && k.find_first_of("\r\n=") == std::string_view::npos &&
            (k.empty() || (k.front() != ';' && k.front() != '['));
-}
-
-// The value as its one line holds it.
-std::string oneLine(std::string_view value) {
-    std::string line;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value.substr(i, 2) == "\r\n") {
-            continue;  // its LF makes the space
-        }
-        line += value[i] == '\n' ? ' ' : value[i];
-    }
-    return line;
 }
 
 }  // namespace
@@ -123,11 +76,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view key = parts[1];
     const std::string_view value = parts[2];
 
-    // Reading: one line's value, trimmed and bounded.
-    const std::string before = readIniValue(content, section, key);
+    // Reading, in one pass, the entry asked for and the first entries of the content: what a
+    // plain reading finds; one line's value, trimmed and bounded.
+    const ReferenceIni plain(content);
+    std::vector<quill::IniName> names{{section, key}};
+    for (std::size_t i = 0; i < plain.order().size() && i < 8; ++i) {
+        names.push_back({plain.order()[i].first, plain.order()[i].second});
+    }
+    const std::vector<std::string> values = quill::readIniValues(content, names);
+    check(values.size() == names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        check(values[i] == plain.value(names[i].section, names[i].key));
+    }
+    const std::string& before = values[0];
     check(before.size() <= quill::kIniMaxValueBytes);
     check(before.find('\n') == std::string::npos);
-    check(trimmed(before) == before || before.size() == quill::kIniMaxValueBytes);
+    check(trimmedBlanks(before) == before || before.size() == quill::kIniMaxValueBytes);
 
     const std::optional<std::string> result = writeIniValue(content, section, key, value);
     check(result.has_value() == (writableSection(section) && writableKey(key)));
@@ -137,7 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string& written = *result;
-    const std::string line = oneLine(value);
 
     // Every line of the result ends in CR LF.
     check(written.empty() || written.ends_with("\r\n"));
@@ -147,17 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The entry reads back.
-    std::string expected(trimmed(line));
-    if (expected.size() > quill::kIniMaxValueBytes) {
-        expected.resize(quill::kIniMaxValueBytes);
-    }
+    const std::string expected = fuzzref::readBack(value);
     check(readIniValue(written, section, key) == expected);
 
     // The other lines stay: the result is the old lines with the entry's line replaced, or
     // with the entry inserted, or with the section and the entry added at the end.
     const std::vector<std::string_view> old = quill::textLines(content);
     const std::vector<std::string_view> now = quill::textLines(written);
-    const std::string entry = std::string(key) + "=" + line;
+    const std::string entry = std::string(key) + "=" + fuzzref::oneLine(value);
     std::size_t firstDiff = 0;
     while (firstDiff < old.size() && firstDiff < now.size() && old[firstDiff] == now[firstDiff]) {
         ++firstDiff;
@@ -178,11 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Every other entry reads as before.
-    for (const auto& [s, k] : entriesOf(content)) {
-        if (sameName(s, section) && sameName(k, key)) {
-            continue;
-        }
-        check(readIniValue(written, s, k) == readIniValue(content, s, k));
+    const ReferenceIni::Name name{section, key};
+    const ReferenceIni after(written);
+    check(after.values().size() == plain.values().size() + (plain.values().contains(name) ? 0 : 1));
+    for (const auto& [other, found] : after.values()) {
+        const bool same = ReferenceIni::SameName()(other, name);
+        check(same ? found == expected
+                   : plain.values().contains(other) && plain.values().at(other) == found);
     }
     return 0;
 }

@@ -1,31 +1,30 @@
-// options.ini and endpoints.ini with hostile content, through the real files.
+// The content of options.ini and endpoints.ini on hostile bytes, through the same text
+// functions the files go through, in memory.
 //
-// Loading gives a page whose saving and loading again gives the same page; every entry of the
-// file that is not a setting reads the same after the save. The endpoints are the file's
-// values where it has them and the defaults elsewhere.
+// The page loaded holds what a plain reading of the content finds under each setting's key;
+// saving writes each setting's entry (only the four switches without a failure mode) and
+// leaves every other entry reading as before, so the saved content loads as the same page.
+// The endpoints are the content's values where it has them and the defaults elsewhere.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/gbk_literal.h"
-#include "common/gbk_search.h"
+#include "ini_reference.h"
 #include "settings/endpoints.h"
-#include "settings/ini_text.h"
-#include "settings/options_file.h"
+#include "settings/options_text.h"
 
 namespace {
 
+using fuzzref::ReferenceIni;
 using quill::operator""_gbk;
 
 // Stops with the line of the property that failed.
@@ -36,132 +35,112 @@ void check(bool condition, int line = __builtin_LINE()) {
     }
 }
 
-// A program folder of this process (in memory where possible), removed at exit.
-const std::string& folder() {
-    static const std::string made = [] {
-        const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(shm) + "/quillmor-options-fuzz-XXXXXX";
-        check(mkdtemp(pattern.data()) != nullptr);
-        check(mkdir((pattern + "/options").c_str(), 0700) == 0);
-        return pattern;
-    }();
-    static const bool cleanup = [] {
-        return std::atexit([] {
-                   std::remove(quill::optionsFilePath(made).c_str());
-                   std::remove(quill::endpointsFilePath(made).c_str());
-                   std::remove((made + "/options").c_str());
-                   std::remove(made.c_str());
-               }) == 0;
-    }();
-    (void)cleanup;
-    return made;
+struct Setting {
+    const char* section;
+    const char* key;
+};
+
+// The four switches, written even without a failure mode.
+constexpr std::array<Setting, 4> kSwitches = {{
+    {"DL_PIC", "download"},
+    {"DL_PIC", "taobao_only"},
+    {"PR_INFO", "p_type"},
+    {"PR_INFO", "n_type"},
+}};
+
+// Every setting's text as a page holds it, in the key it is saved under.
+std::array<std::pair<Setting, std::string>, 15> savedTexts(const quill::OptionsValues& page) {
+    auto flag = [](bool on) { return on ? "真"_gbk : "假"_gbk; };
+    return {{
+        {kSwitches[0], flag(page.downloadDescriptionPictures)},
+        {kSwitches[1], flag(page.taobaoSpaceOnly)},
+        {kSwitches[2], flag(page.adjustPrice)},
+        {kSwitches[3], flag(page.overrideStock)},
+        {{"DL_PIC", "fall"}, std::to_string(static_cast<int>(page.pendingFailureMode))},
+        {{"PR_INFO", "price"}, page.pricePercent},
+        {{"PR_INFO", "price_num"}, page.priceDecimals},
+        {{"PR_INFO", "num"}, page.stockValue},
+        {{"REPLACE", "1"}, page.replacements[0].from},
+        {{"REPLACE", "2"}, page.replacements[1].from},
+        {{"REPLACE", "3"}, page.replacements[2].from},
+        {{"REPLACE", "to1"}, page.replacements[0].to},
+        {{"REPLACE", "to3"}, page.replacements[1].to},
+        {{"REPLACE", "to2"}, page.replacements[2].to},
+        {{"SAVE", "type"}, page.pendingOutputVersion == 4 ? "4" : "5"},
+    }};
 }
 
-void writeFile(const std::string& path, std::string_view content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    check(static_cast<bool>(out));
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool samePage(const quill::OptionsValues& a, const quill::OptionsValues& b) {
-    bool same = a.downloadDescriptionPictures == b.downloadDescriptionPictures &&
-                a.taobaoSpaceOnly == b.taobaoSpaceOnly &&
-                a.taobaoSpaceOnlyEnabled == b.taobaoSpaceOnlyEnabled &&
-                a.failureModeOnPage == b.failureModeOnPage && a.adjustPrice == b.adjustPrice &&
-                a.pricePercent == b.pricePercent && a.priceDecimals == b.priceDecimals &&
-                a.overrideStock == b.overrideStock && a.stockValue == b.stockValue &&
-                a.outputVersionOnPage == b.outputVersionOnPage &&
-                a.outputVersion == b.outputVersion && a.pictureFailureMode == b.pictureFailureMode;
-    for (std::size_t i = 0; i < a.replacements.size(); ++i) {
-        same = same && a.replacements[i].from == b.replacements[i].from &&
-               a.replacements[i].to == b.replacements[i].to;
-    }
-    return same;
-}
-
-// The settings' own entries, which a save may change.
-bool isSetting(std::string_view section, std::string_view key) {
-    static const std::pair<std::string_view, std::string_view> kSettings[] = {
-        {"dl_pic", "download"},   {"dl_pic", "taobao_only"}, {"dl_pic", "fall"},
-        {"pr_info", "p_type"},    {"pr_info", "n_type"},     {"pr_info", "price"},
-        {"pr_info", "price_num"}, {"pr_info", "num"},        {"replace", "1"},
-        {"replace", "2"},         {"replace", "3"},          {"replace", "to1"},
-        {"replace", "to2"},       {"replace", "to3"},        {"save", "type"},
-    };
-    const std::string s = quill::asciiLower(section);
-    const std::string k = quill::asciiLower(key);
-    for (const auto& [ss, kk] : kSettings) {
-        if (s == ss && k == kk) {
+bool isSetting(const ReferenceIni::Name& name) {
+    static const std::array<std::pair<Setting, std::string>, 15> settings = savedTexts({});
+    for (const auto& [setting, text] : settings) {
+        if (ReferenceIni::SameName()(name, {setting.section, setting.key})) {
             return true;
         }
     }
     return false;
 }
 
-// Section and key names of the content's entry lines (at most 32).
-std::vector<std::pair<std::string, std::string>> entriesOf(std::string_view content) {
-    std::vector<std::pair<std::string, std::string>> entries;
-    std::string section;
-    std::size_t pos = 0;
-    while (pos < content.size() && entries.size() < 32) {
-        std::size_t end = content.find('\n', pos);
-        if (end == std::string_view::npos) {
-            end = content.size();
-        }
-        const std::string_view line = content.substr(pos, end - pos);
-        pos = end + 1;
-        const std::size_t open = line.find('[');
-        const std::size_t close = line.find(']');
-        if (open != std::string_view::npos && close != std::string_view::npos && open < close) {
-            section = line.substr(open + 1, close - open - 1);
-            continue;
-        }
-        const std::size_t eq = line.find('=');
-        if (eq != std::string_view::npos) {
-            entries.emplace_back(section, line.substr(0, eq));
-        }
-    }
-    return entries;
+// The page a fresh Options shows after loading content that reads as ini.
+void checkLoadedPage(const quill::OptionsValues& page, const ReferenceIni& ini) {
+    auto flag = [&](const char* section, const char* key) {
+        return ini.value(section, key) == "真"_gbk;
+    };
+    check(page.downloadDescriptionPictures == flag("DL_PIC", "download"));
+    check(page.taobaoSpaceOnly == flag("DL_PIC", "taobao_only"));
+    check(page.adjustPrice == flag("PR_INFO", "p_type"));
+    check(page.overrideStock == flag("PR_INFO", "n_type"));
+    const std::string_view fall = ini.value("DL_PIC", "fall");
+    const bool known = fall.empty() || fall == "1" || fall == "2" || fall == "3";
+    const int mode = fall.empty() ? 3 : known ? fall[0] - '0' : 0;  // 0: the fresh page's
+    check(static_cast<int>(page.pendingFailureMode) == mode);
+    check(page.pictureFailureMode == (known ? static_cast<quill::PictureFailureMode>(mode)
+                                            : quill::PictureFailureMode::Unset));
+    check(page.pricePercent == ini.value("PR_INFO", "price"));
+    check(page.priceDecimals == ini.value("PR_INFO", "price_num"));
+    check(page.stockValue == ini.value("PR_INFO", "num"));
+    check(page.replacements[0].from == ini.value("REPLACE", "1"));
+    check(page.replacements[1].from == ini.value("REPLACE", "2"));
+    check(page.replacements[2].from == ini.value("REPLACE", "3"));
+    check(page.replacements[0].to == ini.value("REPLACE", "to1"));
+    check(page.replacements[1].to == ini.value("REPLACE", "to3"));
+    check(page.replacements[2].to == ini.value("REPLACE", "to2"));
+    const int version = ini.value("SAVE", "type") == "4" ? 4 : 5;
+    check(page.pendingOutputVersion == version && page.outputVersion == version);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
-    const std::string iniPath = quill::optionsFilePath(folder());
-    writeFile(iniPath, content);
+    const ReferenceIni before(content);
 
-    quill::Options loaded;
-    quill::loadOptions(loaded, iniPath);
-    const quill::OptionsValues page = loaded.snapshot();
-    check(page.failureModeOnPage >= 0 && page.failureModeOnPage <= 3);
-    check(page.outputVersion == 4 || page.outputVersion == 5);
-    check(page.outputVersionOnPage == page.outputVersion);
+    quill::Options options;
+    quill::loadOptionsFromText(options, content);
+    const quill::OptionsValues page = options.snapshot();
+    checkLoadedPage(page, before);
 
-    const quill::UserMessage message = quill::saveOptions(loaded, iniPath);
-    check(message.text ==
-          (page.failureModeOnPage == 0 ? "请设置图片下载失败处理方式"_gbk : "已经保存！"_gbk));
-    const std::string saved = readFile(iniPath);
-    quill::Options again;
-    quill::loadOptions(again, iniPath);
-    check(samePage(again.snapshot(), loaded.snapshot()));
-
-    for (const auto& [section, key] : entriesOf(content)) {
-        if (!isSetting(section, key)) {
-            check(quill::readIniValue(saved, section, key) ==
-                  quill::readIniValue(content, section, key));
+    const quill::OptionsSave save = quill::saveOptionsToText(options, content);
+    const bool complete = page.pendingFailureMode != quill::PictureFailureMode::Unset;
+    check(save.complete == complete);
+    const ReferenceIni after(save.content);
+    std::size_t index = 0;
+    for (const auto& [setting, text] : savedTexts(page)) {
+        const std::string expected = complete || index < kSwitches.size()
+                                         ? fuzzref::readBack(text)
+                                         : std::string(before.value(setting.section, setting.key));
+        check(after.value(setting.section, setting.key) == expected);
+        ++index;
+    }
+    for (const auto& [name, value] : before.values()) {
+        if (!isSetting(name)) {
+            check(after.values().contains(name) && after.values().at(name) == value);
         }
     }
+    for (const auto& [name, value] : after.values()) {
+        check(isSetting(name) || before.values().contains(name));
+    }
 
-    writeFile(quill::endpointsFilePath(folder()), content);
-    const quill::Endpoints endpoints = quill::loadEndpoints(folder());
+    const quill::Endpoints endpoints = quill::endpointsFromText(content);
     const quill::Endpoints defaults;
     const std::pair<const std::string*, std::pair<const std::string*, const char*>> fields[] = {
         {&endpoints.gatewayAddress, {&defaults.gatewayAddress, "gateway"}},
@@ -170,9 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {&endpoints.vendorServerBase, {&defaults.vendorServerBase, "vendor_base"}},
     };
     for (const auto& [value, fallback] : fields) {
-        const std::string inFile = quill::readIniValue(content, "ENDPOINTS", fallback.second);
-        check(*value == (inFile.empty() ? *fallback.first : inFile));
-        check(value->find('\n') == std::string::npos);
+        const std::string_view inFile = before.value("ENDPOINTS", fallback.second);
+        check(*value == (inFile.empty() ? *fallback.first : std::string(inFile)));
     }
     return 0;
 }

@@ -3,9 +3,13 @@
 // Input: the subject, run through every pattern of the description and shop-page readers.
 // An input that begins with "\x01" instead carries its own pattern: "\x01" flags pattern "\x02"
 // subject, where the low three bits of the flags byte switch ignore-case, multi-line and global.
+// One that begins with "\x03" carries two literals of printable ASCII and an ASCII subject:
+// "\x03" flags first "\x04" second "\x02" subject; the pattern "(first)(second)" must find,
+// group and replace exactly what a plain search for the two literals finds.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -38,9 +42,119 @@ const std::vector<Known>& knownPatterns() {
     return all;
 }
 
-void check(bool condition) {
+// Stops with the line of the property that failed.
+void check(bool condition, int line = __builtin_LINE()) {
     if (!condition) {
+        std::fprintf(stderr, "property of line %d failed\n", line);
         std::abort();
+    }
+}
+
+bool isAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char folded(char c, bool ignoreCase) {
+    return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Where the literal stands in the subject, left to right without overlap (only the first
+// without global); an empty literal stands at every position, the end included.
+std::vector<std::size_t> literalMatches(std::string_view subject, std::string_view literal,
+                                        bool ignoreCase, bool global) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i + literal.size() <= subject.size();) {
+        bool same = true;
+        for (std::size_t k = 0; k < literal.size() && same; ++k) {
+            same = folded(subject[i + k], ignoreCase) == folded(literal[k], ignoreCase);
+        }
+        if (!same) {
+            ++i;
+            continue;
+        }
+        at.push_back(i);
+        if (!global) {
+            break;
+        }
+        i += literal.empty() ? 1 : literal.size();
+    }
+    return at;
+}
+
+bool printable(std::string_view text) {
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A literal as a pattern: every character but a letter or digit escaped.
+std::string escaped(std::string_view literal) {
+    std::string pattern;
+    for (const char c : literal) {
+        if (!isAlnum(c)) {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern;
+}
+
+void checkLiterals(std::string_view input) {
+    const std::size_t split = input.find('\x02', 2);
+    if (split == std::string_view::npos) {
+        return;
+    }
+    const auto flags = static_cast<unsigned char>(input[1]);
+    const bool ignoreCase = flags & 1;
+    const bool global = flags & 4;
+    std::string_view first = input.substr(2, split - 2);
+    std::string_view second;
+    if (const std::size_t mid = first.find('\x04'); mid != std::string_view::npos) {
+        second = first.substr(mid + 1);
+        first = first.substr(0, mid);
+    }
+    const std::string_view subject = input.substr(split + 1);
+    if (!printable(first) || !printable(second) || subject.size() > 1024) {
+        return;
+    }
+    for (const char c : subject) {
+        if (c <= 0) {
+            return;  // ASCII only, which reads the same in GBK and UTF-8
+        }
+    }
+    const std::string literal = std::string(first) + std::string(second);
+    quill::RegexMatcher m;
+    check(m.create("(" + escaped(first) + ")(" + escaped(second) + ")", ignoreCase, flags & 2,
+                   global));
+    const std::vector<std::size_t> at = literalMatches(subject, literal, ignoreCase, global);
+    check(m.execute(subject) == static_cast<int>(at.size()));
+    check(m.subMatchCount() == (at.empty() ? 0 : 2));
+    std::string replaced;
+    std::string around;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        const std::string_view whole = subject.substr(at[i], literal.size());
+        const std::string_view one = whole.substr(0, first.size());
+        const std::string_view two = whole.substr(first.size());
+        check(m.matchValue(n) == whole);
+        check(m.subMatch(n, 1) == one && m.subMatch(n, 2) == two);
+        replaced.append(subject.substr(copied, at[i] - copied));
+        replaced.append("[").append(two).append("|").append(one).append("|");
+        replaced.append(whole).append("|$|$x]");
+        around.append(subject.substr(copied, at[i] - copied));
+        around.append("<").append(subject.substr(0, at[i])).append("|");
+        around.append(subject.substr(at[i] + literal.size())).append(">");
+        copied = at[i] + literal.size();
+    }
+    replaced.append(subject.substr(copied));
+    around.append(subject.substr(copied));
+    check(m.replace(subject, "[$2|$1|$&|$$|$x]") == replaced);
+    if (at.size() <= 8) {
+        check(m.replace(subject, "<$`|$'>") == around);
     }
 }
 
@@ -81,13 +195,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const int n = m.execute(subject);
         check(n == m.matchCount() && ((flags & 4) || n <= 1));
-        for (int i = 1; i <= n; ++i) {
-            m.matchValue(i);
+        // Every piece read is a piece of the text as the engine sees it.
+        const std::string seen = quill::utf8ToGbk(quill::gbkToUtf8(subject));
+        for (int i = 1; i <= n && i <= 64; ++i) {
+            check(seen.find(m.matchValue(i)) != std::string::npos);
             for (int g = 1; g <= m.subMatchCount(); ++g) {
-                m.subMatch(i, g);
+                check(seen.find(m.subMatch(i, g)) != std::string::npos);
             }
         }
+        check(m.replace(subject, "$&") == seen);
         m.replace(subject, "[$&|$1|$`$'$$]");
+        return 0;
+    }
+    if (size >= 2 && input[0] == '\x03') {
+        checkLiterals(input);
         return 0;
     }
 

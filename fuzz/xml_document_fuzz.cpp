@@ -1,10 +1,17 @@
 // Loads arbitrary bytes, looks up the gateway's paths and paths taken from the input, writes
 // the text form, and checks that reading UTF-8 directly gives what converting it first gives.
+//
+// The input split at "\x02" also gives pairs of an attribute value and a text, written into a
+// document of one element per pair with the escaping the reader knows (a text holding "<" or
+// ">" as a CDATA section); each value must read back as written, also from the text form.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
@@ -15,6 +22,14 @@
 namespace {
 
 using quill::XmlDocument;
+
+// Stops with the line of the property that failed.
+void check(bool condition, int line = __builtin_LINE()) {
+    if (!condition) {
+        std::fprintf(stderr, "property of line %d failed\n", line);
+        std::abort();
+    }
+}
 
 // Deterministic draws, restarted before each load, so two loads choose the same marker.
 class CountingRandom : public quill::RandomSource {
@@ -99,6 +114,100 @@ void checkUtf8Equivalence(std::string_view input, bool quotedSplit, CountingRand
     }
 }
 
+bool onlySpace(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+std::string without(std::string_view text, std::string_view bytes) {
+    std::string out;
+    for (const char c : text) {
+        if (bytes.find(c) == std::string_view::npos) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct Element {
+    std::string value;   // of its attribute "a"
+    std::string text;    // as read back
+    std::string markup;  // the text as written
+};
+
+// One element per pair of pieces. An attribute value goes in double quotes, so it can hold no
+// double quote, no "=" (white space next to it would go) and no angle bracket. A text holding
+// an angle bracket goes into a CDATA section, which needs it whole GBK and free of "]]>";
+// otherwise the brackets are left out. A text of white space alone reads as empty.
+std::vector<Element> elementsOf(std::string_view input) {
+    std::vector<Element> elements;
+    std::vector<std::string_view> pieces;
+    for (std::size_t pos = 0; pos <= input.size() && pieces.size() < 32;) {
+        std::size_t cut = input.find('\x02', pos);
+        if (cut == std::string_view::npos) {
+            cut = input.size();
+        }
+        pieces.push_back(input.substr(pos, cut - pos));
+        pos = cut + 1;
+    }
+    for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
+        Element e;
+        e.value = without(pieces[i], std::string_view("\"=<>\0", 5));
+        const std::string_view text = pieces[i + 1];
+        const bool bracketed = text.find_first_of("<>") != std::string_view::npos;
+        if (bracketed && quill::isValidGbk(text) && text.find("]]>") == std::string_view::npos) {
+            e.markup = "<![CDATA[" + std::string(text) + "]]>";
+            e.text = text;
+        } else {
+            e.text = without(text, "<>");
+            e.markup = e.text;
+        }
+        if (onlySpace(e.text)) {
+            e.text.clear();
+        }
+        elements.push_back(std::move(e));
+    }
+    return elements;
+}
+
+void checkValues(const XmlDocument& doc, const std::vector<Element>& elements) {
+    check(doc.rootName() == "r");
+    check(doc.childCountAt("r") == static_cast<int>(elements.size()));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const std::string byPosition = "r/@" + std::to_string(i + 1);
+        check(doc.textAt(byPosition) == elements[i].text);
+        check(doc.textAt("r/e" + std::to_string(i + 1)) == elements[i].text);
+        check(doc.attributeAt(byPosition, "a") == elements[i].value);
+    }
+}
+
+void checkBuiltDocument(std::string_view input, CountingRandom& random) {
+    const std::vector<Element> elements = elementsOf(input);
+    std::string built = "<r>";
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const std::string name = "e" + std::to_string(i + 1);
+        built += "<" + name + " a=\"" + elements[i].value + "\">" + elements[i].markup + "</" +
+                 name + ">";
+    }
+    built += "</r>";
+    if (!quill::declaredEncoding(built).empty()) {
+        return;  // a value that reads as a declaration would change the encoding
+    }
+    XmlDocument doc;
+    random.restart();
+    check(doc.load(built));
+    checkValues(doc, elements);
+
+    // The text form wraps only texts holding "<"; one holding ">" alone would not read back.
+    for (const Element& e : elements) {
+        if (e.text.find('>') != std::string::npos && e.text.find('<') == std::string::npos) {
+            return;
+        }
+    }
+    XmlDocument again;
+    check(again.load(doc.textForm()));
+    checkValues(again, elements);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -112,5 +221,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quoted.load(input, {.quotedSplit = true});
     quoted.textForm();
     checkUtf8Equivalence(input, size % 2 == 1, random);
+    checkBuiltDocument(input, random);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "settings/endpoints.h"
 
 #include "settings/ini_file.h"
+#include "settings/ini_text.h"
 
 namespace quill {
 
@@ -9,17 +10,25 @@ std::string endpointsFilePath(const std::string& programFolder) {
 }
 
 Endpoints loadEndpoints(const std::string& programFolder) {
-    const IniFile ini(endpointsFilePath(programFolder));
-    Endpoints endpoints;
-    auto take = [&](const char* key, std::string& field) {
-        if (std::string value = ini.read("ENDPOINTS", key); !value.empty()) {
-            field = std::move(value);
-        }
+    return endpointsFromText(IniFile(endpointsFilePath(programFolder)).content().value_or(""));
+}
+
+Endpoints endpointsFromText(std::string_view content) {
+    static constexpr IniName kNames[] = {
+        {"ENDPOINTS", "gateway"},
+        {"ENDPOINTS", "item_host"},
+        {"ENDPOINTS", "mall_item_host"},
+        {"ENDPOINTS", "vendor_base"},
     };
-    take("gateway", endpoints.gatewayAddress);
-    take("item_host", endpoints.itemHost);
-    take("mall_item_host", endpoints.mallItemHost);
-    take("vendor_base", endpoints.vendorServerBase);
+    std::vector<std::string> read = readIniValues(content, kNames);
+    Endpoints endpoints;
+    std::string* const fields[] = {&endpoints.gatewayAddress, &endpoints.itemHost,
+                                   &endpoints.mallItemHost, &endpoints.vendorServerBase};
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (!read[i].empty()) {  // a missing or empty key keeps its default
+            *fields[i] = std::move(read[i]);
+        }
+    }
     return endpoints;
 }
 

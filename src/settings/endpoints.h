@@ -3,6 +3,7 @@
 // [ENDPOINTS], with built-in defaults for the real marketplace.
 
 #include <string>
+#include <string_view>
 
 namespace quill {
 
@@ -19,5 +20,8 @@ std::string endpointsFilePath(const std::string& programFolder);
 // Keys gateway, item_host, mall_item_host, vendor_base; a missing or empty key keeps its
 // default.
 Endpoints loadEndpoints(const std::string& programFolder);
+
+// The same from the file's content.
+Endpoints endpointsFromText(std::string_view content);
 
 }  // namespace quill

@@ -9,10 +9,9 @@
 #include "settings/ini_text.h"
 
 namespace quill {
-namespace {
 
-std::optional<std::string> readWhole(const std::string& path) {
-    std::ifstream in(nativePath(path), std::ios::binary);
+std::optional<std::string> IniFile::content() const {
+    std::ifstream in(nativePath(path_), std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
@@ -21,17 +20,19 @@ std::optional<std::string> readWhole(const std::string& path) {
     return content.str();
 }
 
-}  // namespace
+bool IniFile::replaceContent(std::string_view content) const {
+    return replaceFileContent(path_, {content});
+}
 
 std::string IniFile::read(std::string_view section, std::string_view key) const {
-    const std::optional<std::string> content = readWhole(path_);
-    return content ? readIniValue(*content, section, key) : std::string();
+    const std::optional<std::string> text = content();
+    return text ? readIniValue(*text, section, key) : std::string();
 }
 
 bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {
-    const std::optional<std::string> content =
-        writeIniValue(readWhole(path_).value_or(""), section, key, value);
-    return content && replaceFileContent(path_, {*content});
+    const std::optional<std::string> text =
+        writeIniValue(content().value_or(""), section, key, value);
+    return text && replaceContent(*text);
 }
 
 }  // namespace quill

@@ -5,6 +5,7 @@
 // added after the last entry of its section, a new section at the end of the file, CR LF
 // line ends, GBK bytes, values read up to 10,239 bytes with surrounding spaces trimmed.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,12 @@ class IniFile {
     // crash never leaves half a file. A line feed in the value is written as a space (see
     // writeIniValue). False when the file could not be written or a name cannot be.
     bool write(std::string_view section, std::string_view key, std::string_view value) const;
+
+    // The whole content, for reading or writing many entries at once with the text rules;
+    // nothing when the file cannot be read.
+    std::optional<std::string> content() const;
+    // Replaces the whole content in one rename. False when the file could not be written.
+    bool replaceContent(std::string_view content) const;
 
     const std::string& path() const { return path_; }
 

@@ -3,9 +3,12 @@
 // content, and the content with one entry written. IniFile applies them to a file.
 
 #include <cstddef>
+#include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quill {
 
@@ -16,6 +19,14 @@ constexpr std::size_t kIniMaxValueBytes = 10239;
 // blanks around it trimmed and cut to kIniMaxValueBytes; empty when either is missing.
 // Lines end in LF, with or without CR.
 std::string readIniValue(std::string_view content, std::string_view section, std::string_view key);
+
+struct IniName {
+    std::string_view section;
+    std::string_view key;
+};
+
+// The values of several entries, each as readIniValue gives it, in one pass over the content.
+std::vector<std::string> readIniValues(std::string_view content, std::span<const IniName> names);
 
 // Names that an entry can be written under and found by again: no line break and no blanks
 // around them; in a section name no "]" and no lead byte at its end; in a key no "=", and
@@ -29,5 +40,23 @@ bool isIniKeyName(std::string_view key);
 // CR before it) is written as one space. Nothing when a name cannot be written.
 std::optional<std::string> writeIniValue(std::string_view content, std::string_view section,
                                          std::string_view key, std::string_view value);
+
+// Several entries written into one content, each as writeIniValue would write it into the
+// result of the one before, with the lines split once and joined once.
+class IniEdit {
+  public:
+    // The content must outlive the edit.
+    explicit IniEdit(std::string_view content);
+
+    // False, changing nothing, when a name cannot be written.
+    bool write(std::string_view section, std::string_view key, std::string_view value);
+
+    // Every line ending in CR LF.
+    std::string text() const;
+
+  private:
+    std::vector<std::string_view> lines_;  // into the content or into made_
+    std::deque<std::string> made_;         // the lines written; a deque keeps them in place
+};
 
 }  // namespace quill

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/temp_folder.h"
 
 namespace quill {
@@ -77,6 +81,47 @@ TEST(IniText, NamesThatCouldNotBeFoundAgainAreRefused) {
             EXPECT_EQ(readIniValue(*written, c.section, c.key), "v") << c.section;
             EXPECT_EQ(readIniValue(*written, "A", "x"), "1") << c.section;
         }
+    }
+}
+
+TEST(IniText, SeveralEntriesReadInOnePassAsEachAlone) {
+    const std::string content =
+        "x=before any section\n[a]\nk=1\n[B]\nk=2\n; k=3\n[A]\nK=4\nj = 5 \r\n[b]\nk=6\nm=7\r";
+    const IniName names[] = {{"A", "k"}, {"b", "K"}, {"a", "j"}, {"B", "m"},
+                             {"A", "k"}, {"", "x"},  {"c", "k"}, {"b", ""}};
+    const std::vector<std::string> values = readIniValues(content, names);
+    ASSERT_EQ(values.size(), std::size(names));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i], readIniValue(content, names[i].section, names[i].key)) << i;
+    }
+    EXPECT_EQ(values, (std::vector<std::string>{"1", "2", "5", "7", "1", "", "", ""}));
+}
+
+TEST(IniText, AnEditWritesAsOneWriteAfterAnother) {
+    struct Write {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Write writes[] = {
+        {"B", "new", "n"}, {"a", "x", "9\r\nforged=1"}, {"C", "k", "c"}, {"c", "k", "c2\r"},
+        {"A", "y", ""},    {"A", "x=", "refused"},
+    };
+    const std::string contents[] = {
+        "",
+        "[A]\nx=1\n\n[B]\ny=2",            // LF line ends, no line break at the end
+        "[A]\r\nx=1\r\n[a]\r\nx=2\r\n\r",  // the section twice, a lone CR at the end
+    };
+    for (const std::string& content : contents) {
+        IniEdit edit(content);
+        std::string oneByOne = content;
+        for (const Write& w : writes) {
+            const std::optional<std::string> next =
+                writeIniValue(oneByOne, w.section, w.key, w.value);
+            EXPECT_EQ(edit.write(w.section, w.key, w.value), next.has_value()) << w.key;
+            oneByOne = next.value_or(oneByOne);
+        }
+        EXPECT_EQ(edit.text(), oneByOne) << testing::PrintToString(content);
     }
 }
 
