@@ -75,7 +75,6 @@ class Session {
     // "添加到列表" as a task; done runs on that task's thread once the first fetch is over
     // (a page walk it started goes on). False, and nothing started, while one is busy.
     bool addToList(std::string addressText, IntakeMode mode, std::function<void()> done);
-    bool intakeBusy() const { return intakeBusy_; }
 
     // Writes the list as temp.xlsx in the program's folder, as a task; done(path, written) runs
     // on that task's thread. False, and nothing started, while a workbook is being written.

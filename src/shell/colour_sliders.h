@@ -29,8 +29,6 @@ class ColourSliders : public QWidget {
   public:
     explicit ColourSliders(QWidget* parent = nullptr);
 
-    SkinAdjustment colourState() const { return state_; }
-
   signals:
     void adjusted(const quill::shell::SkinAdjustment& adjustment);
 

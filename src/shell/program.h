@@ -41,10 +41,8 @@ class Program : public QObject {
     MainWindow& mainWindow() { return *window_; }
     ExitConfirmWindow& exitConfirmWindow() { return *exit_; }
     CompletionWindow& completionWindow() { return *completion_; }
-    ColourSliders& colourSliders() { return *sliders_; }
     TrayIcon* trayIcon() { return tray_.get(); }
     const Skin& skin() const { return skin_; }
-    Session& session() { return session_; }
     ItemList& itemList() { return session_.itemList(); }
     ActivityLog& activityLog() { return session_.log(); }
     Options& options() { return session_.options(); }
