@@ -11,6 +11,7 @@
 #include "session/session.h"
 #include "terminal.h"
 #include "texts/user_texts.h"
+#include "web/address_parts.h"
 
 namespace quill::cli {
 namespace {
@@ -87,7 +88,7 @@ int collect(const Arguments& args) {
     const OpenOutcome opened = session.open(waiter);
     if (opened.status == OpenStatus::NoCredentials) {
         printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
-        printError("（读取："_gbk + opened.credentialSource + "）"_gbk);
+        printError("（读取："_gbk + withoutPassword(opened.credentialSource) + "）"_gbk);
         return kNoCredentials;
     }
     session.setOutputTarget(output.target);

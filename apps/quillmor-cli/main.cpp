@@ -1,5 +1,6 @@
 // quillmor-cli: the command-line front end of Quillmor.
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,6 +38,9 @@ List files are GBK text, one item per line: name||id||price||address.
 
 int main(int argc, char** argv) {
     using namespace quill::cli;
+    // A reader that leaves (`| head`) must not end a run: its files are the work, the log only
+    // tells of it.
+    std::signal(SIGPIPE, SIG_IGN);
     Arguments args;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

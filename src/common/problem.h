@@ -9,6 +9,7 @@ namespace quill {
 enum class ProblemCode {
     CsvPathMissing,           // a run without a CSV file name
     PictureFolderUnmakeable,  // detail: the picture folder
+    CsvPathIsFolder,          // detail: the CSV path, which names a folder
     CsvWriteFailed,           // detail: the CSV path
     OutputNameInvalid,        // a chosen output path without a file name
     FailureModeUnset,         // settings saved without a picture failure mode

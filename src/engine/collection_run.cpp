@@ -1,10 +1,12 @@
 #include "engine/collection_run.h"
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
 #include "common/gbk_literal.h"
+#include "common/native_path.h"
 #include "common/time_text.h"
 #include "engine/csv_file.h"
 #include "engine/csv_row.h"
@@ -179,6 +181,12 @@ std::optional<Problem> CollectionController::startRun() {
     const OutputTarget target = environment_.outputTarget();
     if (target.csvPath.empty()) {
         return Problem{ProblemCode::CsvPathMissing, {}};
+    }
+    // A folder where the file belongs would fail only at the end of a long run, with every
+    // picture already downloaded.
+    std::error_code error;
+    if (std::filesystem::is_directory(nativePath(target.csvPath), error)) {
+        return Problem{ProblemCode::CsvPathIsFolder, target.csvPath};
     }
     // Without its folder every picture and then the CSV file would fail at the end of a long
     // run; a CSV path in a folder not made yet gets it made.

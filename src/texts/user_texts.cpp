@@ -11,6 +11,8 @@ UserText userText(const Problem& problem) {
             return {"请检查保存的文件名是否正确！"_gbk, "提示"_gbk};
         case ProblemCode::PictureFolderUnmakeable:
             return {"无法创建图片文件夹，请检查保存路径：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::CsvPathIsFolder:
+            return {"保存路径是一个文件夹，请输入CSV文件名：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::CsvWriteFailed:
             return {"CSV文件写入失败，请检查保存路径及文件是否被占用：\r\n"_gbk + detail,
                     "提示"_gbk};

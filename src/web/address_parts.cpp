@@ -1,5 +1,7 @@
 #include "web/address_parts.h"
 
+#include <algorithm>
+
 #include "common/gbk_search.h"
 #include "common/percent_encoding.h"
 
@@ -87,6 +89,20 @@ std::string clientAddress(const AddressParts& parts) {
     // the start of a fragment the client would drop.
     out += replaceAll(encodeForClient(parts.path), "#", "%23");
     return out;
+}
+
+std::string withoutPassword(std::string_view address) {
+    const std::size_t scheme = address.find("://");
+    const std::size_t from = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t authorityEnd = std::min(address.find_first_of("/?#", from), address.size());
+    const std::string_view authority = address.substr(from, authorityEnd - from);
+    const std::size_t at = authority.rfind('@');
+    const std::size_t colon = authority.substr(0, at == std::string_view::npos ? 0 : at).find(':');
+    if (at == std::string_view::npos || colon == std::string_view::npos) {
+        return std::string(address);
+    }
+    return std::string(address.substr(0, from + colon + 1)) + "***" +
+           std::string(address.substr(from + at));
 }
 
 }  // namespace quill

@@ -30,6 +30,10 @@ std::string encodeForClient(std::string_view address);
 // would be read by the client as another part of an address and reach another machine.
 bool isHostName(std::string_view host);
 
+// The address with the password of its "user:password@" part as "***", for anything shown or
+// printed; other addresses as they are.
+std::string withoutPassword(std::string_view address);
+
 // scheme "://" host ":" port path, the path encoded for the client ("#" included).
 std::string clientAddress(const AddressParts& parts);
 

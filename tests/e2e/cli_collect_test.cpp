@@ -117,6 +117,18 @@ TEST_F(CliCollect, Version4RowsWithPicturesAndDescriptionFiles) {
         << "the empty picture is deleted by the failure mode";
 }
 
+TEST_F(CliCollect, OutputThatGoesAwayLeavesTheRunToFinish) {
+    writeList(1, 3);
+    // The reader of the log leaves after its first byte: the run still writes its file.
+    const std::string command = "'" + std::string(QUILLMOR_CLI_BIN) + "' --home '" + home_.path() +
+                                "' collect --list '" + home_.file("list.txt") + "' --out '" +
+                                home_.file("out/items.csv") +
+                                "' | head -c 1 >/dev/null; echo \"${PIPESTATUS[0]}\"";
+    const auto result = test::runProgram("/bin/bash", {"-c", command});
+    EXPECT_EQ(result.out, "0\n") << result.err;
+    EXPECT_EQ(csv().size(), 3u + 3u);  // the 5.X header's three lines and the three items
+}
+
 TEST_F(CliCollect, Version5HasThreeHeaderLinesAnd44Columns) {
     writeList(1, 3);
     const auto result = collect();
@@ -192,13 +204,13 @@ TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
              sandbox_.setFaults("vendor_empty=1");
          },
          "out/a.csv", 69, "预定信息 加载失败，请重新启动--"},
-        {"unwritable file",
+        {"a folder at the CSV path, refused before any item is copied",
          [&] {
              writeList(1, 1);
              sandbox_.setFaults("reset=1");
              std::filesystem::create_directories(home_.file("folder-named.csv"));
          },
-         "folder-named.csv", 73, "CSV文件写入失败"},
+         "folder-named.csv", 73, "保存路径是一个文件夹，请输入CSV文件名："},
         {"picture folder taken by a file",
          [&] {
              writeList(1, 1);
@@ -212,6 +224,7 @@ TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
         const auto result = collect(c.out);
         EXPECT_EQ(result.exitStatus, c.status) << c.name << "\n" << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << "\n" << result.err;
+        EXPECT_TRUE(result.out.empty()) << c.name << ": no item was started\n" << result.out;
     }
 }
 

@@ -70,5 +70,20 @@ TEST(AddressParts, HostNamesThatTheClientTakesAsTheyStand) {
     }
 }
 
+TEST(AddressParts, PasswordsAreNeverShown) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://user:pass@host:8080/vrenqo_api//app2.xml",
+         "http://user:***@host:8080/vrenqo_api//app2.xml"},
+        {"https://u:p:q@host/", "https://u:***@host/"},
+        {"http://user@host/a", "http://user@host/a"},        // no password
+        {"http://host/a?x=1:2@3", "http://host/a?x=1:2@3"},  // "@" after the host is path
+        {"http://host:80/", "http://host:80/"},
+        {"/home/me/options/app2.xml", "/home/me/options/app2.xml"},
+    };
+    for (const auto& [address, shown] : cases) {
+        EXPECT_EQ(withoutPassword(address), shown) << address;
+    }
+}
+
 }  // namespace
 }  // namespace quill

@@ -271,10 +271,27 @@ TEST_F(CollectionRunTest, AStopAfterTheRunHasFinishedLeavesItsFile) {
     EXPECT_EQ(listener_.states_.back().state, RunState::Finishing);
 }
 
+TEST_F(CollectionRunTest, AFolderAtTheCsvPathIsRefusedBeforeAnyWork) {
+    addRows({"1"});
+    std::filesystem::create_directories(folder_.file("folder.csv"));
+    target_ = OutputTarget::fromPath(folder_.file("folder.csv"));
+    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::CsvPathIsFolder, target_.csvPath}));
+    EXPECT_TRUE(listener_.states_.empty());
+    EXPECT_TRUE(recorder_.lines().empty());
+    EXPECT_FALSE(test::fileExists(target_.pictureFolder));
+}
+
 TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     addRows({"1"});
-    std::filesystem::create_directories(folder_.file("folder-named.csv"));
-    target_ = OutputTarget::fromPath(folder_.file("folder-named.csv"));
+    target_ = OutputTarget::fromPath(folder_.file("taken-late.csv"));
+    // A folder appears at the path once the totals are out, when the file is about to be
+    // written.
+    onTarget_ = [&] {
+        std::lock_guard lock(listener_.mutex_);
+        if (listener_.finished_ == 1) {
+            std::filesystem::create_directories(target_.csvPath);
+        }
+    };
     ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_FALSE(listener_.written_);
