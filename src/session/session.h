@@ -88,8 +88,7 @@ class Session {
     Options options_;
     OutputTargetHolder output_;
     std::unique_ptr<CredentialPool> pool_;
-    // Declared after everything its tasks use and before what starts them, so that it is
-    // shut down (joined) before those are destroyed.
+    // The destructor's close() joins every task before any member goes.
     TaskRunner tasks_;
     AddressIntake intake_;
     std::unique_ptr<CollectionController> controller_;
