@@ -22,7 +22,6 @@
 #include <map>
 #include <mutex>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,6 +32,7 @@
 #include "engine/collection_run.h"
 #include "gateway/credential_loader.h"
 #include "gateway/item_get.h"
+#include "support/catalogue_items.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
 
@@ -119,15 +119,6 @@ RunResult collect(SandboxProcess& sandbox, int items, const quill::test::TempFol
     return result;
 }
 
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream in(line);
-    for (std::string cell; std::getline(in, cell, '\t');) {
-        cells.push_back(cell);
-    }
-    return cells;
-}
-
 // One address an item needs; an empty answer is fetched once more, as RetryThenDelete asks.
 struct Fetch {
     std::string address;
@@ -169,10 +160,8 @@ Job neededWork(const SandboxProcess& sandbox, int items) {
             quill::itemGetAddress(id, credential.appKey, credential.appSecret, sandbox.gateway());
         job.items.push_back({{encoded(gateway), false, "<item_get_response>"}});
     }
-    std::istringstream listing(SandboxProcess::get(sandbox.base() + "control/catalogue").body);
-    for (std::string line; std::getline(listing, line);) {
-        const std::vector<std::string> cells = splitTabs(line);
-        if (cells.size() < 3 || cells[0] != "picture") {
+    for (const std::vector<std::string>& cells : quill::test::catalogueLines(sandbox, "picture")) {
+        if (cells.size() < 3) {
             continue;
         }
         const std::string& path = cells[1];

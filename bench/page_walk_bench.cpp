@@ -12,25 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/activity_log.h"
 #include "common/item_list.h"
 #include "intake/address_intake.h"
+#include "support/catalogue_items.h"
 #include "support/sandbox_process.h"
 
 namespace {
-
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream in(line);
-    for (std::string cell; std::getline(in, cell, '\t');) {
-        cells.push_back(cell);
-    }
-    return cells;
-}
 
 // What the sandbox serves for one shop: its page count and the id of every entry, in order.
 struct ShopPlan {
@@ -40,17 +31,17 @@ struct ShopPlan {
 
 ShopPlan shopPlan(const quill::test::SandboxProcess& sandbox, const std::string& shop) {
     ShopPlan plan;
-    std::istringstream listing(
-        quill::test::SandboxProcess::get(sandbox.base() + "control/catalogue").body);
-    for (std::string line; std::getline(listing, line);) {
-        const std::vector<std::string> cells = splitTabs(line);
-        if (cells.size() >= 2 && cells[0] == "shop" && cells[1] == shop) {
+    for (const std::vector<std::string>& cells : quill::test::catalogueLines(sandbox, "shop")) {
+        if (cells.size() >= 2 && cells[1] == shop) {
             for (const std::string& cell : cells) {
                 if (cell.starts_with("pages=")) {
                     plan.pages = std::atoi(cell.c_str() + std::strlen("pages="));
                 }
             }
-        } else if (cells.size() >= 4 && cells[0] == "entry" && cells[1] == shop) {
+        }
+    }
+    for (const std::vector<std::string>& cells : quill::test::catalogueLines(sandbox, "entry")) {
+        if (cells.size() >= 4 && cells[1] == shop) {
             plan.ids.push_back(cells[3]);
         }
     }

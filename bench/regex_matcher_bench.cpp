@@ -22,6 +22,7 @@
 
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
+#include "smoke_flag.h"
 #include "web/regex_matcher.h"
 
 namespace {
@@ -233,15 +234,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     // --smoke: one pass of each engine on each page, to show the whole work is done; no ratios.
-    bool smoke = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0) {
-            smoke = true;
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
-        }
-    }
+    const bool smoke = takeSmokeFlag(argc, argv);
     benchmark::Initialize(&argc, argv);
     for (std::size_t layout = 0; layout < pages().size(); ++layout) {
         const Page& page = pages()[layout];

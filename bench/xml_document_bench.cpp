@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/gbk_text.h"
+#include "smoke_flag.h"
 #include "web/xml_document.h"
 
 namespace {
@@ -424,15 +425,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     // --smoke: a few passes of each, to show every reader does the whole work; no ratios.
-    bool smoke = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0) {
-            smoke = true;
-            std::copy(argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
-        }
-    }
+    const bool smoke = takeSmokeFlag(argc, argv);
     if (!sameReadings()) {
         return 1;
     }

@@ -17,6 +17,7 @@
 
 #include "common/gbk_text.h"
 #include "common/md5_text.h"
+#include "support/catalogue_items.h"
 #include "support/sandbox_process.h"
 
 namespace quill::test {
@@ -88,24 +89,6 @@ std::string errorCode(const std::string& body) {
     static const std::regex code("<error_response><code>(\\d+)</code><msg>([^<]+)</msg>");
     std::smatch m;
     return std::regex_search(body, m, code) ? std::string(m[1]) : std::string("none");
-}
-
-// Lines of /control/catalogue whose first column is kind, split at tabs.
-std::vector<std::vector<std::string>> catalogueLines(const SandboxProcess& sandbox,
-                                                     const std::string& kind) {
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(SandboxProcess::get(sandbox.base() + "control/catalogue").body);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> cells;
-        std::istringstream cellsIn(line);
-        for (std::string cell; std::getline(cellsIn, cell, '\t');) {
-            cells.push_back(cell);
-        }
-        if (!cells.empty() && cells[0] == kind) {
-            lines.push_back(cells);
-        }
-    }
-    return lines;
 }
 
 class SandboxTest : public ::testing::Test {

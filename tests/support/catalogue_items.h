@@ -4,6 +4,8 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/sandbox_process.h"
 
@@ -16,6 +18,11 @@ struct CatalogueItemFacts {
     int mainPictures = 0;
     int propertyPictures = 0;
 };
+
+// The lines of the listing whose first cell is kind ("item", "shop", "entry", "category",
+// "picture"), split at tabs; throws std::runtime_error when the listing cannot be read.
+std::vector<std::vector<std::string>> catalogueLines(const SandboxProcess& sandbox,
+                                                     std::string_view kind);
 
 // By item id; throws std::runtime_error when the listing cannot be read.
 std::map<std::string, CatalogueItemFacts> catalogueItems(const SandboxProcess& sandbox);
