@@ -26,10 +26,14 @@ class RunWaiter : public RunListener {
             terminal_.progress(progress->done, progress->total);
         } else if (const auto* problem = std::get_if<RunProblem>(&event)) {
             printError(userText(problem->problem).text);
+        } else if (const auto* completed = std::get_if<RunCompleted>(&event)) {
+            std::lock_guard lock(mutex_);
+            counts_ = completed->counts;
+            failedListPath_ = completed->failedListPath;
         } else if (const auto* outcome = std::get_if<CsvOutcome>(&event)) {
             std::lock_guard lock(mutex_);
             done_ = true;
-            written_ = outcome->written;
+            outcome_ = *outcome;
             changed_.notify_all();
         }
     }
@@ -44,11 +48,19 @@ class RunWaiter : public RunListener {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return done_ || interrupted_; });
     }
-    // True when the CSV file was written.
-    bool waitForCsv() {
+    // The end of the CSV file, once it came.
+    CsvOutcome waitForCsv() {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return done_; });
-        return written_;
+        return outcome_;
+    }
+    RunCounts counts() {
+        std::lock_guard lock(mutex_);
+        return counts_;
+    }
+    std::string failedListPath() {
+        std::lock_guard lock(mutex_);
+        return failedListPath_;
     }
 
   private:
@@ -56,7 +68,9 @@ class RunWaiter : public RunListener {
     std::mutex mutex_;
     std::condition_variable changed_;
     bool done_ = false;
-    bool written_ = false;
+    CsvOutcome outcome_;
+    RunCounts counts_;
+    std::string failedListPath_;
     bool interrupted_ = false;
 };
 
@@ -85,21 +99,24 @@ int collect(const Arguments& args) {
 
     TerminalLog terminal;
     RunWaiter waiter(terminal);
+    // Before open: loading the credentials may already have something to say.
+    session.log().addListener(&terminal);
     const OpenOutcome opened = session.open(waiter);
     if (opened.status == OpenStatus::NoCredentials) {
+        session.log().removeListener(&terminal);
         printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
         printError("（读取："_gbk + withoutPassword(opened.credentialSource) + "）"_gbk);
         return kNoCredentials;
     }
     session.setOutputTarget(output.target);
     session.itemList().appendAll(list.rows);
-    session.log().addListener(&terminal);
 
     CollectionController& controller = *session.controller();
     watchInterrupts(session.tasks(), [&waiter] { waiter.interrupt(); });
     if (auto problem = controller.startRun()) {
         printError(userText(*problem).text);
         session.close();
+        session.log().removeListener(&terminal);
         return kCannotWrite;  // the path's form was checked above: its folder is what failed
     }
     waiter.waitForEndOrInterrupt();
@@ -111,15 +128,23 @@ int collect(const Arguments& args) {
         session.log().removeListener(&terminal);
         return kInterrupted;
     }
-    const bool written = waiter.waitForCsv();
+    const CsvOutcome csv = waiter.waitForCsv();
     terminal.endProgress();
     session.close();
     session.log().removeListener(&terminal);
-    if (!written) {
+    const std::string failedList = waiter.failedListPath();
+    if (!failedList.empty()) {
+        printError(failedListText(waiter.counts().failure, failedList).text);
+    }
+    if (csv.nothingCopied) {
+        printError(userText(Problem{ProblemCode::NothingCopied, csv.path}).text);
+        return kItemsFailed;
+    }
+    if (!csv.written) {
         return kCannotWrite;
     }
     std::printf("%s\n", gbkToUtf8(output.target.csvPath).c_str());
-    return kOk;
+    return waiter.counts().failure > 0 ? kItemsFailed : kOk;
 }
 
 }  // namespace quill::cli

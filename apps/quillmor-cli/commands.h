@@ -16,6 +16,7 @@ struct Arguments {
 
 // Exit statuses.
 constexpr int kOk = 0;
+constexpr int kItemsFailed = 2;  // the run ended, but some items were not copied
 constexpr int kUsage = 64;
 constexpr int kNoInput = 66;  // the list cannot be read, or gives no rows
 constexpr int kNoCredentials = 69;

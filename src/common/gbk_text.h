@@ -32,4 +32,18 @@ inline std::size_t gbkCharLength(std::string_view text, std::size_t pos) {
     return (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
 }
 
+// The last character boundary at or before pos (pos beyond the text: its end), so that a
+// text cut there never ends in half a character.
+inline std::size_t gbkBoundaryAtOrBefore(std::string_view text, std::size_t pos) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t next = at + gbkCharLength(text, at);
+        if (next > pos) {
+            return at;
+        }
+        at = next;
+    }
+    return text.size();
+}
+
 }  // namespace quill

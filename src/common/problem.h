@@ -21,6 +21,8 @@ enum class ProblemCode {
     AddressNotOpenable,       // detail: the list row's address
     NoCredentials,            // detail: where they were looked for
     StoppedWithoutCsv,        // a run stopped before its end: no CSV file
+    NothingCopied,            // detail: the CSV path, left as it was
+    FailedListUnwritable,     // detail: the failed items' list path
 };
 
 struct Problem {

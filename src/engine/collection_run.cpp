@@ -1,22 +1,27 @@
 #include "engine/collection_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "common/gbk_literal.h"
+#include "common/gbk_search.h"
 #include "common/native_path.h"
 #include "common/time_text.h"
 #include "engine/csv_file.h"
 #include "engine/csv_row.h"
 #include "engine/description.h"
 #include "engine/item_context.h"
+#include "engine/item_failure.h"
 #include "engine/item_fetch.h"
 #include "engine/item_fields.h"
 #include "engine/main_pictures.h"
 #include "engine/picture_file.h"
 #include "engine/run_gate.h"
+#include "intake/list_file.h"
 
 namespace quill {
 namespace {
@@ -39,12 +44,15 @@ struct CollectionController::Run {
     std::atomic<int> itemsDone{0};
     std::atomic<bool> ended{false};
     RunGate gate;
+    RunNotices notices;
 
-    std::mutex csvMutex;  // guards csvBody and successCount together
+    std::mutex csvMutex;  // guards csvBody, successCount and failedRows together
     // The rows in the order their items were completed. Kept row by row, so a long run never
     // holds a doubled buffer of the whole text.
     std::vector<std::string> csvBody;
     int successCount = 0;
+    // The failed items' list rows by row number, for the list that retries them.
+    std::vector<std::pair<int, ItemListRow>> failedRows;
 
     // The next row number from 1, or 0 when none is left.
     int takeNextRow() {
@@ -65,21 +73,33 @@ struct CollectionController::Run {
         gate.output([&] { env.log.append(std::move(line)); });
     }
 
-    void appendCsvRow(const ItemRecord& record) {
+    void recordFailure(int r, const std::optional<ItemListRow>& row) {
+        if (!row) {
+            return;  // its row left the list during the run: nothing to retry
+        }
+        gate.output([&] {
+            std::lock_guard lock(csvMutex);
+            failedRows.emplace_back(r, *row);
+        });
+    }
+
+    void appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const ItemRecord& record) {
         const int version = env.options.read(&OptionsValues::outputVersion);
         if (version != 4 && version != 5) {
+            recordFailure(r, listRow);
             return;
         }
-        const std::string row =
+        const std::string csvRow =
             version == 4 ? csvRow4(record, env.endpoints.mallItemHost) : csvRow5(record);
         gate.output([&] {
             std::lock_guard lock(csvMutex);
-            csvBody.push_back(row);
+            csvBody.push_back(csvRow);
             ++successCount;
         });
     }
 
     void work(int n);
+    void writeFailedList(const std::string& failedPath);
     void processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
                      RegexMatcher& characters);
     void finish(int n, int r);
@@ -116,21 +136,47 @@ void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, Rege
     log(timeText() + "线程："_gbk + std::to_string(n) + "  开始下载 第："_gbk + position(r) +
         " 个宝贝:"_gbk + (row ? row->name : std::string()) + "\r\n");
 
-    ItemContext ctx{n,       r,           rowTotal,      gate,
-                    env.log, env.options, env.endpoints, env.outputTarget().pictureFolder,
-                    xml,     pictures,    characters};
+    ItemFailures failures;
+    ItemContext ctx{n,
+                    r,
+                    rowTotal,
+                    gate,
+                    env.log,
+                    env.options,
+                    env.endpoints,
+                    env.outputTarget().pictureFolder,
+                    xml,
+                    pictures,
+                    characters,
+                    &failures,
+                    env.retryWaits,
+                    &notices};
     ItemRecord record;
     PictureNamer namer;
-    fetchItem(ctx, env.credentials, itemId, env.busyWait);
+    if (std::optional<ItemFailure> failure =
+            fetchItem(ctx, env.credentials, itemId, env.busyWait)) {
+        failures.push_back(std::move(*failure));
+    }
     readItemFields(ctx, itemId, record);
     processDescription(ctx, record);
     downloadMainPictures(ctx, record, namer);
     downloadPropertyPictures(ctx, record, namer);
-    if (!record.title.empty()) {
-        appendCsvRow(record);
+    if (failures.empty() && record.title.empty()) {
+        failures.push_back({FailureCause::NoTitle, "淘宝接口"_gbk, {}});
+    }
+    if (gate.stopped()) {
+        return;  // a stopped item is neither copied nor failed
+    }
+    if (failures.empty()) {
+        appendCsvRow(r, row, record);
+    } else {
+        recordFailure(r, row);
     }
     log(timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk + position(r) +
         " 个宝贝 下载完成！\r\n"_gbk);
+    for (const ItemFailure& failure : failures) {
+        log(failureReasonLine(failure, position(r)));
+    }
     gate.output([&] { listener.runEvent(RunProgress{itemsDone.fetch_add(1) + 1, rowTotal}); });
 }
 
@@ -140,6 +186,8 @@ void CollectionController::Run::finish(int n, int r) {
         std::lock_guard lock(csvMutex);
         counts = {rowTotal, successCount, rowTotal - successCount};
     }
+    const std::string path = env.outputTarget().csvPath;
+    const std::string failedPath = failedListPath(path);
     std::string line = timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk + position(r) +
                        " 个宝贝 下载完成！成功： "_gbk + std::to_string(counts.success) +
                        " 失败："_gbk + std::to_string(counts.failure) + "\r\n";
@@ -148,21 +196,59 @@ void CollectionController::Run::finish(int n, int r) {
     const bool finished = gate.finish([&] {
         ended = true;
         env.log.append(std::move(line));
-        listener.runEvent(RunCompleted{counts});
+        listener.runEvent(RunCompleted{counts, counts.failure > 0 ? failedPath : std::string()});
         listener.runEvent(RunStateChanged{RunState::Finishing, held});
     });
     if (!finished) {
         return;
     }
+    writeFailedList(failedPath);
+    if (counts.success == 0) {
+        // An earlier run's good file is worth more than an empty one.
+        env.log.append(timeText() +
+                       "  没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）："_gbk + path +
+                       "\r\n");
+        listener.runEvent(CsvOutcome{path, false, true});
+        return;
+    }
     // The header follows the page's version at this moment; the rows kept the applied one.
     const int version = env.options.read(&OptionsValues::pendingOutputVersion) == 4 ? 4 : 5;
-    const std::string path = env.outputTarget().csvPath;
     const bool written = writeCsvFile(path, version, csvBody);
     if (!written) {
         env.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
         listener.runEvent(RunProblem{{ProblemCode::CsvWriteFailed, path}});
     }
-    listener.runEvent(CsvOutcome{path, written});
+    listener.runEvent(CsvOutcome{path, written, false});
+}
+
+void CollectionController::Run::writeFailedList(const std::string& failedPath) {
+    std::error_code error;
+    if (failedRows.empty()) {
+        // A list from an earlier run would retry items this one copied.
+        std::filesystem::remove(nativePath(failedPath), error);
+        return;
+    }
+    std::sort(failedRows.begin(), failedRows.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ItemListRow> rows;
+    for (auto& [number, row] : failedRows) {
+        rows.push_back(std::move(row));
+    }
+    if (writeListFile(failedPath, rows)) {
+        env.log.append(timeText() + "  失败的宝贝已保存到："_gbk + failedPath +
+                       "（导入后再点开始采集即可重试）\r\n"_gbk);
+    } else {
+        env.log.append(timeText() + "  失败宝贝列表写入失败："_gbk + failedPath + "\r\n");
+        listener.runEvent(RunProblem{{ProblemCode::FailedListUnwritable, failedPath}});
+    }
+}
+
+std::string failedListPath(const std::string& csvPath) {
+    std::string stem = csvPath;
+    if (stem.size() >= 4 && asciiLower(std::string_view(stem).substr(stem.size() - 4)) == ".csv") {
+        stem.resize(stem.size() - 4);
+    }
+    return stem + ".failed.txt";
 }
 
 CollectionController::CollectionController(RunEnvironment environment, RunListener& listener)

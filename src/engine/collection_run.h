@@ -17,6 +17,7 @@
 #include "common/task_runner.h"
 #include "engine/output_target.h"
 #include "engine/run_events.h"
+#include "engine/transfer_retry.h"
 #include "gateway/credential_pool.h"
 #include "settings/endpoints.h"
 #include "settings/options.h"
@@ -35,7 +36,11 @@ struct RunEnvironment {
     // end sets).
     std::function<OutputTarget()> outputTarget;
     std::chrono::milliseconds busyWait{5000};
+    RetryWaits retryWaits = defaultRetryWaits();
 };
+
+// Beside the CSV file: its name without ".csv" (any letter case) and ".failed.txt".
+std::string failedListPath(const std::string& csvPath);
 
 class CollectionController {
   public:

@@ -4,6 +4,7 @@
 
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
+#include "common/gbk_text.h"
 #include "common/md5_text.h"
 #include "common/percent_encoding.h"
 #include "common/picture_type.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr std::string_view kPicturePattern1 = "<IMG .*?\"http://(.*?)\".*?>";
 constexpr std::string_view kPicturePattern2 = "background=\"\"http://(.*?)\"\"";
 constexpr std::string_view kCharacterPattern = "([\\u4e00-\\u9fa5])";
+
+// File systems take 255 bytes for a name; a long title in UTF-8 goes past that.
+constexpr std::size_t kLongestFolderName = 200;
 
 class PicturePass {
   public:
@@ -34,11 +38,7 @@ class PicturePass {
         for (int i = 1; i <= m; ++i) {
             addresses.push_back(ctx_.pictureMatcher.subMatch(i, 1));
         }
-        std::string itemFolderName = record_.title;
-        for (std::string_view gone : {"/", "\\", "."}) {
-            itemFolderName = replaceAll(itemFolderName, gone, "");
-        }
-        itemFolder_ = ctx_.pictureFolder + "/" + itemFolderName;
+        itemFolder_ = ctx_.pictureFolder + "/" + itemFolderName(record_.title, record_.itemId);
         // A folder is a write like any other: none appears for a stopped run.
         if (!ctx_.gate.checkpoint() || !ctx_.gate.output([&] { createFolder(itemFolder_); })) {
             return;
@@ -55,10 +55,15 @@ class PicturePass {
     }
 
     std::string download(const std::string& address) const {
-        if (!ctx_.gate.checkpoint()) {
-            return {};
-        }
-        return urlRead(address, ctx_.gate.stopToken());
+        std::string bytes;
+        withRetries(ctx_.gate, ctx_.retryWaits, [&] {
+            TransferOutcome ended{TransferEnd::Stopped, 0, {}};
+            if (ctx_.gate.checkpoint()) {
+                bytes = urlRead(address, ctx_.gate.stopToken(), &ended);
+            }
+            return ended;
+        });
+        return bytes;
     }
 
     void rewrite(const std::string& u, const std::string& file) {
@@ -151,6 +156,24 @@ class PicturePass {
 };
 
 }  // namespace
+
+std::string itemFolderName(std::string_view title, std::string_view itemId) {
+    std::string name(title);
+    for (std::string_view gone : {"/", "\\", "."}) {
+        name = replaceAll(name, gone, "");
+    }
+    if (gbkToUtf8(name).size() <= kLongestFolderName) {
+        return name;
+    }
+    // Cut on a character boundary; the id keeps two titles with one beginning apart.
+    const std::string suffix = "_" + std::string(itemId);
+    std::size_t cut = gbkBoundaryAtOrBefore(name, kLongestFolderName);
+    while (cut > 0 && gbkToUtf8(std::string_view(name).substr(0, cut)).size() + suffix.size() >
+                          kLongestFolderName) {
+        cut = gbkBoundaryAtOrBefore(name, cut - 1);
+    }
+    return name.substr(0, cut) + suffix;
+}
 
 std::string cleanDescription(std::string_view desc) {
     std::string text = replaceAll(desc, "\"", "\"\"");

@@ -10,6 +10,12 @@ void ItemContext::logTimed(std::string_view message) const {
     gate.output([&] { log.append(std::move(line)); });
 }
 
+void ItemContext::fail(ItemFailure failure) const {
+    if (failures != nullptr) {
+        failures->push_back(std::move(failure));
+    }
+}
+
 std::string ItemContext::position() const {
     return std::to_string(row) + "/" + std::to_string(total);
 }

@@ -2,17 +2,25 @@
 // What the steps of one item work with: the worker's own objects, the run's shared services
 // and the position of the item in the run.
 
+#include <atomic>
 #include <string>
 
 #include "common/activity_log.h"
+#include "engine/item_failure.h"
 #include "engine/item_record.h"
 #include "engine/run_gate.h"
+#include "engine/transfer_retry.h"
 #include "settings/endpoints.h"
 #include "settings/options.h"
 #include "web/regex_matcher.h"
 #include "web/xml_document.h"
 
 namespace quill {
+
+// What a run says once, not once per item.
+struct RunNotices {
+    std::atomic<bool> noUsableCredential{false};
+};
 
 struct ItemContext {
     int worker = 0;  // 1 to 5
@@ -28,9 +36,15 @@ struct ItemContext {
     RegexMatcher& pictureMatcher;
     RegexMatcher& characterMatcher;
 
+    // Where the steps put why the item was not copied; none given: not kept.
+    ItemFailures* failures = nullptr;
+    RetryWaits retryWaits = defaultRetryWaits();
+    RunNotices* notices = nullptr;
+
     // Appends TimeText and the message, unless the run has been stopped.
     void logTimed(std::string_view message) const;
     std::string position() const;  // "r/N"
+    void fail(ItemFailure failure) const;
 };
 
 }  // namespace quill

@@ -8,19 +8,59 @@
 namespace quill {
 namespace {
 
-void attempt(const ItemContext& ctx, const AppCredential& credential, const std::string& itemId) {
+std::string gatewayName() {
+    return "淘宝接口"_gbk;
+}
+
+// One call, tried again while its fault may clear; the answer is left in ctx.xml. Nothing
+// when the answer is the gateway's XML, whatever it says.
+std::optional<ItemFailure> call(const ItemContext& ctx, const AppCredential& credential,
+                                const std::string& itemId) {
     const std::string address = itemGetAddress(itemId, credential.appKey, credential.appSecret,
                                                ctx.endpoints.gatewayAddress);
     std::string body;
-    if (ctx.gate.checkpoint()) {
-        HttpFetchOptions options;
-        options.stop = ctx.gate.stopToken();
-        body = httpFetch(address, options);
-    }
+    const TransferOutcome outcome = withRetries(ctx.gate, ctx.retryWaits, [&] {
+        TransferOutcome ended{TransferEnd::Stopped, 0, {}};
+        body.clear();
+        if (ctx.gate.checkpoint()) {
+            HttpFetchOptions options;
+            options.stop = ctx.gate.stopToken();
+            options.outcome = &ended;
+            body = httpFetch(address, options);
+        }
+        return ended;
+    });
     if (const std::size_t zero = body.find('\0'); zero != std::string::npos) {
         body.resize(zero);
     }
     ctx.xml.load(body);
+    if (!outcome.answered() || outcome.httpStatus >= 400) {
+        return transferFailure(outcome, gatewayName());
+    }
+    if (body.empty()) {
+        return ItemFailure{FailureCause::NoAnswer, gatewayName(), {}};
+    }
+    const std::string root = ctx.xml.rootName();
+    if (root != "item_get_response" && root != "error_response") {
+        return ItemFailure{FailureCause::NotGatewayXml, gatewayName(), {}};
+    }
+    return std::nullopt;
+}
+
+std::string errorText(const ItemContext& ctx) {
+    std::string text = "code="_gbk + ctx.xml.textAt("@1/code") + " msg=" + ctx.xml.textAt("@1/msg");
+    if (const std::string sub = ctx.xml.textAt("@1/sub_code"); !sub.empty()) {
+        text += " sub_code=" + sub;
+    }
+    return text;
+}
+
+ItemFailure noUsableCredential(const ItemContext& ctx) {
+    if (ctx.notices != nullptr && !ctx.notices->noUsableCredential.exchange(true)) {
+        ctx.logTimed(
+            "  没有可用的App参数了：其余的宝贝都将失败，请检查app2.xml中的appkey和appsecret\r\n"_gbk);
+    }
+    return ItemFailure{FailureCause::NoUsableCredential, gatewayName(), {}};
 }
 
 }  // namespace
@@ -30,44 +70,82 @@ bool isItemError(const std::string& code, const std::string& subCode) {
            gbkContains(subCode, "item-is-delete") || gbkContains(subCode, "ITEM_NOT_FOUND");
 }
 
-FetchOutcome fetchItem(const ItemContext& ctx, CredentialPool& pool, const std::string& itemId,
-                       std::chrono::milliseconds busyWait) {
-    const int size = pool.size();
-    if (size == 0) {
-        ctx.xml.load("");
-        return FetchOutcome::Answered;
+bool isKeyError(const std::string& code) {
+    static constexpr std::string_view kCodes[] = {"11", "12", "13", "24", "25", "28", "29"};
+    for (std::string_view known : kCodes) {
+        if (code == known) {
+            return true;
+        }
     }
+    return false;
+}
+
+std::optional<ItemFailure> fetchItem(const ItemContext& ctx, CredentialPool& pool,
+                                     const std::string& itemId,
+                                     std::chrono::milliseconds busyWait) {
+    const int size = pool.size();
     int k = pool.currentIndex();
     if (k < 1 || k > size) {
         k = 1;
     }
-    attempt(ctx, pool.entry(k), itemId);
+    if (size > 0 && !pool.usable(k)) {
+        k = pool.nextUsable(k);
+    }
+    if (size == 0 || k == 0) {
+        ctx.xml.load("");
+        return noUsableCredential(ctx);
+    }
+    std::optional<ItemFailure> problem = call(ctx, pool.entry(k), itemId);
     for (;;) {
+        if (ctx.gate.stopped()) {
+            return std::nullopt;
+        }
+        if (problem) {
+            return problem;
+        }
         const std::string message = ctx.xml.textAt("@1/msg");
-        if (message.empty() || ctx.gate.stopped()) {
+        const std::string code = ctx.xml.textAt("@1/code");
+        if (message.empty() && code.empty()) {
             break;
         }
-        if (isItemError(ctx.xml.textAt("@1/code"), ctx.xml.textAt("@1/sub_code"))) {
+        if (isItemError(code, ctx.xml.textAt("@1/sub_code"))) {
             ctx.logTimed("  线程："_gbk + std::to_string(ctx.worker) + "  第："_gbk +
                          ctx.position() + " 个宝贝 淘宝接口答复："_gbk + message +
                          " 宝贝不存在或参数无效，已跳过\r\n"_gbk);
-            return FetchOutcome::ItemRefused;
+            return ItemFailure{FailureCause::ItemNotFound, gatewayName(), errorText(ctx)};
         }
-        k = k == size ? 1 : k + 1;
-        attempt(ctx, pool.entry(k), itemId);
+        if (code == "31") {
+            return ItemFailure{FailureCause::ClockOff, gatewayName(), errorText(ctx)};
+        }
+        if (isKeyError(code)) {
+            // Its position, never its value: the key is half of a secret pair.
+            if (pool.markUnusable(k)) {
+                ctx.logTimed("  第"_gbk + std::to_string(k) + "组App参数无法使用（"_gbk +
+                             errorText(ctx) + "），本次运行不再使用\r\n"_gbk);
+            }
+            k = pool.nextUsable(k);
+            if (k == 0) {
+                return noUsableCredential(ctx);
+            }
+            problem = call(ctx, pool.entry(k), itemId);
+            continue;
+        }
+        k = pool.nextUsable(k);
+        if (k == 0) {
+            return noUsableCredential(ctx);
+        }
+        problem = call(ctx, pool.entry(k), itemId);
         ctx.logTimed("  通过当前App参数调用'淘宝官方接口'失败！正在尝试下一组App\r\n"_gbk);
-        if (k == size) {
+        if (k == pool.lastUsable()) {
             ctx.logTimed(
                 " ####################淘宝接口忙,请点'暂停'按钮5分钟后再点'继续'按钮接着处理\r\n"_gbk);
             if (!ctx.gate.sleepFor(busyWait)) {
-                break;
+                return std::nullopt;
             }
         }
     }
-    if (!ctx.gate.stopped()) {
-        pool.setCurrentIndex(k);
-    }
-    return FetchOutcome::Answered;
+    pool.setCurrentIndex(k);
+    return std::nullopt;
 }
 
 }  // namespace quill

@@ -1,20 +1,8 @@
 #include "engine/main_pictures.h"
 
 #include "common/gbk_literal.h"
-#include "web/url_read.h"
 
 namespace quill {
-namespace {
-
-void storePicture(const ItemContext& ctx, const std::string& address, const std::string& name) {
-    if (!ctx.gate.checkpoint()) {
-        return;
-    }
-    const std::string bytes = urlRead(address, ctx.gate.stopToken());
-    writePictureFile(ctx, ctx.pictureFolder + "/" + name + ".tbi", bytes);
-}
-
-}  // namespace
 
 void downloadMainPictures(const ItemContext& ctx, ItemRecord& r, PictureNamer& namer) {
     r.pictureList.clear();
@@ -28,7 +16,7 @@ void downloadMainPictures(const ItemContext& ctx, ItemRecord& r, PictureNamer& n
         r.pictureList += name + (version == 4 ? ":0:" : ":1:") + std::to_string(k - 1) + ":|;";
         const std::string address =
             ctx.xml.textAt("item_get_response/item/item_imgs/@" + std::to_string(k) + "/url");
-        storePicture(ctx, address, name);
+        storePicture(ctx, address, ctx.pictureFolder + "/" + name + ".tbi");
     }
     ctx.logTimed("  下载完毕 第："_gbk + ctx.position() + "  个宝贝   宝贝主图数据！\r\n"_gbk);
 }
@@ -44,7 +32,7 @@ void downloadPropertyPictures(const ItemContext& ctx, ItemRecord& r, PictureName
         const int version = ctx.options.read(&OptionsValues::pendingOutputVersion);
         r.pictureList +=
             name + (version == 4 ? ":1:0:" : ":2:0:") + ctx.xml.textAt(path + "/properties") + "|;";
-        storePicture(ctx, ctx.xml.textAt(path + "/url"), name);
+        storePicture(ctx, ctx.xml.textAt(path + "/url"), ctx.pictureFolder + "/" + name + ".tbi");
     }
     ctx.logTimed("  下载完毕 第："_gbk + ctx.position() + "  个宝贝   销售属性图片数据！\r\n"_gbk);
 }

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <thread>
 
+#include "common/gbk_literal.h"
 #include "common/md5_text.h"
 #include "common/native_path.h"
 #include "common/time_text.h"
+#include "web/url_read.h"
 
 namespace quill {
 
@@ -24,14 +26,50 @@ bool createFolderWithParents(std::string_view gbkFolder) {
     return std::filesystem::is_directory(path, error);
 }
 
-void writePictureFile(const ItemContext& ctx, std::string_view gbkFile, std::string_view bytes) {
+bool writePictureFile(const ItemContext& ctx, std::string_view gbkFile, std::string_view bytes) {
     if (!ctx.gate.checkpoint()) {
-        return;
+        return true;
     }
+    bool written = true;
     ctx.gate.output([&] {
-        std::ofstream out(nativePath(gbkFile), std::ios::binary | std::ios::trunc);
+        const std::string path = nativePath(gbkFile);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            written = false;
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
     });
+    if (!written) {
+        ctx.fail({FailureCause::PictureUnwritable, "图片"_gbk, std::string(gbkFile)});
+    }
+    return written;
+}
+
+bool storePicture(const ItemContext& ctx, const std::string& address, std::string_view gbkFile) {
+    std::string bytes;
+    const TransferOutcome outcome = withRetries(ctx.gate, ctx.retryWaits, [&] {
+        TransferOutcome ended{TransferEnd::Stopped, 0, {}};
+        if (ctx.gate.checkpoint()) {
+            bytes = urlRead(address, ctx.gate.stopToken(), &ended);
+        }
+        return ended;
+    });
+    if (ctx.gate.stopped()) {
+        return true;
+    }
+    const std::string subject = "图片 "_gbk + shortAddress(address);
+    if (!outcome.answered() || outcome.httpStatus >= 400) {
+        ctx.fail(transferFailure(outcome, subject));
+        return false;
+    }
+    if (bytes.empty()) {
+        ctx.fail({FailureCause::PictureEmpty, subject, {}});
+        return false;
+    }
+    return writePictureFile(ctx, gbkFile, bytes);
 }
 
 std::string PictureNamer::next(std::string_view title, std::string_view itemId) {

@@ -14,9 +14,14 @@ void createFolder(std::string_view gbkPath);
 // Creates the folder with any missing parents (GBK path); true when it is a folder afterwards.
 bool createFolderWithParents(std::string_view gbkPath);
 
-// Writes the bytes as the whole file, unless the run has been stopped. A failed write is not
-// reported: the picture is then missing beside the CSV file.
-void writePictureFile(const ItemContext& ctx, std::string_view gbkPath, std::string_view bytes);
+// Writes the bytes as the whole file, unless the run has been stopped. False only when the
+// file could not be written whole; a partial file is removed.
+bool writePictureFile(const ItemContext& ctx, std::string_view gbkPath, std::string_view bytes);
+
+// Downloads a picture (tried again while its fault may clear) and stores it. A picture that
+// cannot be had or written is one of the item's failures, named by its short address.
+// True when the file was stored (or the run stopped).
+bool storePicture(const ItemContext& ctx, const std::string& address, std::string_view gbkPath);
 
 // Names the pictures of one item: the MD5 of the millisecond stamp, the title and the id.
 // Two names of one item never share a stamp: when the clock has not moved since the previous

@@ -39,12 +39,16 @@ struct RunCounts {
 // Every item has ended: the totals, before the CSV file is written.
 struct RunCompleted {
     RunCounts counts;
+    // Where the failed items' list rows go, beside the CSV file; empty without failures.
+    std::string failedListPath;
 };
 
 // The CSV file has been written (or not): the last event of a completed run.
 struct CsvOutcome {
     std::string path;
     bool written = false;
+    // Not one item was copied: the file was left as it was (or not made), never emptied.
+    bool nothingCopied = false;
 };
 
 // Something the user must be told about (a CSV file that could not be written).

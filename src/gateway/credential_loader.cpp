@@ -22,7 +22,9 @@ CredentialLoad loadCredentials(const Endpoints& endpoints, const std::string& pr
         bytes << in.rdbuf();
         document = bytes.str();
     }
-    load.entries = parseCredentialList(document);
+    CredentialList list = parseCredentialList(document);
+    load.entries = std::move(list.entries);
+    load.incomplete = list.incomplete;
     return load;
 }
 

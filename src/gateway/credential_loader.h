@@ -11,6 +11,7 @@ namespace quill {
 
 struct CredentialLoad {
     std::vector<AppCredential> entries;  // empty: the program cannot start
+    int incomplete = 0;                  // entries left out for a blank key or secret
     std::string source;                  // the address or file read (GBK), for messages
 };
 

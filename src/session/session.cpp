@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include "common/gbk_literal.h"
+#include "common/time_text.h"
 #include "engine/output_target.h"
 #include "gateway/credential_loader.h"
 #include "intake/spreadsheet.h"
@@ -18,6 +20,11 @@ Session::~Session() {
 
 OpenOutcome Session::open(RunListener& listener) {
     const CredentialLoad load = loadCredentials(endpoints_, folder_);
+    if (load.incomplete > 0) {
+        // Never the entries themselves: a secret must not reach any output.
+        log_.append(timeText() + "  已略过 "_gbk + std::to_string(load.incomplete) +
+                    " 组缺少appkey或appsecret的App参数\r\n"_gbk);
+    }
     if (load.entries.empty()) {
         return {OpenStatus::NoCredentials, load.source};
     }

@@ -1,8 +1,11 @@
 #include "shell/completion_window.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+
+#include "shell/qt_text.h"
 
 namespace quill::shell {
 namespace {
@@ -27,12 +30,27 @@ CompletionWindow::CompletionWindow(QWidget* parent)
     total_ = line(QStringLiteral("completionTotal"), QPoint(40, 32), this);
     success_ = line(QStringLiteral("completionSuccess"), QPoint(40, 56), this);
     failure_ = line(QStringLiteral("completionFailure"), QPoint(40, 80), this);
+    failedList_ = new QLabel(this);
+    failedList_->setObjectName(QStringLiteral("completionFailedList"));
+    failedList_->setGeometry(QRect(8, 104, 196, 40));
+    failedList_->setWordWrap(true);
 }
 
-void CompletionWindow::showCounts(const RunCounts& counts) {
+void CompletionWindow::showCompletion(const RunCompleted& completion) {
+    showCounts(completion.counts, completion.failedListPath);
+}
+
+void CompletionWindow::showCounts(const RunCounts& counts, const std::string& failedListPath) {
     total_->setText(QStringLiteral("下载总数： ") + QString::number(counts.total));
     success_->setText(QStringLiteral("成功下载： ") + QString::number(counts.success));
     failure_->setText(QStringLiteral("下载失败： ") + QString::number(counts.failure));
+    // The name alone fits the window; the whole path is a hover away and in the log.
+    const QString path = fromGbk(failedListPath);
+    failedList_->setText(path.isEmpty()
+                             ? QString()
+                             : QStringLiteral("失败的宝贝已存入 ") + QFileInfo(path).fileName() +
+                                   QStringLiteral("，导入后可重试"));
+    failedList_->setToolTip(path);
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
         const QSize screenSize = screen->geometry().size();

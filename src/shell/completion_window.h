@@ -15,12 +15,15 @@ class CompletionWindow : public QWidget {
   public:
     explicit CompletionWindow(QWidget* parent = nullptr);
 
-    void showCounts(const RunCounts& counts);
+    // The counts and, after failures, the list that retries them.
+    void showCounts(const RunCounts& counts, const std::string& failedListPath = {});
+    void showCompletion(const RunCompleted& completion);
 
   private:
     QLabel* total_;
     QLabel* success_;
     QLabel* failure_;
+    QLabel* failedList_;
 };
 
 }  // namespace quill::shell

@@ -79,7 +79,7 @@ void Program::connectWindows() {
         }
     });
     connect(&bridge_, &RunBridge::progress, window_.get(), &MainWindow::showRunProgress);
-    connect(&bridge_, &RunBridge::completed, completion_.get(), &CompletionWindow::showCounts);
+    connect(&bridge_, &RunBridge::completed, completion_.get(), &CompletionWindow::showCompletion);
     connect(&bridge_, &RunBridge::problem, this,
             [this](const Problem& problem) { desktop_.message(userText(problem)); });
 

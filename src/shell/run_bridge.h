@@ -19,7 +19,7 @@ class RunBridge : public QObject, public RunListener {
   signals:
     void stateChanged(quill::RunStateChanged change);
     void progress(int done, int total);
-    void completed(quill::RunCounts counts);
+    void completed(quill::RunCompleted completion);
     void problem(quill::Problem problem);
 
   private:

@@ -36,6 +36,11 @@ UserText userText(const Problem& problem) {
             return {"预定信息 加载失败，请重新启动--"_gbk, "提示"_gbk};
         case ProblemCode::StoppedWithoutCsv:
             return {"已停止：CSV 文件没有写出。"_gbk, "提示"_gbk};
+        case ProblemCode::NothingCopied:
+            return {"没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）：\r\n"_gbk + detail,
+                    "提示"_gbk};
+        case ProblemCode::FailedListUnwritable:
+            return {"失败宝贝列表写入失败，无法写入文件：\r\n"_gbk + detail, "提示"_gbk};
     }
     return {};
 }
@@ -48,6 +53,12 @@ UserText userText(Notice notice) {
             return {"宝贝列表已经成功导出！"_gbk, "信息："_gbk};
     }
     return {};
+}
+
+UserText failedListText(int failures, const std::string& path) {
+    return {std::to_string(failures) + " 个宝贝采集失败，已存入："_gbk + path +
+                "（导入后再采集即可重试）"_gbk,
+            "提示"_gbk};
 }
 
 UserText listImportedText(bool readable, int skippedLines) {

@@ -23,6 +23,9 @@ enum class Notice {
 };
 UserText userText(Notice notice);
 
+// After a run with failures: how many, and the list file that retries them.
+UserText failedListText(int failures, const std::string& path);
+
 // The outcome of reading a list file for the user: unreadable, or imported with the number
 // of lines skipped.
 UserText listImportedText(bool readable, int skippedLines);

@@ -13,6 +13,8 @@
 #include <stop_token>
 #include <string>
 
+#include "web/transfer_outcome.h"
+
 namespace quill::curl {
 
 // True once libcurl is initialised for the process; the first caller, from any thread,
@@ -72,6 +74,9 @@ CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<vo
 // the client cannot take, or the client failing in itself. Any other error is a transfer
 // that ended early, with whatever arrived.
 bool endedWithoutAnswer(CURLcode result);
+
+// How the transfer that libcurl ended with result went (the status read from the handle).
+TransferOutcome outcomeOf(CURL* easy, CURLcode result);
 
 // Puts the easy handle on the process-wide cookie store with the cookie engine on: stored
 // cookies go out, the answer's cookies are kept.

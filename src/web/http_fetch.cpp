@@ -30,25 +30,35 @@ void writeReceived(const HttpFetchOptions& options, std::string_view block) {
     }
 }
 
+void report(const HttpFetchOptions& options, TransferEnd end, std::string detail = {}) {
+    if (options.outcome != nullptr) {
+        *options.outcome = TransferOutcome{end, 0, std::move(detail)};
+    }
+}
+
 }  // namespace
 
 std::string httpFetch(std::string_view address, const HttpFetchOptions& options) {
     const bool post = sameVerb(options.httpMethod, "POST");
     if (!post && !options.httpMethod.empty() && !sameVerb(options.httpMethod, "GET")) {
+        report(options, TransferEnd::Unusable, "unknown verb");
         return {};
     }
     if (options.stop.stop_requested()) {
+        report(options, TransferEnd::Stopped);
         return {};
     }
     const AddressParts parts = splitAddress(address);
     if (!isHostName(parts.host)) {
         // No such machine: an answer without a body, as for a name that does not resolve.
         writeReceived(options, {});
+        report(options, TransferEnd::CannotConnect, "no such host name");
         return {};
     }
     const WebLimits limits = webLimits();
     curl::Easy easy = curl::makeEasy(limits.maxBodyBytes);
     if (!easy) {
+        report(options, TransferEnd::Unusable, "no HTTP client");
         return {};
     }
     CURL* h = easy.get();
@@ -103,6 +113,7 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
         }
     }
     if (!listMade) {
+        report(options, TransferEnd::Unusable, "out of memory");
         return {};
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -120,6 +131,9 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
     curl::Answer answer(limits.maxBodyBytes);
     answer.attachTo(h);
     const CURLcode result = curl::perform(h, options.stop, options.pumpEvents);
+    if (options.outcome != nullptr) {
+        *options.outcome = curl::outcomeOf(h, result);
+    }
     if (curl::endedWithoutAnswer(result)) {
         return {};
     }

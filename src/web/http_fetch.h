@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/transfer_outcome.h"
+
 namespace quill {
 
 struct HttpFetchOptions {
@@ -44,6 +46,8 @@ struct HttpFetchOptions {
     bool storeCookies = false;
     // A stop request ends the call at once with empty bytes.
     std::stop_token stop;
+    // When given: how the call ended, also when it never went out.
+    TransferOutcome* outcome = nullptr;
 };
 
 // The answer's body, whatever the HTTP status; a transfer that breaks off or a refused

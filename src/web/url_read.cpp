@@ -6,10 +6,14 @@
 
 namespace quill {
 
-std::string urlRead(std::string_view address, std::stop_token stop) {
+std::string urlRead(std::string_view address, std::stop_token stop, TransferOutcome* outcome) {
+    TransferOutcome unused;
+    TransferOutcome& ended = outcome != nullptr ? *outcome : unused;
+    ended = TransferOutcome{TransferEnd::Stopped, 0, {}};
     if (stop.stop_requested()) {
         return {};
     }
+    ended = TransferOutcome{TransferEnd::Unusable, 0, "no HTTP client"};
     const WebLimits limits = webLimits();
     curl::Easy easy = curl::makeEasy(limits.maxBodyBytes);
     if (!easy) {
@@ -31,13 +35,9 @@ std::string urlRead(std::string_view address, std::stop_token stop) {
 
     curl::Answer answer(limits.maxBodyBytes);
     answer.attachTo(h);
-    if (curl::perform(h, stop, {}) != CURLE_OK) {
-        return {};
-    }
+    ended = curl::outcomeOf(h, curl::perform(h, stop, {}));
     // An error page is not the picture: stored, it would be a broken file referenced as one.
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) {
+    if (!ended.answered() || ended.httpStatus >= 400) {
         return {};
     }
     return std::move(answer.body);

@@ -5,13 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "web/transfer_outcome.h"
+
 namespace quill {
 
 // An HTTP/1.0 GET of address with the single header line "Accept: */*": no user agent, no
 // cookies, no proxy; redirects followed. The whole body, or empty bytes when the transfer
 // fails in any way, including an error status (400 and above), the time-outs of webLimits()
 // (30 s to connect, 120 s in all), a stop request and a body beyond webLimits().maxBodyBytes.
-// Safe to call from several threads at once.
-std::string urlRead(std::string_view address, std::stop_token stop = {});
+// Safe to call from several threads at once. outcome, when given, says how the transfer ended.
+std::string urlRead(std::string_view address, std::stop_token stop = {},
+                    TransferOutcome* outcome = nullptr);
 
 }  // namespace quill

@@ -12,6 +12,7 @@
 #include "common/gbk_text.h"
 #include "common/text_between.h"
 #include "engine/csv_row.h"
+#include "intake/list_file.h"
 #include "support/csv_reader.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
@@ -38,9 +39,11 @@ class RecordingListener : public RunListener {
             done_ = e->done;
         } else if (const auto* e = std::get_if<RunCompleted>(&event)) {
             counts_ = e->counts;
+            failedListPath_ = e->failedListPath;
             ++finished_;
         } else if (const auto* e = std::get_if<CsvOutcome>(&event)) {
             written_ = e->written;
+            nothingCopied_ = e->nothingCopied;
             ended_ = true;
             changed_.notify_all();
         } else if (const auto* e = std::get_if<RunProblem>(&event)) {
@@ -53,7 +56,9 @@ class RecordingListener : public RunListener {
     }
     bool waitForEnd() {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 30s, [&] { return ended_; });
+        const bool ended = changed_.wait_for(lock, 30s, [&] { return ended_; });
+        ended_ = false;  // ready for the next run
+        return ended;
     }
 
     std::mutex mutex_;
@@ -63,7 +68,9 @@ class RecordingListener : public RunListener {
     RunCounts counts_;
     int finished_ = 0;
     int done_ = 0;
+    std::string failedListPath_;
     bool written_ = false;
+    bool nothingCopied_ = false;
     bool ended_ = false;
 };
 
@@ -161,13 +168,51 @@ TEST_F(CollectionRunTest, EveryRowOnceThenTheTotalsAndTheFile) {
     EXPECT_TRUE(test::fileExists(target_.pictureFolder));
 }
 
-TEST_F(CollectionRunTest, NothingSucceedsStillWritesTheHeader) {
-    addRows({"untitled-1"});
-    options_.update([](OptionsValues& v) { v.pendingOutputVersion = 5; });
+TEST_F(CollectionRunTest, RunThatCopiedNothingKeepsTheEarlierFile) {
+    folder_.write("out.csv", "an earlier run's rows");
+    addRows({"untitled-1", "untitled-2"});
     ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
-    EXPECT_EQ(test::readFile(target_.csvPath), csvHeader(5));
-    EXPECT_EQ(listener_.counts_.success, 0);
+    EXPECT_EQ(test::readFile(target_.csvPath), "an earlier run's rows");
+    EXPECT_FALSE(listener_.written_);
+    EXPECT_TRUE(listener_.nothingCopied_);
+    EXPECT_EQ(listener_.counts_.failure, 2);
+    EXPECT_EQ(linesContaining("没有采集成功的宝贝"), 1);
+    EXPECT_EQ(linesContaining("  失败原因："), 2);
+}
+
+// The failed items' rows go beside the CSV file in list order, in the list file's format, so
+// that importing it retries exactly them; a later run without failures takes it away.
+TEST_F(CollectionRunTest, FailedItemsAreListedForARetry) {
+    for (const char* id : {"1", "untitled-2", "3", "untitled-4"}) {
+        list_.append(
+            {std::string("name-") + id, "9.50", std::string("http://x/item.htm?id=") + id, id});
+    }
+    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    const std::string failedPath = folder_.file("out.failed.txt");
+    EXPECT_EQ(listener_.failedListPath_, failedPath);
+    const ListFileContent failed = readListFile(failedPath);
+    ASSERT_EQ(failed.rows.size(), 2u);
+    EXPECT_EQ(failed.rows[0], list_.rowAt(1).value());
+    EXPECT_EQ(failed.rows[1], list_.rowAt(3).value());
+    EXPECT_EQ(test::readFile(failedPath), listFileText(failed.rows));
+    EXPECT_EQ(linesContaining("  失败原因：第：2/4 个宝贝 淘宝接口 答复中没有宝贝标题"), 1);
+
+    controller().waitForWorkers();
+    list_.clear();
+    addRows({"1"});
+    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    EXPECT_FALSE(test::fileExists(failedPath));
+    EXPECT_EQ(listener_.failedListPath_, "");
+}
+
+TEST(FailedListPath, ReplacesTheCsvEndingOrAddsItsOwn) {
+    EXPECT_EQ(failedListPath("/a/shop.csv"), "/a/shop.failed.txt");
+    EXPECT_EQ(failedListPath("/a/shop.CSV"), "/a/shop.failed.txt");
+    EXPECT_EQ(failedListPath("/a/shop"), "/a/shop.failed.txt");
+    EXPECT_EQ(failedListPath("/a.csv/shop.txt"), "/a.csv/shop.txt.failed.txt");
 }
 
 TEST_F(CollectionRunTest, EmptyListOrPathStartsNothing) {
@@ -284,11 +329,11 @@ TEST_F(CollectionRunTest, AFolderAtTheCsvPathIsRefusedBeforeAnyWork) {
 TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     addRows({"1"});
     target_ = OutputTarget::fromPath(folder_.file("taken-late.csv"));
-    // A folder appears at the path once the totals are out, when the file is about to be
+    // A folder appears at the path once every item is done, when the file is about to be
     // written.
     onTarget_ = [&] {
         std::lock_guard lock(listener_.mutex_);
-        if (listener_.finished_ == 1) {
+        if (listener_.done_ == 1) {
             std::filesystem::create_directories(target_.csvPath);
         }
     };

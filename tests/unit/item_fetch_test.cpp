@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "common/gbk_text.h"
 #include "common/text_between.h"
 #include "support/item_context_fixture.h"
 #include "support/scripted_http_server.h"
+#include "web/web_limits.h"
 
 namespace quill {
 namespace {
@@ -25,7 +27,13 @@ const std::string kNoItem =
     "service error</msg><sub_code>isv.item-not-exist:invalid-numIid</sub_code>"
     "</error_response>";
 
-// A gateway that refuses the keys it is told to and answers the others.
+std::string errorAnswer(const std::string& code, const std::string& msg) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><error_response><code>" + code +
+           "</code><msg>" + msg + "</msg><sub_code>isv.x</sub_code></error_response>";
+}
+
+// A gateway that refuses the keys it is told to and answers the others; the first answers
+// can be scripted.
 class ItemFetch : public test::ItemContextFixture {
   protected:
     ItemFetch()
@@ -33,6 +41,14 @@ class ItemFetch : public test::ItemContextFixture {
               const std::string key = textBetween(request.requestLine, "app_key=", "&");
               std::lock_guard lock(mutex_);
               keysAsked_ += key + " ";
+              if (!firstReplies_.empty()) {
+                  test::ServerReply reply = firstReplies_.front();
+                  firstReplies_.erase(firstReplies_.begin());
+                  return reply;
+              }
+              if (const auto refusal = keyAnswers_.find(key); refusal != keyAnswers_.end()) {
+                  return test::httpAnswer(200, refusal->second);
+              }
               if (refusedKeys_.count(key)) {
                   return test::httpAnswer(200, kRefused);
               }
@@ -56,6 +72,8 @@ class ItemFetch : public test::ItemContextFixture {
     }
 
     std::mutex mutex_;
+    std::vector<test::ServerReply> firstReplies_;
+    std::map<std::string, std::string> keyAnswers_;
     std::set<std::string> refusedKeys_;
     std::string answer_ = kGood;
     std::string keysAsked_;
@@ -66,7 +84,7 @@ class ItemFetch : public test::ItemContextFixture {
 };
 
 TEST_F(ItemFetch, GoodAnswerNeedsOneAttempt) {
-    EXPECT_EQ(fetchItem(context(), pool_, "1", 1ms), FetchOutcome::Answered);
+    EXPECT_EQ(fetchItem(context(), pool_, "1", 1ms), std::nullopt);
     EXPECT_EQ(keysAsked(), "k1 ");
     EXPECT_EQ(logText(), "");
     EXPECT_EQ(pool_.currentIndex(), 1);
@@ -110,17 +128,119 @@ TEST_F(ItemFetch, AllRefusedKeepsCyclingUntilStopped) {
 
 TEST_F(ItemFetch, ItemThatDoesNotExistEndsAtOnce) {
     answer_ = kNoItem;
-    EXPECT_EQ(fetchItem(context(), pool_, "1", 1ms), FetchOutcome::ItemRefused);
+    const auto failure = fetchItem(context(), pool_, "1", 1ms);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->cause, FailureCause::ItemNotFound);
     EXPECT_EQ(keysAsked(), "k1 ");
     EXPECT_EQ(count(kNext), 0);
     EXPECT_NE(logText().find("Remote service error"), std::string::npos);
 }
 
-TEST_F(ItemFetch, NoAnswerCountsAsAnsweredWithEmptyFields) {
+// Faults of the transfer: those that may clear are tried again (three calls in all), answers
+// that say no are not; none of them moves to another key.
+TEST_F(ItemFetch, TransferFaultsFailTheItemAfterTheirRetries) {
+    struct Case {
+        const char* name;
+        std::vector<test::ServerReply> replies;
+        FailureCause cause;
+        const char* detail;
+        const char* keysAsked;
+    };
+    const std::string html = "<html><body>login</body></html>";
+    const Case cases[] = {
+        {"5xx every time",
+         {test::httpAnswer(503, "busy"), test::httpAnswer(502, "x"), test::httpAnswer(500, "y")},
+         FailureCause::HttpStatus,
+         "500",
+         "k1 k1 k1 "},
+        {"4xx at once", {test::httpAnswer(404, "gone")}, FailureCause::HttpStatus, "404", "k1 "},
+        {"block page", {test::httpAnswer(200, html)}, FailureCause::NotGatewayXml, "", "k1 "},
+        {"cut-off XML",
+         {test::httpAnswer(200, kGood.substr(0, kGood.size() / 2))},
+         FailureCause::NotGatewayXml,
+         "",
+         "k1 "},
+        {"empty body", {test::httpAnswer(200, "")}, FailureCause::NoAnswer, "", "k1 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex_);
+            firstReplies_ = c.replies;
+            keysAsked_.clear();
+        }
+        ItemContext ctx = context();
+        ctx.retryWaits = {1ms, 1ms};
+        const auto failure = fetchItem(ctx, pool_, "1", 1ms);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->cause, c.cause);
+        EXPECT_EQ(failure->detail, c.detail);
+        EXPECT_EQ(keysAsked(), c.keysAsked);
+        EXPECT_EQ(pool_.currentIndex(), 1);
+    }
+}
+
+TEST_F(ItemFetch, FaultThatClearsOnRetryGivesTheAnswer) {
+    firstReplies_ = {test::httpAnswer(503, "busy"), test::silence()};
+    ItemContext ctx = context();
+    ctx.retryWaits = {1ms, 1ms};
+    ScopedWebLimits limits(WebLimits{.httpFetchTimeout = 300ms});
+    EXPECT_EQ(fetchItem(ctx, pool_, "1", 1ms), std::nullopt);
+    EXPECT_EQ(keysAsked(), "k1 k1 k1 ");
+    EXPECT_EQ(xml_.textAt("item_get_response/item/title"), "t");
+}
+
+TEST_F(ItemFetch, UnreachableGatewaySaysCannotConnect) {
     endpoints_.gatewayAddress = "http://127.0.0.1:1/router/rest?";
-    EXPECT_EQ(fetchItem(context(), pool_, "1", 1ms), FetchOutcome::Answered);
-    EXPECT_EQ(xml_.textAt("@1/msg"), "");
+    ItemContext ctx = context();
+    ctx.retryWaits = {1ms, 1ms};
+    const auto failure = fetchItem(ctx, pool_, "1", 1ms);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->cause, FailureCause::CannotConnect);
     EXPECT_EQ(logText(), "");
+}
+
+// A key refused for good is marked, named by its position and passed over by every later
+// fetch; with none left every item fails at once, said once per run.
+TEST_F(ItemFetch, KeyRefusedForGoodIsPassedOverFromThenOn) {
+    keyAnswers_["k1"] = errorAnswer("25", "Invalid signature");
+    RunNotices notices;
+    ItemContext ctx = context();
+    ctx.notices = &notices;
+    EXPECT_EQ(fetchItem(ctx, pool_, "1", 1ms), std::nullopt);
+    EXPECT_EQ(fetchItem(ctx, pool_, "2", 1ms), std::nullopt);
+    EXPECT_EQ(keysAsked(), "k1 k2 k2 ");
+    EXPECT_EQ(count("第1组App参数无法使用"), 1);
+    EXPECT_EQ(logText().find("s1"), std::string::npos) << "a secret in the log";
+    EXPECT_FALSE(pool_.usable(1));
+
+    keyAnswers_["k2"] = errorAnswer("29", "Invalid app key");
+    keyAnswers_["k3"] = errorAnswer("11", "Insufficient isv permissions");
+    for (const char* id : {"3", "4"}) {
+        const auto failure = fetchItem(ctx, pool_, id, 1ms);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->cause, FailureCause::NoUsableCredential);
+    }
+    EXPECT_EQ(keysAsked(), "k1 k2 k2 k2 k3 ");
+    EXPECT_EQ(count("没有可用的App参数了"), 1);
+    EXPECT_EQ(count(kBusy), 0);
+}
+
+TEST_F(ItemFetch, RefusedTimestampSaysTheClockIsOff) {
+    answer_ = errorAnswer("31", "Invalid timestamp");
+    const auto failure = fetchItem(context(), pool_, "1", 1ms);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->cause, FailureCause::ClockOff);
+    EXPECT_EQ(keysAsked(), "k1 ");
+    EXPECT_TRUE(pool_.usable(1));
+}
+
+TEST_F(ItemFetch, NoCredentialsFailsWithoutACall) {
+    CredentialPool none;
+    const auto failure = fetchItem(context(), none, "1", 1ms);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->cause, FailureCause::NoUsableCredential);
+    EXPECT_EQ(keysAsked(), "");
 }
 
 TEST(ItemErrors, OnlyItemAndParameterErrorsAreFinal) {
@@ -130,6 +250,25 @@ TEST(ItemErrors, OnlyItemAndParameterErrorsAreFinal) {
     EXPECT_TRUE(isItemError("15", "isv.ITEM_NOT_FOUND"));
     EXPECT_FALSE(isItemError("7", ""));
     EXPECT_FALSE(isItemError("25", "isv.invalid-signature"));
+}
+
+TEST(KeyErrors, PermissionSignatureAndKeyRefusalsOnly) {
+    for (const char* code : {"11", "12", "13", "24", "25", "28", "29"}) {
+        EXPECT_TRUE(isKeyError(code)) << code;
+    }
+    for (const char* code : {"7", "10", "15", "31", "40", "41", ""}) {
+        EXPECT_FALSE(isKeyError(code)) << code;
+    }
+}
+
+TEST(CredentialList, EntriesWithoutKeyOrSecretAreLeftOutAndCounted) {
+    const CredentialList list = parseCredentialList(
+        "<apps><app appkey=\"a\" appsecret=\"x\"/><app appkey=\"b\"/>"
+        "<app appkey=\" \" appsecret=\"y\"/><app appkey=\"c\" appsecret=\"z\"/></apps>");
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].appKey, "a");
+    EXPECT_EQ(list.entries[1].appKey, "c");
+    EXPECT_EQ(list.incomplete, 2);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -12,6 +14,8 @@
 
 namespace quill {
 namespace {
+
+using namespace std::chrono_literals;
 
 // A clock that moves one millisecond every time it is read.
 class TickingClock : public Clock {
@@ -70,8 +74,11 @@ TEST_F(MainPictures, ListsMainThenPropertyPicturesAndStoresEachAsTbi) {
         v.outputVersion = 4;
         v.pendingOutputVersion = 4;
     });
-    downloadMainPictures(context(), record_, namer_);
-    downloadPropertyPictures(context(), record_, namer_);
+    ItemFailures failures;
+    ItemContext ctx = context();
+    ctx.failures = &failures;
+    downloadMainPictures(ctx, record_, namer_);
+    downloadPropertyPictures(ctx, record_, namer_);
     const auto list = entries();
     ASSERT_EQ(list.size(), 5u) << record_.pictureList;
     const std::regex main("([0-9a-f]{32}):0:([0-2]):\\|;");
@@ -84,13 +91,15 @@ TEST_F(MainPictures, ListsMainThenPropertyPicturesAndStoresEachAsTbi) {
             EXPECT_EQ(m[2], std::to_string(i));
         }
         names.insert(m[1]);
-        EXPECT_TRUE(test::fileExists(pictureFolder_ + "/" + m[1].str() + ".tbi"));
+        EXPECT_EQ(test::fileExists(pictureFolder_ + "/" + m[1].str() + ".tbi"), i != 1) << i;
     }
     EXPECT_EQ(names.size(), 5u) << "every picture has a name of its own";
     const std::string first = list[0].substr(0, 32);
     EXPECT_EQ(test::readFile(pictureFolder_ + "/" + first + ".tbi"), "bytes of /a.jpg");
-    EXPECT_EQ(test::readFile(pictureFolder_ + "/" + list[1].substr(0, 32) + ".tbi"), "")
-        << "a picture that comes back empty still gets its file";
+    // An empty picture is no picture: no empty file, and the item cannot count as copied.
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].cause, FailureCause::PictureEmpty);
+    EXPECT_NE(failures[0].subject.find("/none.jpg"), std::string::npos);
     EXPECT_NE(logText().find("  正在下载 第：3/3  张 宝贝主图数据... \r\n"), std::string::npos);
     EXPECT_NE(logText().find("  下载完毕 第：2/3  个宝贝   销售属性图片数据！\r\n"),
               std::string::npos);
@@ -107,6 +116,53 @@ TEST_F(MainPictures, UnsavedVersionChangeReachesOnlyThePropertyEntries) {
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[0].substr(32), ":0:0:|;");
     EXPECT_EQ(list[3].substr(32, 5), ":2:0:");
+}
+
+// A picture's transfer is tried again while its fault may clear; what is still missing after
+// that, or cannot be written, is a failure of the item and leaves no file.
+TEST_F(MainPictures, PictureFaultsAreRetriedThenFailTheItem) {
+    struct Case {
+        const char* name;
+        std::vector<int> statuses;  // of the answers in turn, the picture's bytes with 200
+        bool folderMissing;
+        std::optional<FailureCause> failure;
+        int requests;
+    };
+    const Case cases[] = {
+        {"503 then the picture", {503, 200}, false, std::nullopt, 2},
+        {"5xx three times", {503, 500, 502}, false, FailureCause::HttpStatus, 3},
+        {"404 at once", {404}, false, FailureCause::HttpStatus, 1},
+        {"file cannot be written", {200}, true, FailureCause::PictureUnwritable, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> asked{0};
+        test::ScriptedHttpServer server([&](const test::RecordedRequest&) {
+            const int n = asked++;
+            const int status = n < static_cast<int>(c.statuses.size()) ? c.statuses[n] : 200;
+            return test::httpAnswer(status, status == 200 ? "picture" : "error page");
+        });
+        xml_.load("<item_get_response><item><item_imgs><item_img><url>" +
+                  server.address("/only.jpg") +
+                  "</url></item_img></item_imgs></item>"
+                  "</item_get_response>");
+        pictureFolder_ = c.folderMissing ? folder_.file("not-made") : folder_.path();
+        ItemFailures failures;
+        ItemContext ctx = context();
+        ctx.failures = &failures;
+        ctx.retryWaits = {1ms, 1ms};
+        downloadMainPictures(ctx, record_, namer_);
+        EXPECT_EQ(asked.load(), c.requests);
+        const std::string file = pictureFolder_ + "/" + record_.pictureList.substr(0, 32) + ".tbi";
+        if (c.failure) {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(failures[0].cause, *c.failure);
+            EXPECT_FALSE(test::fileExists(file));
+        } else {
+            EXPECT_TRUE(failures.empty());
+            EXPECT_EQ(test::readFile(file), "picture");
+        }
+    }
 }
 
 TEST(PictureNamer, NamesHashTheMillisecondStampTitleAndIdAndNeverRepeat) {

@@ -47,6 +47,9 @@ TEST(UserTexts, EveryCodeHasItsTextCaptionAndDetail) {
          "预定信息 加载失败，请重新启动--",
          "提示"},
         {{ProblemCode::StoppedWithoutCsv, ""}, "已停止：CSV 文件没有写出。", "提示"},
+        {{ProblemCode::NothingCopied, "/h/shop.csv"},
+         "没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）：\r\n/h/shop.csv",
+         "提示"},
     };
     for (const Case& c : cases) {
         const UserText shown = userText(c.problem);

@@ -1,0 +1,50 @@
+#pragma once
+// Why an item was not copied. Every failed item gets one line per failure, after its other
+// lines, so that a seller never meets a failure count without its cause.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/transfer_outcome.h"
+
+namespace quill {
+
+enum class FailureCause {
+    TimedOut,
+    CannotConnect,
+    ConnectionBroken,
+    HttpStatus,  // detail: the status
+    AnswerTooLarge,
+    AddressUnusable,     // detail: the client's words
+    NoAnswer,            // an empty body
+    NotGatewayXml,       // an HTML page (a block or login page) or cut-off XML
+    GatewayError,        // detail: code, msg and sub_code as the gateway gave them
+    ItemNotFound,        // detail: the gateway's msg
+    NoUsableCredential,  // every app key is missing or refused for good
+    ClockOff,            // the gateway refused the call's timestamp
+    NoTitle,             // an answer without the item's title
+    PictureEmpty,        // the picture answered with no bytes
+    PictureUnwritable,   // detail: the file
+};
+
+struct ItemFailure {
+    FailureCause cause;
+    std::string subject;  // GBK: what failed ("淘宝接口" or the picture's shortened address)
+    std::string detail;   // GBK
+};
+
+using ItemFailures = std::vector<ItemFailure>;
+
+// The failure of a transfer that did not bring a usable answer (not answered, or an HTTP
+// error status), for the named subject.
+ItemFailure transferFailure(const TransferOutcome& outcome, std::string subject);
+
+// A picture's address short enough for a log line: host, "…" and the file name.
+std::string shortAddress(std::string_view address);
+
+// The line for one failure of the item at position "r/N": starts with "  失败原因：",
+// ends with CR LF.
+std::string failureReasonLine(const ItemFailure& failure, std::string_view position);
+
+}  // namespace quill

@@ -1,0 +1,32 @@
+#pragma once
+// How an HTTP transfer ended, for the reason a failed item or picture gives and for the
+// choice whether it is worth trying again.
+
+#include <string>
+
+namespace quill {
+
+enum class TransferEnd {
+    Answered,       // an answer came, whatever its status
+    TimedOut,       // the time-out passed first
+    CannotConnect,  // the name did not resolve, or the connection was refused or unreachable
+    Broken,         // the connection broke off before the whole answer was in
+    Stopped,        // the run was stopped
+    TooLarge,       // the body went beyond the size limit
+    Unusable,       // an address the client cannot take, or the client failing in itself
+};
+
+struct TransferOutcome {
+    TransferEnd end = TransferEnd::Answered;
+    long httpStatus = 0;  // of the last answer, 0 when none came
+    std::string detail;   // the client's own words for a failed transfer (ASCII)
+
+    bool answered() const { return end == TransferEnd::Answered; }
+    // A fault that may be gone a moment later: worth another try.
+    bool transient() const {
+        return end == TransferEnd::TimedOut || end == TransferEnd::CannotConnect ||
+               end == TransferEnd::Broken || (answered() && httpStatus >= 500 && httpStatus < 600);
+    }
+};
+
+}  // namespace quill
