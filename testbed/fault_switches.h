@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -40,14 +41,18 @@ struct FaultSettings {
     std::string pictureMatch;  // the picture fault hits paths containing this; empty = all
     bool vendorEmpty = false;  // the vendor's app2.xml answers with an empty body
     int stallSeconds = 120;    // the longest a stalled answer waits
+    // App key -> the refusal code its correctly signed calls get.
+    std::map<std::string, int> keyErrors;
+    int clockSkewSeconds = 0;  // added to the gateway's clock when it checks a time stamp
 };
 
 class FaultSwitches {
   public:
-    // Sets one switch by its control name (latency_ms, refuse_key, call_limit, stall_items,
-    // truncate_items, error500_items, picture_fault, picture_match, vendor_empty,
-    // stall_seconds) or "reset" (every switch off). Returns an error text for an unknown name
-    // or a bad value, else the empty text. Every change releases the answers now stalled.
+    // Sets one switch by its control name (latency_ms, refuse_key, key_error,
+    // clock_skew_seconds, call_limit, stall_items, truncate_items, error500_items,
+    // picture_fault, picture_match, vendor_empty, stall_seconds) or "reset" (every switch off).
+    // Returns an error text for an unknown name or a bad value, else the empty text. Every
+    // change releases the answers now stalled.
     std::string apply(std::string_view name, std::string_view value);
 
     FaultSettings settings() const;

@@ -49,8 +49,8 @@ GatewayReply GatewayService::answer(const std::string& target) {
         return {500, "text/html", serverErrorPage()};
     }
 
-    const CheckedCall call =
-        checkGatewayCall(params, credentials_, std::time(nullptr), timeWindowSeconds_);
+    const CheckedCall call = checkGatewayCall(
+        params, credentials_, std::time(nullptr) + faults.clockSkewSeconds, timeWindowSeconds_);
     std::optional<GatewayError> error = call.error;
     const CatalogueItem* item = nullptr;
     if (!error) {
@@ -59,9 +59,11 @@ GatewayReply GatewayService::answer(const std::string& target) {
             std::lock_guard lock(mutex_);
             calls = ++callsByKey_[call.appKey];
         }
-        if (!faults.refusedKey.empty() && call.appKey == faults.refusedKey) {
-            error = GatewayError{11, "Insufficient ISV Permissions",
-                                 "isv.permission-api-package-limit", "scope ids is 11655"};
+        const auto keyError = faults.keyErrors.find(call.appKey);
+        if (keyError != faults.keyErrors.end()) {
+            error = platformRefusal(keyError->second);
+        } else if (!faults.refusedKey.empty() && call.appKey == faults.refusedKey) {
+            error = platformRefusal(11);
         } else if (faults.callLimit > 0 && calls > faults.callLimit) {
             error = GatewayError{7, "App Call Limited", "accesscontrol.limited-by-app-access-count",
                                  "This ban will last for 60 more seconds"};

@@ -35,6 +35,10 @@ constexpr const char* kUsage = R"(usage: quillmor-sandbox [options]
 fault switches (also at run time: POST /control?name=value&..., GET /control to read):
   --latency-ms N          latency_ms      added before every answer (not /control)
   --refuse-key KEY        refuse_key      this app key is always refused (code 11)
+  --key-error KEY:CODE,.. key_error       calls with KEY are refused with CODE: 11, 12, 13,
+                                          24, 25, 28, 29 or 31
+  --clock-skew-seconds N  clock_skew_seconds  the gateway's clock is N seconds off (may be
+                                          negative) when it checks time stamps
   --call-limit N          call_limit      gateway calls per key before code 7; 0 = none
   --stall-items IDS       stall_items     ids ("a,b" or "*") whose gateway calls never answer
   --truncate-items IDS    truncate_items  ids whose answer XML is cut in half
