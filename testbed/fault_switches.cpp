@@ -123,6 +123,14 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
         ok = parseCount(value, s.callLimit);
     } else if (name == "stall_items") {
         s.stallItems = parseIds(value);
+    } else if (name == "flaky_items") {
+        s.flakyItems = parseIds(value);
+    } else if (name == "unavailable_items") {
+        s.unavailableItems = parseIds(value);
+    } else if (name == "flaky_times") {
+        ok = parseCount(value, s.flakyTimes);
+    } else if (name == "block_page_items") {
+        s.blockPageItems = parseIds(value);
     } else if (name == "truncate_items") {
         s.truncateItems = parseIds(value);
     } else if (name == "error500_items") {
@@ -147,9 +155,27 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
     if (!ok) {
         return "bad value for " + std::string(name) + ": " + std::string(value);
     }
+    // Setting a "first N" switch anew (or its count) starts its calls from nothing.
+    if (name == "reset" || name == "flaky_items" || name == "flaky_times") {
+        flakySeen_.clear();
+    }
+    if (name == "reset" || name == "unavailable_items" || name == "flaky_times") {
+        unavailableSeen_.clear();
+    }
     ++generation_;
     wake_.notify_all();
     return {};
+}
+
+bool FaultSwitches::flakyCall(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    return settings_.flakyItems.contains(id) && ++flakySeen_[id] <= settings_.flakyTimes;
+}
+
+bool FaultSwitches::unavailableCall(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    return settings_.unavailableItems.contains(id) &&
+           ++unavailableSeen_[id] <= settings_.flakyTimes;
 }
 
 FaultSettings FaultSwitches::settings() const {
@@ -172,6 +198,10 @@ std::string FaultSwitches::describe() const {
     text += "clock_skew_seconds=" + std::to_string(s.clockSkewSeconds) + "\n";
     text += "call_limit=" + std::to_string(s.callLimit) + "\n";
     text += "stall_items=" + idsText(s.stallItems) + "\n";
+    text += "flaky_items=" + idsText(s.flakyItems) + "\n";
+    text += "unavailable_items=" + idsText(s.unavailableItems) + "\n";
+    text += "flaky_times=" + std::to_string(s.flakyTimes) + "\n";
+    text += "block_page_items=" + idsText(s.blockPageItems) + "\n";
     text += "truncate_items=" + idsText(s.truncateItems) + "\n";
     text += "error500_items=" + idsText(s.error500Items) + "\n";
     text += "picture_fault=" + pictureFault + "\n";

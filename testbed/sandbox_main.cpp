@@ -41,6 +41,13 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
                                           negative) when it checks time stamps
   --call-limit N          call_limit      gateway calls per key before code 7; 0 = none
   --stall-items IDS       stall_items     ids ("a,b" or "*") whose gateway calls never answer
+  --flaky-items IDS       flaky_items     the first flaky_times gateway calls of each id
+                                          stall like stall_items, later ones answer
+  --unavailable-items IDS unavailable_items  the first flaky_times calls of each id get 503
+                                          and an HTML page, later ones answer
+  --flaky-times N         flaky_times     failed calls per id of the two above (default 1),
+                                          counted from when either switch was set
+  --block-page-items IDS  block_page_items  ids answered 200 with an HTML verification page
   --truncate-items IDS    truncate_items  ids whose answer XML is cut in half
   --error500-items IDS    error500_items  ids answered with status 500 and an HTML page
   --picture-fault MODE    picture_fault   none, stall, reset, empty or 404

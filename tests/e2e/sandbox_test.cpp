@@ -443,6 +443,14 @@ TEST_F(SandboxTest, EachSwitchChangesTheRawAnswerUntilReset) {
         // Within the time window a skewed clock still accepts the call.
         {"clock_skew_seconds=300", "clock_skew_seconds=300", gatewayCall(0, item), 200, "text/xml",
          "<item_get_response>", "none"},
+        {"flaky_items=" + item, "flaky_items=" + item, gatewayCall(0, item), 0, "", "", "none"},
+        {"unavailable_items=41000000002," + item, "unavailable_items=41000000001,41000000002",
+         gatewayCall(0, item), 503, "text/html", "<h1>503 Service Temporarily Unavailable</h1>",
+         "none"},
+        {"unavailable_items=41000000002", "unavailable_items=41000000002", gatewayCall(0, item),
+         200, "text/xml", "<item_get_response>", "none"},
+        {"block_page_items=*", "block_page_items=*", gatewayCall(0, item), 200,
+         "text/html; charset=utf-8", "<form id=\"login-form\"", "none"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sandbox.setFaults("reset=1&" + c.faults)) << c.faults;
@@ -461,15 +469,70 @@ TEST_F(SandboxTest, EachSwitchChangesTheRawAnswerUntilReset) {
     }
 }
 
+// What a client's retry meets: the first calls fail, the same calls later answer, and
+// setting the switch again starts the count anew.
+TEST_F(SandboxTest, FirstCallsFailThenTheSameCallsAnswer) {
+    ASSERT_FALSE(pairs.empty());
+    const auto gatewayCall = [&](const std::string& id) {
+        const Params params = itemCall(pairs[0].appKey, id);
+        return sandbox.gateway() + queryOf(params, signOf(params, pairs[0].appSecret));
+    };
+    const std::string first = gatewayCall("41000000001");
+    const std::string second = gatewayCall("41000000002");
+    struct Step {
+        std::string address;
+        int status;  // 0: no answer within a second
+    };
+    struct Case {
+        std::string setup;   // posted with reset=1 before the switch
+        std::string faults;  // the switch, posted once more at the end
+        std::vector<Step> steps;
+        std::string counter;  // on /control after the steps
+        std::string count;
+    };
+    const Case cases[] = {
+        {"flaky_times=2&stall_seconds=60",
+         "flaky_items=41000000001",
+         {{first, 0}, {first, 0}, {first, 200}, {first, 200}},
+         "calls.item.41000000001",
+         "4"},
+        {"flaky_times=2",
+         "unavailable_items=41000000001,41000000002",
+         {{first, 503}, {first, 503}, {first, 200}, {second, 503}, {second, 503}, {second, 200}},
+         "calls.item.41000000002",
+         "3"},
+        {"", "unavailable_items=*", {{first, 503}, {first, 200}}, "answers.item", "1"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sandbox.setFaults("reset=1&" + c.setup + "&" + c.faults)) << c.faults;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            const RawReply reply = getRaw(step.address, step.status == 0 ? 1 : 10);
+            EXPECT_EQ(reply.status, step.status) << c.faults << ", step " << i;
+            if (step.status == 200) {
+                EXPECT_EQ(errorCode(reply.body), "none") << c.faults << ", step " << i;
+                EXPECT_FALSE(reply.body.empty()) << c.faults << ", step " << i;
+            }
+        }
+        EXPECT_EQ(sandbox.controlValue(c.counter), c.count) << c.faults;
+        ASSERT_TRUE(sandbox.setFaults(c.faults));
+        const Step& again = c.steps.front();
+        EXPECT_EQ(getRaw(again.address, again.status == 0 ? 1 : 10).status, again.status)
+            << c.faults << " set again";
+    }
+}
+
 TEST_F(SandboxTest, BadSwitchValuesAreRefusedAndChangeNothing) {
     ASSERT_TRUE(sandbox.setFaults("key_error=21380001:25"));
-    for (const char* bad : {"key_error=21380001", "key_error=:25", "key_error=21380001:30",
-                            "key_error=21380002:29,21380001:7", "key_error=21380001:25x",
-                            "clock_skew_seconds=soon", "clock_skew_seconds=5s"}) {
+    for (const char* bad :
+         {"key_error=21380001", "key_error=:25", "key_error=21380001:30",
+          "key_error=21380002:29,21380001:7", "key_error=21380001:25x", "clock_skew_seconds=soon",
+          "clock_skew_seconds=5s", "flaky_times=-1", "flaky_times=twice"}) {
         EXPECT_FALSE(sandbox.setFaults(bad)) << bad;
     }
     EXPECT_EQ(sandbox.controlValue("key_error"), "21380001:25");
     EXPECT_EQ(sandbox.controlValue("clock_skew_seconds"), "0");
+    EXPECT_EQ(sandbox.controlValue("flaky_times"), "1");
     ASSERT_TRUE(sandbox.setFaults("key_error="));
     EXPECT_EQ(sandbox.controlValue("key_error"), "");
 }
