@@ -99,8 +99,9 @@ std::string idsText(const ItemIdSet& set) {
 }
 
 constexpr std::pair<PictureFault, std::string_view> kPictureFaults[] = {
-    {PictureFault::None, "none"},   {PictureFault::Stall, "stall"},  {PictureFault::Reset, "reset"},
-    {PictureFault::Empty, "empty"}, {PictureFault::NotFound, "404"},
+    {PictureFault::None, "none"},    {PictureFault::Stall, "stall"},
+    {PictureFault::Reset, "reset"},  {PictureFault::Empty, "empty"},
+    {PictureFault::NotFound, "404"}, {PictureFault::Unavailable503Once, "503once"},
 };
 
 }  // namespace
@@ -162,6 +163,9 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
     if (name == "reset" || name == "unavailable_items" || name == "flaky_times") {
         unavailableSeen_.clear();
     }
+    if (name == "reset" || name == "picture_fault" || name == "picture_match") {
+        picturesSeen_.clear();
+    }
     ++generation_;
     wake_.notify_all();
     return {};
@@ -170,6 +174,11 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
 bool FaultSwitches::flakyCall(const std::string& id) {
     std::lock_guard lock(mutex_);
     return settings_.flakyItems.contains(id) && ++flakySeen_[id] <= settings_.flakyTimes;
+}
+
+bool FaultSwitches::firstPictureRequest(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return ++picturesSeen_[path] == 1;
 }
 
 bool FaultSwitches::unavailableCall(const std::string& id) {

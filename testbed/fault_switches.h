@@ -28,6 +28,8 @@ enum class PictureFault {
     Reset,     // half the bytes, then the connection is cut
     Empty,     // 200 with an empty body
     NotFound,  // 404
+    // 503 for the first request of each path, then the picture.
+    Unavailable503Once,
 };
 
 struct FaultSettings {
@@ -77,6 +79,9 @@ class FaultSwitches {
     // true while it is among the first flaky_times calls of that id since the switch was set.
     bool flakyCall(const std::string& id);
     bool unavailableCall(const std::string& id);
+    // Counts one request of a picture path hit by picture_fault=503once; true for the first
+    // since picture_fault or picture_match was set.
+    bool firstPictureRequest(const std::string& path);
 
     // Holds the calling request for up to stallSeconds; returns early when a switch changes
     // or the sandbox shuts down.
@@ -89,9 +94,11 @@ class FaultSwitches {
     mutable std::mutex mutex_;
     mutable std::condition_variable wake_;
     FaultSettings settings_;
-    // Calls per id under the "first N" switches since each was set.
+    // Calls per id (requests per picture path) under the "first N" switches since each was
+    // set.
     std::map<std::string, int> flakySeen_;
     std::map<std::string, int> unavailableSeen_;
+    std::map<std::string, int> picturesSeen_;
     std::uint64_t generation_ = 0;
     bool shutDown_ = false;
     mutable std::atomic<long> requests_{0};

@@ -428,6 +428,9 @@ TEST_F(SandboxTest, EachSwitchChangesTheRawAnswerUntilReset) {
         std::string piece;  // in the body
         std::string code;   // the gateway's error code, "none" without one
     };
+    const auto pictures = catalogueLines(sandbox, "picture");
+    ASSERT_GE(pictures.size(), 2u);
+    const std::string pictureHit = "picture_fault=503once&picture_match=" + pictures[0][1];
     const std::string keyErrors = "key_error=" + key1 + ":29," + key0 + ":25";
     const std::string keysShown = "key_error=" + key0 + ":25," + key1 + ":29";
     const Case cases[] = {
@@ -451,6 +454,10 @@ TEST_F(SandboxTest, EachSwitchChangesTheRawAnswerUntilReset) {
          200, "text/xml", "<item_get_response>", "none"},
         {"block_page_items=*", "block_page_items=*", gatewayCall(0, item), 200,
          "text/html; charset=utf-8", "<form id=\"login-form\"", "none"},
+        {pictureHit, "picture_fault=503once", sandbox.base() + pictures[0][1].substr(1), 503,
+         "text/html", "<h1>503 Service Temporarily Unavailable</h1>", "none"},
+        {pictureHit, "picture_match=" + pictures[0][1], sandbox.base() + pictures[1][1].substr(1),
+         200, "image/", "", "none"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sandbox.setFaults("reset=1&" + c.faults)) << c.faults;
@@ -479,6 +486,10 @@ TEST_F(SandboxTest, FirstCallsFailThenTheSameCallsAnswer) {
     };
     const std::string first = gatewayCall("41000000001");
     const std::string second = gatewayCall("41000000002");
+    const auto pictures = catalogueLines(sandbox, "picture");
+    ASSERT_GE(pictures.size(), 2u);
+    const std::string picture = sandbox.base() + pictures[0][1].substr(1);
+    const std::string otherPicture = sandbox.base() + pictures[1][1].substr(1);
     struct Step {
         std::string address;
         int status;  // 0: no answer within a second
@@ -487,7 +498,7 @@ TEST_F(SandboxTest, FirstCallsFailThenTheSameCallsAnswer) {
         std::string setup;   // posted with reset=1 before the switch
         std::string faults;  // the switch, posted once more at the end
         std::vector<Step> steps;
-        std::string counter;  // on /control after the steps
+        std::string counter;  // on /control after the steps, unless empty
         std::string count;
     };
     const Case cases[] = {
@@ -502,6 +513,11 @@ TEST_F(SandboxTest, FirstCallsFailThenTheSameCallsAnswer) {
          "calls.item.41000000002",
          "3"},
         {"", "unavailable_items=*", {{first, 503}, {first, 200}}, "answers.item", "1"},
+        {"",
+         "picture_fault=503once",
+         {{picture, 503}, {picture, 200}, {otherPicture, 503}, {otherPicture, 200}, {picture, 200}},
+         "",
+         ""},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sandbox.setFaults("reset=1&" + c.setup + "&" + c.faults)) << c.faults;
@@ -514,7 +530,9 @@ TEST_F(SandboxTest, FirstCallsFailThenTheSameCallsAnswer) {
                 EXPECT_FALSE(reply.body.empty()) << c.faults << ", step " << i;
             }
         }
-        EXPECT_EQ(sandbox.controlValue(c.counter), c.count) << c.faults;
+        if (!c.counter.empty()) {
+            EXPECT_EQ(sandbox.controlValue(c.counter), c.count) << c.faults;
+        }
         ASSERT_TRUE(sandbox.setFaults(c.faults));
         const Step& again = c.steps.front();
         EXPECT_EQ(getRaw(again.address, again.status == 0 ? 1 : 10).status, again.status)
@@ -527,7 +545,7 @@ TEST_F(SandboxTest, BadSwitchValuesAreRefusedAndChangeNothing) {
     for (const char* bad :
          {"key_error=21380001", "key_error=:25", "key_error=21380001:30",
           "key_error=21380002:29,21380001:7", "key_error=21380001:25x", "clock_skew_seconds=soon",
-          "clock_skew_seconds=5s", "flaky_times=-1", "flaky_times=twice"}) {
+          "clock_skew_seconds=5s", "flaky_times=-1", "flaky_times=twice", "picture_fault=503"}) {
         EXPECT_FALSE(sandbox.setFaults(bad)) << bad;
     }
     EXPECT_EQ(sandbox.controlValue("key_error"), "21380001:25");
