@@ -1,6 +1,9 @@
 #include "fault_switches.h"
 
 #include <charconv>
+#include <utility>
+
+#include "gateway_answer.h"
 
 namespace quill::sandbox {
 namespace {
@@ -9,6 +12,16 @@ bool parseCount(std::string_view text, int& out) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size() || value < 0) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool parseSigned(std::string_view text, int& out) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
         return false;
     }
     out = value;
@@ -43,6 +56,37 @@ ItemIdSet parseIds(std::string_view text) {
     return set;
 }
 
+// "KEY:CODE,KEY:CODE,..." where CODE is one of the platform's refusals; the empty text clears
+// the map. Leaves out untouched on a bad piece.
+bool parseKeyErrors(std::string_view text, std::map<std::string, int>& out) {
+    std::map<std::string, int> keys;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view piece = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        if (piece.empty()) {
+            continue;
+        }
+        const std::size_t colon = piece.rfind(':');
+        int code = 0;
+        if (colon == std::string_view::npos || colon == 0 ||
+            !parseCount(piece.substr(colon + 1), code) || !platformRefusal(code)) {
+            return false;
+        }
+        keys[std::string(piece.substr(0, colon))] = code;
+    }
+    out = std::move(keys);
+    return true;
+}
+
+std::string keyErrorsText(const std::map<std::string, int>& keys) {
+    std::string text;
+    for (const auto& [key, code] : keys) {
+        text += (text.empty() ? "" : ",") + key + ":" + std::to_string(code);
+    }
+    return text;
+}
+
 std::string idsText(const ItemIdSet& set) {
     if (set.all) {
         return "*";
@@ -55,8 +99,9 @@ std::string idsText(const ItemIdSet& set) {
 }
 
 constexpr std::pair<PictureFault, std::string_view> kPictureFaults[] = {
-    {PictureFault::None, "none"},   {PictureFault::Stall, "stall"},  {PictureFault::Reset, "reset"},
-    {PictureFault::Empty, "empty"}, {PictureFault::NotFound, "404"},
+    {PictureFault::None, "none"},    {PictureFault::Stall, "stall"},
+    {PictureFault::Reset, "reset"},  {PictureFault::Empty, "empty"},
+    {PictureFault::NotFound, "404"}, {PictureFault::Unavailable503Once, "503once"},
 };
 
 }  // namespace
@@ -71,10 +116,22 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
         ok = parseCount(value, s.latencyMs);
     } else if (name == "refuse_key") {
         s.refusedKey = std::string(value);
+    } else if (name == "key_error") {
+        ok = parseKeyErrors(value, s.keyErrors);
+    } else if (name == "clock_skew_seconds") {
+        ok = parseSigned(value, s.clockSkewSeconds);
     } else if (name == "call_limit") {
         ok = parseCount(value, s.callLimit);
     } else if (name == "stall_items") {
         s.stallItems = parseIds(value);
+    } else if (name == "flaky_items") {
+        s.flakyItems = parseIds(value);
+    } else if (name == "unavailable_items") {
+        s.unavailableItems = parseIds(value);
+    } else if (name == "flaky_times") {
+        ok = parseCount(value, s.flakyTimes);
+    } else if (name == "block_page_items") {
+        s.blockPageItems = parseIds(value);
     } else if (name == "truncate_items") {
         s.truncateItems = parseIds(value);
     } else if (name == "error500_items") {
@@ -99,9 +156,35 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
     if (!ok) {
         return "bad value for " + std::string(name) + ": " + std::string(value);
     }
+    // Setting a "first N" switch anew (or its count) starts its calls from nothing.
+    if (name == "reset" || name == "flaky_items" || name == "flaky_times") {
+        flakySeen_.clear();
+    }
+    if (name == "reset" || name == "unavailable_items" || name == "flaky_times") {
+        unavailableSeen_.clear();
+    }
+    if (name == "reset" || name == "picture_fault" || name == "picture_match") {
+        picturesSeen_.clear();
+    }
     ++generation_;
     wake_.notify_all();
     return {};
+}
+
+bool FaultSwitches::flakyCall(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    return settings_.flakyItems.contains(id) && ++flakySeen_[id] <= settings_.flakyTimes;
+}
+
+bool FaultSwitches::firstPictureRequest(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return ++picturesSeen_[path] == 1;
+}
+
+bool FaultSwitches::unavailableCall(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    return settings_.unavailableItems.contains(id) &&
+           ++unavailableSeen_[id] <= settings_.flakyTimes;
 }
 
 FaultSettings FaultSwitches::settings() const {
@@ -120,8 +203,14 @@ std::string FaultSwitches::describe() const {
     std::string text;
     text += "latency_ms=" + std::to_string(s.latencyMs) + "\n";
     text += "refuse_key=" + s.refusedKey + "\n";
+    text += "key_error=" + keyErrorsText(s.keyErrors) + "\n";
+    text += "clock_skew_seconds=" + std::to_string(s.clockSkewSeconds) + "\n";
     text += "call_limit=" + std::to_string(s.callLimit) + "\n";
     text += "stall_items=" + idsText(s.stallItems) + "\n";
+    text += "flaky_items=" + idsText(s.flakyItems) + "\n";
+    text += "unavailable_items=" + idsText(s.unavailableItems) + "\n";
+    text += "flaky_times=" + std::to_string(s.flakyTimes) + "\n";
+    text += "block_page_items=" + idsText(s.blockPageItems) + "\n";
     text += "truncate_items=" + idsText(s.truncateItems) + "\n";
     text += "error500_items=" + idsText(s.error500Items) + "\n";
     text += "picture_fault=" + pictureFault + "\n";

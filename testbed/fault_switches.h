@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -27,6 +28,8 @@ enum class PictureFault {
     Reset,     // half the bytes, then the connection is cut
     Empty,     // 200 with an empty body
     NotFound,  // 404
+    // 503 for the first request of each path, then the picture.
+    Unavailable503Once,
 };
 
 struct FaultSettings {
@@ -40,14 +43,23 @@ struct FaultSettings {
     std::string pictureMatch;  // the picture fault hits paths containing this; empty = all
     bool vendorEmpty = false;  // the vendor's app2.xml answers with an empty body
     int stallSeconds = 120;    // the longest a stalled answer waits
+    // App key -> the refusal code its correctly signed calls get.
+    std::map<std::string, int> keyErrors;
+    int clockSkewSeconds = 0;    // added to the gateway's clock when it checks a time stamp
+    ItemIdSet flakyItems;        // the first flakyTimes calls of each id stall
+    ItemIdSet unavailableItems;  // the first flakyTimes calls of each id get a 503 page
+    int flakyTimes = 1;          // counted per id since the switch (or this count) was set
+    ItemIdSet blockPageItems;    // a verification page (HTML, status 200) instead of the XML
 };
 
 class FaultSwitches {
   public:
-    // Sets one switch by its control name (latency_ms, refuse_key, call_limit, stall_items,
-    // truncate_items, error500_items, picture_fault, picture_match, vendor_empty,
-    // stall_seconds) or "reset" (every switch off). Returns an error text for an unknown name
-    // or a bad value, else the empty text. Every change releases the answers now stalled.
+    // Sets one switch by its control name (latency_ms, refuse_key, key_error,
+    // clock_skew_seconds, call_limit, stall_items, flaky_items, flaky_times,
+    // unavailable_items, block_page_items, truncate_items, error500_items, picture_fault,
+    // picture_match, vendor_empty, stall_seconds) or "reset" (every switch off). Returns an
+    // error text for an unknown name or a bad value, else the empty text. Every change
+    // releases the answers now stalled.
     std::string apply(std::string_view name, std::string_view value);
 
     FaultSettings settings() const;
@@ -63,6 +75,14 @@ class FaultSwitches {
     long requestCount() const { return requests_.load(); }
     void resetRequestCount() { requests_ = 0; }
 
+    // Count one gateway call for id when it is listed in flaky_items (unavailable_items);
+    // true while it is among the first flaky_times calls of that id since the switch was set.
+    bool flakyCall(const std::string& id);
+    bool unavailableCall(const std::string& id);
+    // Counts one request of a picture path hit by picture_fault=503once; true for the first
+    // since picture_fault or picture_match was set.
+    bool firstPictureRequest(const std::string& path);
+
     // Holds the calling request for up to stallSeconds; returns early when a switch changes
     // or the sandbox shuts down.
     void stall() const;
@@ -74,6 +94,11 @@ class FaultSwitches {
     mutable std::mutex mutex_;
     mutable std::condition_variable wake_;
     FaultSettings settings_;
+    // Calls per id (requests per picture path) under the "first N" switches since each was
+    // set.
+    std::map<std::string, int> flakySeen_;
+    std::map<std::string, int> unavailableSeen_;
+    std::map<std::string, int> picturesSeen_;
     std::uint64_t generation_ = 0;
     bool shutDown_ = false;
     mutable std::atomic<long> requests_{0};

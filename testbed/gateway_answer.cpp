@@ -183,4 +183,37 @@ std::string errorAnswer(const GatewayError& error) {
     return out;
 }
 
+std::optional<GatewayError> platformRefusal(int code) {
+    switch (code) {
+        case 11:
+            return GatewayError{code, "Insufficient ISV Permissions",
+                                "isv.permission-api-package-limit", "scope ids is 11655"};
+        case 12:
+            return GatewayError{code, "Insufficient User Permissions",
+                                "isv.permission-user-unauthorized",
+                                "the seller has not authorized this app"};
+        case 13:
+            return GatewayError{code, "Insufficient Partner Permissions",
+                                "isv.permission-partner-limit",
+                                "the partner may not call this api"};
+        case 24:
+            return GatewayError{code, "Missing Signature", "isv.missing-parameter:sign",
+                                "sign is required"};
+        case 25:
+            return GatewayError{code, "Invalid Signature", "isv.invalid-signature",
+                                "sign does not match the parameters"};
+        case 28:
+            return GatewayError{code, "Missing App Key", "isv.missing-parameter:app_key",
+                                "app_key is required"};
+        case 29:
+            return GatewayError{code, "Invalid App Key", "isv.appkey-not-exists",
+                                "no app has this app_key"};
+        case 31:
+            return GatewayError{code, "Invalid Timestamp", "isv.invalid-timestamp",
+                                "time stamp outside the allowed window of the gateway clock"};
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace quill::sandbox

@@ -2,6 +2,7 @@
 // The gateway's answers: item_get_response for an item, error_response for a refused call.
 // Both are UTF-8 XML without line breaks between elements, as the marketplace sends them.
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,5 +30,9 @@ struct GatewayError {
 };
 
 std::string errorAnswer(const GatewayError& error);
+
+// The platform's refusals that a fault switch can pin on an app key (codes 11, 12, 13, 24, 25,
+// 28, 29 and 31), with the msg the gateway sends and a sub code; nothing for any other code.
+std::optional<GatewayError> platformRefusal(int code);
 
 }  // namespace quill::sandbox

@@ -120,8 +120,7 @@ CheckedCall checkGatewayCall(const QueryPairs& params, const std::vector<Credent
     }
     const auto time = parseTimestamp(timestamp);
     if (!time || std::abs(static_cast<long long>(*time - now)) > windowSeconds) {
-        call.error = error(31, "Invalid Timestamp", "isv.invalid-timestamp",
-                           "time stamp outside the allowed window of the gateway clock");
+        call.error = platformRefusal(31);
         return call;
     }
     const std::string sign = value("sign");

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "front_pages.h"
 #include "gateway_answer.h"
 #include "gateway_check.h"
 #include "query_text.h"
@@ -10,14 +11,6 @@ namespace quill::sandbox {
 namespace {
 
 constexpr std::string_view kXmlType = "text/xml;charset=utf-8";
-
-const std::string& serverErrorPage() {
-    static const std::string page =
-        "<html>\r\n<head><title>500 Internal Server Error</title></head>\r\n<body>\r\n"
-        "<center><h1>500 Internal Server Error</h1></center>\r\n<hr><center>Tengine</center>\r\n"
-        "</body>\r\n</html>\r\n";
-    return page;
-}
 
 }  // namespace
 
@@ -35,10 +28,15 @@ GatewayReply GatewayService::answer(const std::string& target) {
     {
         std::lock_guard lock(mutex_);
         ++totalCalls_;
+        // One line per id on the control page: ids that would break the line form are left
+        // out.
+        if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) {
+            ++callsById_[id];
+        }
     }
 
     // The front end's faults come before the gateway looks at the call.
-    if (faults_.settings().stallItems.contains(id)) {
+    if (faults_.settings().stallItems.contains(id) || faults_.flakyCall(id)) {
         faults_.stall();
         // The caller gave up long ago: a late call must not count against a key or a limit
         // set after it.
@@ -48,9 +46,15 @@ GatewayReply GatewayService::answer(const std::string& target) {
     if (faults.error500Items.contains(id)) {
         return {500, "text/html", serverErrorPage()};
     }
+    if (faults_.unavailableCall(id)) {
+        return {503, "text/html", unavailablePage()};
+    }
+    if (faults.blockPageItems.contains(id)) {
+        return {200, "text/html; charset=utf-8", verificationPage()};
+    }
 
-    const CheckedCall call =
-        checkGatewayCall(params, credentials_, std::time(nullptr), timeWindowSeconds_);
+    const CheckedCall call = checkGatewayCall(
+        params, credentials_, std::time(nullptr) + faults.clockSkewSeconds, timeWindowSeconds_);
     std::optional<GatewayError> error = call.error;
     const CatalogueItem* item = nullptr;
     if (!error) {
@@ -59,9 +63,11 @@ GatewayReply GatewayService::answer(const std::string& target) {
             std::lock_guard lock(mutex_);
             calls = ++callsByKey_[call.appKey];
         }
-        if (!faults.refusedKey.empty() && call.appKey == faults.refusedKey) {
-            error = GatewayError{11, "Insufficient ISV Permissions",
-                                 "isv.permission-api-package-limit", "scope ids is 11655"};
+        const auto keyError = faults.keyErrors.find(call.appKey);
+        if (keyError != faults.keyErrors.end()) {
+            error = platformRefusal(keyError->second);
+        } else if (!faults.refusedKey.empty() && call.appKey == faults.refusedKey) {
+            error = platformRefusal(11);
         } else if (faults.callLimit > 0 && calls > faults.callLimit) {
             error = GatewayError{7, "App Call Limited", "accesscontrol.limited-by-app-access-count",
                                  "This ban will last for 60 more seconds"};
@@ -93,6 +99,9 @@ std::string GatewayService::describeCounts() const {
     for (const auto& [key, count] : callsByKey_) {
         text += "calls." + key + "=" + std::to_string(count) + "\n";
     }
+    for (const auto& [id, count] : callsById_) {
+        text += "calls.item." + id + "=" + std::to_string(count) + "\n";
+    }
     text += "answers.item=" + std::to_string(itemAnswers_) + "\n";
     for (const auto& [code, count] : errorsByCode_) {
         text += "answers.error." + std::to_string(code) + "=" + std::to_string(count) + "\n";
@@ -104,6 +113,7 @@ void GatewayService::resetCounts() {
     std::lock_guard lock(mutex_);
     totalCalls_ = 0;
     callsByKey_.clear();
+    callsById_.clear();
     itemAnswers_ = 0;
     errorsByCode_.clear();
 }

@@ -28,7 +28,8 @@ class GatewayService {
     // item is set to stall.
     GatewayReply answer(const std::string& target);
 
-    // Counters as name=value lines: calls.total, calls.KEY, answers.item, answers.error.CODE.
+    // Counters as name=value lines: calls.total, calls.KEY, calls.item.ID, answers.item,
+    // answers.error.CODE. calls.item.ID counts every call for the id, faulted ones included.
     std::string describeCounts() const;
     // Sets every counter, the per-key call counts of the call limit included, back to 0.
     void resetCounts();
@@ -42,6 +43,7 @@ class GatewayService {
     mutable std::mutex mutex_;
     int totalCalls_ = 0;
     std::map<std::string, int> callsByKey_;
+    std::map<std::string, int> callsById_;
     int itemAnswers_ = 0;
     std::map<int, int> errorsByCode_;
 };

@@ -35,16 +35,28 @@ constexpr const char* kUsage = R"(usage: quillmor-sandbox [options]
 fault switches (also at run time: POST /control?name=value&..., GET /control to read):
   --latency-ms N          latency_ms      added before every answer (not /control)
   --refuse-key KEY        refuse_key      this app key is always refused (code 11)
+  --key-error KEY:CODE,.. key_error       calls with KEY are refused with CODE: 11, 12, 13,
+                                          24, 25, 28, 29 or 31
+  --clock-skew-seconds N  clock_skew_seconds  the gateway's clock is N seconds off (may be
+                                          negative) when it checks time stamps
   --call-limit N          call_limit      gateway calls per key before code 7; 0 = none
   --stall-items IDS       stall_items     ids ("a,b" or "*") whose gateway calls never answer
+  --flaky-items IDS       flaky_items     the first flaky_times gateway calls of each id
+                                          stall like stall_items, later ones answer
+  --unavailable-items IDS unavailable_items  the first flaky_times calls of each id get 503
+                                          and an HTML page, later ones answer
+  --flaky-times N         flaky_times     failed calls per id of the two above (default 1),
+                                          each counted from when it or this was last set
+  --block-page-items IDS  block_page_items  ids answered 200 with an HTML verification page
   --truncate-items IDS    truncate_items  ids whose answer XML is cut in half
   --error500-items IDS    error500_items  ids answered with status 500 and an HTML page
-  --picture-fault MODE    picture_fault   none, stall, reset, empty or 404
+  --picture-fault MODE    picture_fault   none, stall, reset, empty, 404 or 503once (503 for
+                                          the first request of each path, then the picture)
   --picture-match TEXT    picture_match   the picture fault only hits paths containing TEXT
   --vendor-empty          vendor_empty    app2.xml answers with an empty body
   --stall-seconds N       stall_seconds   longest wait of a stalled answer (default 120); a
                                           stalled gateway call then gets a 500 page
-  control only: reset (every switch off, counters 0), reset_counts
+  control only: reset (every switch off, the gateway's counters 0), reset_counts
 )";
 
 bool parseNumber(std::string_view text, long long low, long long high, long long& out) {

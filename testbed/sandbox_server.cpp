@@ -10,6 +10,7 @@
 
 #include "catalogue.h"
 #include "common/gbk_text.h"
+#include "front_pages.h"
 #include "gateway_service.h"
 #include "market_pages.h"
 #include "picture_bytes.h"
@@ -209,6 +210,10 @@ void SandboxServer::State::handlePicture(const std::string& path, httplib::Respo
         faults.stall();
     } else if (fault == PictureFault::NotFound) {
         reply(res, 404, "not found\n", kTextType);
+        return;
+    } else if (fault == PictureFault::Unavailable503Once && faults.firstPictureRequest(gbkPath)) {
+        // Counted by the GBK path: either spelling of a Chinese name is the same picture.
+        reply(res, 503, unavailablePage(), "text/html");
         return;
     }
     const std::string type(pictureType(entry->format));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "common/gbk_text.h"
 #include "common/md5_text.h"
@@ -89,6 +90,26 @@ std::string errorCode(const std::string& body) {
     static const std::regex code("<error_response><code>(\\d+)</code><msg>([^<]+)</msg>");
     std::smatch m;
     return std::regex_search(body, m, code) ? std::string(m[1]) : std::string("none");
+}
+
+struct RawReply {
+    int status = 0;  // 0 when no whole answer came within the time-out
+    std::string type;
+    std::string body;
+};
+
+// SandboxProcess::get with the content type: a page in place of XML is told by it.
+RawReply getRaw(const std::string& address, int timeoutSeconds) {
+    const std::size_t path = address.find('/', std::string_view("http://").size());
+    httplib::Client client(address.substr(0, path));
+    client.set_url_encode(false);
+    client.set_connection_timeout(timeoutSeconds);
+    client.set_read_timeout(timeoutSeconds);
+    const auto result = client.Get(address.substr(path));
+    if (!result) {
+        return {};
+    }
+    return {result->status, result->get_header_value("Content-Type"), result->body};
 }
 
 class SandboxTest : public ::testing::Test {
@@ -387,6 +408,151 @@ TEST_F(SandboxTest, ControlPathFlipsVendorAndPictureFaults) {
     EXPECT_EQ(SandboxProcess::get(spared).status, 0);
     ASSERT_TRUE(sandbox.setFaults("reset=1"));
     EXPECT_EQ(SandboxProcess::get(spared).status, 200);
+}
+
+TEST_F(SandboxTest, EachSwitchChangesTheRawAnswerUntilReset) {
+    ASSERT_EQ(pairs.size(), 3u);
+    const std::string item = "41000000001";
+    const auto gatewayCall = [&](std::size_t pair, const std::string& id) {
+        const Params params = itemCall(pairs[pair].appKey, id);
+        return sandbox.gateway() + queryOf(params, signOf(params, pairs[pair].appSecret));
+    };
+    const std::string& key0 = pairs[0].appKey;
+    const std::string& key1 = pairs[1].appKey;
+    struct Case {
+        std::string faults;  // posted after reset=1
+        std::string shown;   // a line of GET /control while set
+        std::string address;
+        int status;         // 0: no answer within a second
+        std::string type;   // how the content type starts
+        std::string piece;  // in the body
+        std::string code;   // the gateway's error code, "none" without one
+    };
+    const auto pictures = catalogueLines(sandbox, "picture");
+    ASSERT_GE(pictures.size(), 2u);
+    const std::string pictureHit = "picture_fault=503once&picture_match=" + pictures[0][1];
+    const std::string keyErrors = "key_error=" + key1 + ":29," + key0 + ":25";
+    const std::string keysShown = "key_error=" + key0 + ":25," + key1 + ":29";
+    const Case cases[] = {
+        {keyErrors, keysShown, gatewayCall(1, item), 200, "text/xml",
+         "<msg>Invalid App Key</msg><sub_code>isv.appkey-not-exists</sub_code>", "29"},
+        {keyErrors, keysShown, gatewayCall(0, item), 200, "text/xml",
+         "<msg>Invalid Signature</msg><sub_code>", "25"},
+        {keyErrors, keysShown, gatewayCall(2, item), 200, "text/xml", "<item_get_response>",
+         "none"},
+        {"clock_skew_seconds=-900", "clock_skew_seconds=-900", gatewayCall(0, item), 200,
+         "text/xml", "<msg>Invalid Timestamp</msg><sub_code>isv.invalid-timestamp</sub_code>",
+         "31"},
+        // Within the time window a skewed clock still accepts the call.
+        {"clock_skew_seconds=300", "clock_skew_seconds=300", gatewayCall(0, item), 200, "text/xml",
+         "<item_get_response>", "none"},
+        {"flaky_items=" + item, "flaky_items=" + item, gatewayCall(0, item), 0, "", "", "none"},
+        {"unavailable_items=41000000002," + item, "unavailable_items=41000000001,41000000002",
+         gatewayCall(0, item), 503, "text/html", "<h1>503 Service Temporarily Unavailable</h1>",
+         "none"},
+        {"unavailable_items=41000000002", "unavailable_items=41000000002", gatewayCall(0, item),
+         200, "text/xml", "<item_get_response>", "none"},
+        {"block_page_items=*", "block_page_items=*", gatewayCall(0, item), 200,
+         "text/html; charset=utf-8", "<form id=\"login-form\"", "none"},
+        {pictureHit, "picture_fault=503once", sandbox.base() + pictures[0][1].substr(1), 503,
+         "text/html", "<h1>503 Service Temporarily Unavailable</h1>", "none"},
+        {pictureHit, "picture_match=" + pictures[0][1], sandbox.base() + pictures[1][1].substr(1),
+         200, "image/", "", "none"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sandbox.setFaults("reset=1&" + c.faults)) << c.faults;
+        const std::size_t eq = c.shown.find('=');
+        EXPECT_EQ(sandbox.controlValue(c.shown.substr(0, eq)), c.shown.substr(eq + 1)) << c.faults;
+        const RawReply reply = getRaw(c.address, c.status == 0 ? 1 : 10);
+        EXPECT_EQ(reply.status, c.status) << c.faults;
+        EXPECT_EQ(reply.type.rfind(c.type, 0), 0u) << c.faults << ": " << reply.type;
+        EXPECT_NE(reply.body.find(c.piece), std::string::npos) << c.faults << ": " << reply.body;
+        EXPECT_EQ(errorCode(reply.body), c.code) << c.faults;
+
+        ASSERT_TRUE(sandbox.setFaults("reset=1"));
+        const RawReply after = getRaw(c.address, 10);
+        EXPECT_EQ(after.status, 200) << c.faults;
+        EXPECT_EQ(errorCode(after.body), "none") << c.faults << " after reset: " << after.body;
+    }
+}
+
+// What a client's retry meets: the first calls fail, the same calls later answer, and
+// setting the switch again starts the count anew.
+TEST_F(SandboxTest, FirstCallsFailThenTheSameCallsAnswer) {
+    ASSERT_FALSE(pairs.empty());
+    const auto gatewayCall = [&](const std::string& id) {
+        const Params params = itemCall(pairs[0].appKey, id);
+        return sandbox.gateway() + queryOf(params, signOf(params, pairs[0].appSecret));
+    };
+    const std::string first = gatewayCall("41000000001");
+    const std::string second = gatewayCall("41000000002");
+    const auto pictures = catalogueLines(sandbox, "picture");
+    ASSERT_GE(pictures.size(), 2u);
+    const std::string picture = sandbox.base() + pictures[0][1].substr(1);
+    const std::string otherPicture = sandbox.base() + pictures[1][1].substr(1);
+    struct Step {
+        std::string address;
+        int status;  // 0: no answer within a second
+    };
+    struct Case {
+        std::string setup;   // posted with reset=1 before the switch
+        std::string faults;  // the switch, posted once more at the end
+        std::vector<Step> steps;
+        std::string counter;  // on /control after the steps, unless empty
+        std::string count;
+    };
+    const Case cases[] = {
+        {"flaky_times=2&stall_seconds=60",
+         "flaky_items=41000000001",
+         {{first, 0}, {first, 0}, {first, 200}, {first, 200}},
+         "calls.item.41000000001",
+         "4"},
+        {"flaky_times=2",
+         "unavailable_items=41000000001,41000000002",
+         {{first, 503}, {first, 503}, {first, 200}, {second, 503}, {second, 503}, {second, 200}},
+         "calls.item.41000000002",
+         "3"},
+        {"", "unavailable_items=*", {{first, 503}, {first, 200}}, "answers.item", "1"},
+        {"",
+         "picture_fault=503once",
+         {{picture, 503}, {picture, 200}, {otherPicture, 503}, {otherPicture, 200}, {picture, 200}},
+         "",
+         ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sandbox.setFaults("reset=1&" + c.setup + "&" + c.faults)) << c.faults;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            const RawReply reply = getRaw(step.address, step.status == 0 ? 1 : 10);
+            EXPECT_EQ(reply.status, step.status) << c.faults << ", step " << i;
+            if (step.status == 200) {
+                EXPECT_EQ(errorCode(reply.body), "none") << c.faults << ", step " << i;
+                EXPECT_FALSE(reply.body.empty()) << c.faults << ", step " << i;
+            }
+        }
+        if (!c.counter.empty()) {
+            EXPECT_EQ(sandbox.controlValue(c.counter), c.count) << c.faults;
+        }
+        ASSERT_TRUE(sandbox.setFaults(c.faults));
+        const Step& again = c.steps.front();
+        EXPECT_EQ(getRaw(again.address, again.status == 0 ? 1 : 10).status, again.status)
+            << c.faults << " set again";
+    }
+}
+
+TEST_F(SandboxTest, BadSwitchValuesAreRefusedAndChangeNothing) {
+    ASSERT_TRUE(sandbox.setFaults("key_error=21380001:25"));
+    for (const char* bad :
+         {"key_error=21380001", "key_error=:25", "key_error=21380001:30",
+          "key_error=21380002:29,21380001:7", "key_error=21380001:25x", "clock_skew_seconds=soon",
+          "clock_skew_seconds=5s", "flaky_times=-1", "flaky_times=twice", "picture_fault=503"}) {
+        EXPECT_FALSE(sandbox.setFaults(bad)) << bad;
+    }
+    EXPECT_EQ(sandbox.controlValue("key_error"), "21380001:25");
+    EXPECT_EQ(sandbox.controlValue("clock_skew_seconds"), "0");
+    EXPECT_EQ(sandbox.controlValue("flaky_times"), "1");
+    ASSERT_TRUE(sandbox.setFaults("key_error="));
+    EXPECT_EQ(sandbox.controlValue("key_error"), "");
 }
 
 TEST(SandboxHome, WritesAProgramFolderForThisInstance) {
