@@ -21,6 +21,8 @@ enum class ProblemCode {
     AddressNotOpenable,       // detail: the list row's address
     NoCredentials,            // detail: where they were looked for
     StoppedWithoutCsv,        // a run stopped before its end: no CSV file
+    PricePercentInvalid,      // detail: the price percentage as typed
+    StockValueInvalid,        // detail: the stock number as typed
 };
 
 struct Problem {
