@@ -17,6 +17,7 @@
 #include "engine/main_pictures.h"
 #include "engine/picture_file.h"
 #include "engine/run_gate.h"
+#include "settings/run_settings_check.h"
 
 namespace quill {
 namespace {
@@ -177,6 +178,9 @@ std::optional<Problem> CollectionController::startRun() {
     const int rows = static_cast<int>(environment_.itemList.size());
     if (rows == 0) {
         return std::nullopt;
+    }
+    if (auto problem = checkRunSettings(environment_.options.snapshot())) {
+        return problem;
     }
     const OutputTarget target = environment_.outputTarget();
     if (target.csvPath.empty()) {
