@@ -117,7 +117,11 @@ int collect(const Arguments& args) {
         printError(userText(*problem).text);
         session.close();
         session.log().removeListener(&terminal);
-        return kCannotWrite;  // the path's form was checked above: its folder is what failed
+        // A setting in options.ini is the user's to fix, like an argument; otherwise the
+        // path's form was checked above and its folder is what failed.
+        const bool setting = problem->code == ProblemCode::PricePercentInvalid ||
+                             problem->code == ProblemCode::StockValueInvalid;
+        return setting ? kUsage : kCannotWrite;
     }
     waiter.waitForEndOrInterrupt();
     // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.

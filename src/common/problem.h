@@ -23,6 +23,8 @@ enum class ProblemCode {
     StoppedWithoutCsv,        // a run stopped before its end: no CSV file
     NothingCopied,            // detail: the CSV path, left as it was
     FailedListUnwritable,     // detail: the failed items' list path
+    PricePercentInvalid,      // detail: the price percentage as typed
+    StockValueInvalid,        // detail: the stock number as typed
 };
 
 struct Problem {

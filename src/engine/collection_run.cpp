@@ -22,6 +22,7 @@
 #include "engine/picture_file.h"
 #include "engine/run_gate.h"
 #include "intake/list_file.h"
+#include "settings/run_settings_check.h"
 
 namespace quill {
 namespace {
@@ -263,6 +264,9 @@ std::optional<Problem> CollectionController::startRun() {
     const int rows = static_cast<int>(environment_.itemList.size());
     if (rows == 0) {
         return std::nullopt;
+    }
+    if (auto problem = checkRunSettings(environment_.options.snapshot())) {
+        return problem;
     }
     const OutputTarget target = environment_.outputTarget();
     if (target.csvPath.empty()) {

@@ -54,7 +54,8 @@ std::string cleanTitle(std::string_view title) {
 }
 
 std::string adjustedPrice(std::string_view price, std::string_view percent) {
-    const double value = leadingNumber(price) * leadingNumber(percent) / 100.0;
+    // The start of a run accepts a percentage typed with spaces around it.
+    const double value = leadingNumber(price) * leadingNumber(trimSpaces(percent)) / 100.0;
     char text[64];
     std::snprintf(text, sizeof text, "%.13g", value);
     return text;
@@ -145,7 +146,7 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
         }
         std::string quantity = ctx.xml.textAt(sku + "/quantity");
         if (ctx.options.read(&OptionsValues::overrideStock)) {
-            quantity = ctx.options.read(&OptionsValues::stockValue);
+            quantity = trimSpaces(ctx.options.read(&OptionsValues::stockValue));
         }
         r.skuList = trimSpaces(price + ":" + quantity + ":" + ctx.xml.textAt(sku + "/outer_id") +
                                ":" + ctx.xml.textAt(sku + "/properties") + ";" + r.skuList);

@@ -1,8 +1,20 @@
 #include "texts/user_texts.h"
 
 #include "common/gbk_literal.h"
+#include "common/trim.h"
 
 namespace quill {
+namespace {
+
+// A box left empty (or holding only spaces) is named as such, not shown as "（现在是：）".
+std::string typedText(const std::string& detail) {
+    if (trimSpaces(detail).empty()) {
+        return "（现在是空的）"_gbk;
+    }
+    return "（现在是："_gbk + detail + "）"_gbk;
+}
+
+}  // namespace
 
 UserText userText(const Problem& problem) {
     const std::string& detail = problem.detail;
@@ -41,6 +53,12 @@ UserText userText(const Problem& problem) {
                     "提示"_gbk};
         case ProblemCode::FailedListUnwritable:
             return {"失败宝贝列表写入失败，无法写入文件：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::PricePercentInvalid:
+            return {"“价格调整”的百分比必须是大于0、小于1000000的数字"_gbk + typedText(detail),
+                    "提示"_gbk};
+        case ProblemCode::StockValueInvalid:
+            return {"“库存统一为”的数量必须是不小于0的整数，最多9位"_gbk + typedText(detail),
+                    "提示"_gbk};
     }
     return {};
 }

@@ -217,14 +217,22 @@ TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
              home_.write("taken", "a file");
          },
          "taken/a.csv", 73, "无法创建图片文件夹，请检查保存路径："},
+        {"a price percentage that is not a number",
+         [&] {
+             writeList(1, 1);
+             writeOptions("[PR_INFO]\r\np_type=真\r\nprice=abc\r\n");
+         },
+         "out/a.csv", 64, "“价格调整”的百分比必须是大于0、小于1000000的数字（现在是：abc）"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(home_.file("list.txt"));
+        std::filesystem::remove(home_.file("options/options.ini"));
         c.prepare();
         const auto result = collect(c.out);
         EXPECT_EQ(result.exitStatus, c.status) << c.name << "\n" << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << "\n" << result.err;
         EXPECT_TRUE(result.out.empty()) << c.name << ": no item was started\n" << result.out;
+        EXPECT_FALSE(std::filesystem::is_regular_file(home_.file(c.out))) << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 // The run buttons against a gateway that never answers: start, pause, stop, and ending the
 // program from the exit confirmation in the middle of a run.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,7 +82,7 @@ class RunControlsTest : public QObject {
         QCOMPARE(pauseCaption(running), QStringLiteral("继续"));
     }
 
-    void startNeedsRowsAndAPath() {
+    void startNeedsRowsAPathAndNumbersInThePriceSettings() {
         test::ProgramFolder folder;
         test::RunningProgram running(folder);
         QVERIFY(running.program->start());
@@ -96,6 +97,19 @@ class RunControlsTest : public QObject {
         QCOMPARE(running.desktop.messages.size(), 1u);
         QCOMPARE(running.desktop.messages[0].text, QStringLiteral("请检查保存的文件名是否正确！"));
         QCOMPARE(running.desktop.messages[0].caption, QStringLiteral("提示"));
+
+        // A price percentage that is not a number is named before anything else is looked at.
+        auto* adjustPrice = test::child<QCheckBox>(running.program->mainWindow(), "adjustPrice");
+        auto* percent = test::child<QLineEdit>(running.program->mainWindow(), "pricePercent");
+        QVERIFY(adjustPrice && percent);
+        adjustPrice->click();
+        percent->setText(QStringLiteral("abc"));
+        press(running, "startButton");
+        QCOMPARE(buttons(running), (Buttons{true, false, false}));
+        QVERIFY(!running.program->controller()->running());
+        QCOMPARE(running.desktop.messages.size(), 2u);
+        QCOMPARE(running.desktop.messages[1].text,
+                 QStringLiteral("“价格调整”的百分比必须是大于0、小于1000000的数字（现在是：abc）"));
     }
 
     void exitConfirmationEndsTheProgramEvenDuringARun() {

@@ -108,6 +108,22 @@ TEST_F(ReadItemFields, ReadsEveryFieldAndAdjustsSkus) {
               "2013年6月18日9时5分7秒线程：1  获取成功 第：2/3 个宝贝   基本信息！\r\n");
 }
 
+TEST_F(ReadItemFields, SettingsTypedWithSpacesAroundCountAsTheirNumbers) {
+    loadAnswer(
+        "<price>10</price><skus><sku><price>20</price><quantity>2</quantity>"
+        "<outer_id>a</outer_id><properties>1:1</properties></sku></skus>");
+    options_.update([](OptionsValues& v) {
+        v.adjustPrice = true;
+        v.pricePercent = " 150 ";
+        v.overrideStock = true;
+        v.stockValue = utf8ToGbk("　50 ");  // a full-width space in front
+    });
+    ItemRecord r;
+    readItemFields(context(), "1", r);
+    EXPECT_EQ(r.price, "15");
+    EXPECT_EQ(r.skuList, "30:50:a:1:1;;");
+}
+
 TEST_F(ReadItemFields, AnswerWithoutFieldsGivesTheEmptyCodes) {
     xml_.load("");
     ItemRecord r;

@@ -49,6 +49,17 @@ TEST(UserTexts, EveryCodeHasItsTextCaptionAndDetail) {
         {{ProblemCode::StoppedWithoutCsv, ""}, "已停止：CSV 文件没有写出。", "提示"},
         {{ProblemCode::NothingCopied, "/h/shop.csv"},
          "没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）：\r\n/h/shop.csv",
+        {{ProblemCode::PricePercentInvalid, "abc"},
+         "“价格调整”的百分比必须是大于0、小于1000000的数字（现在是：abc）",
+         "提示"},
+        {{ProblemCode::PricePercentInvalid, "  "},
+         "“价格调整”的百分比必须是大于0、小于1000000的数字（现在是空的）",
+         "提示"},
+        {{ProblemCode::StockValueInvalid, ""},
+         "“库存统一为”的数量必须是不小于0的整数，最多9位（现在是空的）",
+         "提示"},
+        {{ProblemCode::StockValueInvalid, "-1"},
+         "“库存统一为”的数量必须是不小于0的整数，最多9位（现在是：-1）",
          "提示"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,78 @@
+// The price and stock settings a run writes into every row, refused at the start when they
+// are not numbers the run reads the way the user meant.
+
+#include "settings/run_settings_check.h"
+
+#include <gtest/gtest.h>
+
+#include "common/gbk_text.h"
+
+namespace quill {
+namespace {
+
+TEST(RunSettingsCheck, PricePercentAndStockNumber) {
+    struct Case {
+        const char* typed;  // UTF-8
+        bool percentAccepted;
+        bool stockAccepted;
+    };
+    const Case cases[] = {
+        {"120", true, true},        {"  95  ", true, true},
+        {"　120　", true, true},  // full-width spaces, as a Chinese input method types them
+        {"95.5", true, false},      {"95.", true, false},
+        {".5", true, false},        {"0120", true, true},
+        {"999999.99", true, false}, {"1000000", false, true},
+        {"0", false, true},         {"0.00", false, false},
+        {"000", false, true},       {"0.01", true, false},
+        {"123456789", false, true}, {"1234567890", false, false},  // the stock's 10th digit
+        {"", false, false},         {"   ", false, false},
+        {".", false, false},        {"abc", false, false},
+        {"-5", false, false},       {"+5", false, false},
+        {"12abc", false, false},  // the run would read 12 and drop the rest
+        {"1e3", false, false},    // the run would read 1
+        {"1,5", false, false},      {"1.2.3", false, false},
+        {"1 2", false, false},      {"\t5", false, false},
+        {"１２０", false, false},  // full-width digits: the run reads no number in them
+    };
+    for (const Case& c : cases) {
+        const std::string typed = utf8ToGbk(c.typed);
+        auto refusal = [&](bool accepted, ProblemCode code) -> std::optional<Problem> {
+            if (accepted) {
+                return std::nullopt;
+            }
+            return Problem{code, typed};
+        };
+        OptionsValues price;
+        price.adjustPrice = true;
+        price.pricePercent = typed;
+        EXPECT_EQ(checkRunSettings(price),
+                  refusal(c.percentAccepted, ProblemCode::PricePercentInvalid))
+            << "percent \"" << c.typed << "\"";
+
+        OptionsValues stock;
+        stock.overrideStock = true;
+        stock.stockValue = typed;
+        EXPECT_EQ(checkRunSettings(stock), refusal(c.stockAccepted, ProblemCode::StockValueInvalid))
+            << "stock \"" << c.typed << "\"";
+
+        // A setting that is off is not checked, whatever its box holds.
+        OptionsValues off;
+        off.pricePercent = typed;
+        off.stockValue = typed;
+        EXPECT_EQ(checkRunSettings(off), std::nullopt) << c.typed;
+    }
+}
+
+TEST(RunSettingsCheck, WithBothOnBothAreChecked) {
+    OptionsValues both;
+    both.adjustPrice = true;
+    both.pricePercent = "abc";
+    both.overrideStock = true;
+    both.stockValue = "-1";
+    EXPECT_EQ(checkRunSettings(both), (Problem{ProblemCode::PricePercentInvalid, "abc"}));
+    both.pricePercent = "110";
+    EXPECT_EQ(checkRunSettings(both), (Problem{ProblemCode::StockValueInvalid, "-1"}));
+}
+
+}  // namespace
+}  // namespace quill
