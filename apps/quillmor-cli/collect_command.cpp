@@ -136,19 +136,20 @@ int collect(const Arguments& args) {
     terminal.endProgress();
     session.close();
     session.log().removeListener(&terminal);
-    const std::string failedList = waiter.failedListPath();
-    if (!failedList.empty()) {
-        printError(failedListText(waiter.counts().failure, failedList).text);
-    }
+    int status = waiter.counts().failure > 0 ? kItemsFailed : kOk;
     if (csv.nothingCopied) {
         printError(userText(Problem{ProblemCode::NothingCopied, csv.path}).text);
-        return kItemsFailed;
+    } else if (!csv.written) {
+        status = kCannotWrite;
+    } else {
+        std::printf("%s\n", gbkToUtf8(output.target.csvPath).c_str());
+        std::fflush(stdout);
     }
-    if (!csv.written) {
-        return kCannotWrite;
+    // Last, where the seller looks: what to import to retry the failed items.
+    if (const std::string failedList = waiter.failedListPath(); !failedList.empty()) {
+        printError(failedListText(waiter.counts().failure, failedList).text);
     }
-    std::printf("%s\n", gbkToUtf8(output.target.csvPath).c_str());
-    return waiter.counts().failure > 0 ? kItemsFailed : kOk;
+    return status;
 }
 
 }  // namespace quill::cli

@@ -30,6 +30,10 @@ class PicturePass {
     void run(std::string_view pattern) {
         ctx_.pictureMatcher.create(pattern);
         const int m = ctx_.pictureMatcher.execute(record_.desc);
+        if (ctx_.pictureMatcher.cutShort()) {
+            ctx_.logTimed(lineStart("  第:"_gbk) +
+                          " 个宝贝 描述太大或太复杂，没有查完：描述中的图片可能不全\r\n"_gbk);
+        }
         if (m <= 0) {
             return;
         }

@@ -16,6 +16,7 @@ PageItems readPageItems(std::string_view pageText, std::string_view itemHost, Re
         prices.create(layout.pricePattern);
         found = items.execute(pageText);
         prices.execute(pageText);
+        page.cutShort = page.cutShort || items.cutShort() || prices.cutShort();
         if (found > 0) {
             break;
         }

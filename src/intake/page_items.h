@@ -14,6 +14,7 @@ namespace quill {
 struct PageItems {
     const ShopTemplate* layout = nullptr;  // the layout whose patterns ran last
     std::vector<ItemListRow> rows;         // in page order; matches without an id are skipped
+    bool cutShort = false;  // a pattern ran into its step or time limit: items may be missing
 };
 
 // items and prices: the reading thread's own matchers, created anew for every layout tried.

@@ -74,7 +74,12 @@ void Walk::readPage(int thread, int page, const std::stop_token& stop, RegexMatc
     log_.appendTimed("  线程："_gbk + t + "  正在读取宝贝列表 第：  "_gbk + std::to_string(page) +
                      " /" + std::to_string(target_.pageCount) + " 页\r\n"_gbk);
 
-    list_.appendAll(readPageItems(text, endpoints_.itemHost, items, prices).rows);
+    PageItems found = readPageItems(text, endpoints_.itemHost, items, prices);
+    if (found.cutShort) {
+        log_.appendTimed("  线程："_gbk + t + "  第 "_gbk + std::to_string(page) +
+                         " 页太大或太复杂，没有读完：这一页的宝贝可能不全\r\n"_gbk);
+    }
+    list_.appendAll(std::move(found.rows));
     log_.appendTimed("  线程："_gbk + t + "  读取成功，成功提取了：  "_gbk +
                      std::to_string(list_.size()) + "  个宝贝\r\n"_gbk);
 }

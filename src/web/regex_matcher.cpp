@@ -147,7 +147,8 @@ struct RegexMatcher::Engine {
     // Calls onMatch(ovector, set pairs) for each match in subject (valid UTF-8) until onMatch
     // returns false, the matches run out or a limit is reached.
     template <class OnMatch>
-    void search(std::string_view subject, OnMatch&& onMatch) const;
+    // False when a limit cut the search short.
+    bool search(std::string_view subject, OnMatch&& onMatch) const;
 };
 
 struct RegexMatcher::Subject {
@@ -162,13 +163,13 @@ struct RegexMatcher::Matches {
 };
 
 template <class OnMatch>
-void RegexMatcher::Engine::search(std::string_view subject, OnMatch&& onMatch) const {
+bool RegexMatcher::Engine::search(std::string_view subject, OnMatch&& onMatch) const {
     const std::unique_ptr<pcre2_match_context, MatchContextFree> context(
         pcre2_match_context_create(nullptr));
     const std::unique_ptr<pcre2_match_data, MatchDataFree> data(
         pcre2_match_data_create_from_pattern(code, nullptr));
     if (!context || !data) {
-        return;
+        return false;
     }
     TimeBudget budget{SteadyClock::now() + kMatchTimeLimit};
     pcre2_set_match_limit(context.get(), kMatchStepLimit);
@@ -189,23 +190,24 @@ void RegexMatcher::Engine::search(std::string_view subject, OnMatch&& onMatch) c
                              context.get());
         }
         if (rc <= 0) {
-            return;  // no further match, or a limit
+            return rc == PCRE2_ERROR_NOMATCH;  // no further match, or a limit
         }
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
         if (!onMatch(ovector, static_cast<std::size_t>(rc)) || !global) {
-            return;
+            return true;
         }
         PCRE2_SIZE next = ovector[1];
         if (next <= ovector[0] || next <= start) {
             // An empty match: the next search begins one character further on.
             next = std::max(next, start);
             if (next >= length) {
-                return;
+                return true;
             }
             next += utf8Length(static_cast<unsigned char>(subject[next]));
         }
         start = std::min(next, length);
     }
+    return true;
 }
 
 namespace {
@@ -309,6 +311,7 @@ std::string RegexMatcher::pattern() const {
 int RegexMatcher::execute(std::string_view text) {
     matches_.reset();
     count_ = 0;
+    cutShort_ = false;
     if (!engine_) {
         return 0;
     }
@@ -319,14 +322,15 @@ int RegexMatcher::execute(std::string_view text) {
     found->subject = subject_;
     found->slots = engine_->groups + 1;
     int count = 0;
-    engine_->search(subject_->utf8, [&](const PCRE2_SIZE* ovector, std::size_t setPairs) {
-        for (std::size_t slot = 0; slot < found->slots; ++slot) {
-            const bool set = slot < setPairs && ovector[2 * slot] != PCRE2_UNSET;
-            found->offsets.push_back(set ? ovector[2 * slot] : PCRE2_UNSET);
-            found->offsets.push_back(set ? ovector[2 * slot + 1] : PCRE2_UNSET);
-        }
-        return ++count < INT_MAX;
-    });
+    cutShort_ =
+        !engine_->search(subject_->utf8, [&](const PCRE2_SIZE* ovector, std::size_t setPairs) {
+            for (std::size_t slot = 0; slot < found->slots; ++slot) {
+                const bool set = slot < setPairs && ovector[2 * slot] != PCRE2_UNSET;
+                found->offsets.push_back(set ? ovector[2 * slot] : PCRE2_UNSET);
+                found->offsets.push_back(set ? ovector[2 * slot + 1] : PCRE2_UNSET);
+            }
+            return ++count < INT_MAX;
+        });
     matches_ = std::move(found);
     count_ = count;
     return count_;

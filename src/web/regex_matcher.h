@@ -62,6 +62,9 @@ class RegexMatcher {
     int execute(std::string_view text);
 
     int matchCount() const { return count_; }
+    // True when the last `execute` ran into a limit: the text past the last match was not
+    // all searched.
+    bool cutShort() const { return cutShort_; }
 
     // Match numbers count from 1 up to the count, group numbers from 1 up to the pattern's
     // groups. A group that took no part in the match, or a number out of range, gives "".
@@ -85,6 +88,7 @@ class RegexMatcher {
     std::shared_ptr<const Subject> subject_;
     std::shared_ptr<const Matches> matches_;
     int count_ = 0;
+    bool cutShort_ = false;
 };
 
 }  // namespace quill

@@ -74,10 +74,9 @@ TEST_F(GatewayClient, CredentialsLoadInOrderFromTheVendorOrFromTheProgramFolder)
         "options/app2.xml",
         "<apps><a appkey=\"1\" appsecret=\"s1\"/><b appkey=\"2\"/><c appsecret=\"s3\"/></apps>");
     const CredentialLoad local = loadCredentials(Endpoints{}, home.path());
-    ASSERT_EQ(local.entries.size(), 3u);
-    EXPECT_EQ(local.entries[1].appKey, "2");
-    EXPECT_EQ(local.entries[1].appSecret, "") << "a missing attribute reads empty";
-    EXPECT_EQ(local.entries[2].appKey, "");
+    ASSERT_EQ(local.entries.size(), 1u) << "entries without a key or a secret are left out";
+    EXPECT_EQ(local.entries[0].appKey, "1");
+    EXPECT_EQ(local.incomplete, 2);
 
     home.write("options/app2.xml", "<apps></apps>");
     EXPECT_TRUE(loadCredentials(Endpoints{}, home.path()).entries.empty());

@@ -81,20 +81,72 @@ TEST_F(GatewayFaults, FaultyAnswersFailTheirItemsAlone) {
         const char* name;
         std::string faults;
         std::set<int> failing;
+        const char* reason;       // in each failing item's reason line
+        const char* onceLine;     // a line the run shows once, or nothing
         int nextCredentialLines;  // -1: at least one
     };
+    const std::string keys[] = {sandbox_->credentials()[0].appKey,
+                                sandbox_->credentials()[1].appKey,
+                                sandbox_->credentials()[2].appKey};
+    const std::set<int> all{1, 2, 3, 4, 5, 6, 7, 8};
     const Case cases[] = {
-        {"slow answers", "latency_ms=40", {}, 0},
-        // The client gives up after its time-out; the sandbox lets go a little later.
-        {"answers that never come", "stall_seconds=5&stall_items=" + ids({3, 6}), {3, 6}, 0},
-        {"answers cut in half", "truncate_items=" + ids({2, 5}), {2, 5}, 0},
-        {"HTML error pages", "error500_items=" + ids({1, 8}), {1, 8}, 0},
+        {"slow answers", "latency_ms=40", {}, "", nullptr, 0},
+        // The client gives up after its time-out, three times; the sandbox lets go later.
+        {"answers that never come",
+         "stall_seconds=5&stall_items=" + ids({3, 6}),
+         {3, 6},
+         "淘宝接口 超时，没有答复",
+         nullptr,
+         0},
+        {"answers cut in half",
+         "truncate_items=" + ids({2, 5}),
+         {2, 5},
+         "淘宝接口 答复不是淘宝接口的XML",
+         nullptr,
+         0},
+        {"HTML error pages",
+         "error500_items=" + ids({1, 8}),
+         {1, 8},
+         "淘宝接口 答复HTTP状态 500",
+         nullptr,
+         0},
+        {"a block page instead of XML",
+         "block_page_items=" + ids({4}),
+         {4},
+         "答复不是淘宝接口的XML（可能是拦截页或登录页",
+         nullptr,
+         0},
         {"everything at once",
          "latency_ms=5&stall_seconds=5&stall_items=" + ids({7}) + "&truncate_items=" + ids({4}) +
              "&error500_items=" + ids({1}),
          {1, 4, 7},
+         "  失败原因：",
+         nullptr,
          0},
-        {"the first key refused", "refuse_key=" + sandbox_->credentials().front().appKey, {}, -1},
+        // Faults that clear by the next try cost nothing.
+        {"a time-out that clears",
+         "stall_seconds=5&flaky_items=" + ids({2, 7}),
+         {},
+         "",
+         nullptr,
+         0},
+        {"a 503 that clears",
+         "flaky_times=2&unavailable_items=" + ids({1, 3, 5}),
+         {},
+         "",
+         nullptr,
+         0},
+        {"the first key refused for good",
+         "key_error=" + keys[0] + ":11",
+         {},
+         "",
+         "第1组App参数无法使用",
+         0},
+        {"every key refused for good",
+         "key_error=" + keys[0] + ":25," + keys[1] + ":29," + keys[2] + ":12", all,
+         "没有可用的App参数（", "没有可用的App参数了", 0},
+        {"the computer's clock is off", "clock_skew_seconds=-7200", all, "电脑的时间不准", nullptr,
+         0},
     };
     WebLimits limits;
     limits.httpFetchTimeout = 1500ms;
@@ -106,11 +158,19 @@ TEST_F(GatewayFaults, FaultyAnswersFailTheirItemsAlone) {
         run.addCatalogueItems(1, kItems);
         ASSERT_TRUE(run.runToEnd());
         expectRowsAndTotals(run, c.failing);
+        for (int k = 1; k <= kItems; ++k) {
+            const std::string reasonStart =
+                "  失败原因：第：" + std::to_string(k) + "/" + std::to_string(kItems) + " 个宝贝";
+            EXPECT_EQ(run.linesContaining(reasonStart), c.failing.count(k) ? 1 : 0) << k;
+        }
+        if (!c.failing.empty()) {
+            EXPECT_EQ(run.linesContaining(c.reason), static_cast<int>(c.failing.size()));
+        }
+        if (c.onceLine != nullptr) {
+            EXPECT_EQ(run.linesContaining(c.onceLine), 1);
+        }
         if (c.nextCredentialLines < 0) {
-            // Each worker meets the refusal at most once: the good key becomes the shared one.
             EXPECT_GE(run.linesContaining(kNextCredential), 1);
-            EXPECT_LE(run.linesContaining(kNextCredential), 5);
-            EXPECT_EQ(run.credentials().currentIndex(), 2);
         } else {
             EXPECT_EQ(run.linesContaining(kNextCredential), c.nextCredentialLines);
         }

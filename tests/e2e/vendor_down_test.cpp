@@ -47,13 +47,15 @@ TEST(VendorDown, NoCredentialsNoRun) {
         EXPECT_FALSE(test::fileExists(home.file("out/items.csv")));
 
         // In the core: the pool comes back empty, and a run over it (which the programs never
-        // start) still ends every item, as a failure, without a gateway call.
+        // start) still ends every item, as a failure with its reason, without a gateway call
+        // and without a CSV file.
         test::SandboxCollection run(sandbox);
         EXPECT_EQ(run.credentials().size(), 0);
         run.addCatalogueItems(1, 2);
         ASSERT_TRUE(run.runToEnd());
-        EXPECT_EQ(test::readFile(run.target().csvPath), csvHeader(4));
+        EXPECT_FALSE(test::fileExists(run.target().csvPath));
         EXPECT_EQ(run.linesContaining("下载完成！成功： 0 失败：2\r\n"), 1);
+        EXPECT_EQ(run.linesContaining("没有可用的App参数（"), 2);
         if (c.gatewayUp) {
             EXPECT_EQ(sandbox.controlValue("calls.total"), "0");
         }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "common/gbk_text.h"
 #include "engine/csv_row.h"
 #include "shell/address_box.h"
 #include "shell/collection_page.h"
@@ -77,8 +78,19 @@ class FullRunTest : public QObject {
                  QStringLiteral("成功下载： %1").arg(success));
         QCOMPARE(test::child<QLabel>(done, "completionFailure")->text(),
                  QStringLiteral("下载失败： %1").arg(rows - success));
+        auto* failedList = test::child<QLabel>(done, "completionFailedList");
+        QVERIFY(failedList->text().isEmpty());
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
         QCOMPARE(done.pos(), QPoint(screen.width() - 212 - 10, screen.height() - 148 - 30));
+
+        // After failures the window names the list that retries them; the next good run's
+        // counts take the name away.
+        done.showCounts({5, 3, 2}, utf8ToGbk("/家/店铺.failed.txt"));
+        QCOMPARE(failedList->text(),
+                 QStringLiteral("失败的宝贝已存入 店铺.failed.txt，导入后可重试"));
+        QCOMPARE(failedList->toolTip(), QStringLiteral("/家/店铺.failed.txt"));
+        done.showCounts({5, 5, 0});
+        QVERIFY(failedList->text().isEmpty());
     }
 };
 

@@ -134,8 +134,15 @@ SandboxCollection::SandboxCollection(const SandboxProcess& sandbox,
     });
     setCsvName("out/items.csv");
     controller_ = std::make_unique<CollectionController>(
-        RunEnvironment{list_, log_, options_, pool_, tasks_, endpoints_,
-                       [this] { return target(); }, busyWait},
+        RunEnvironment{list_,
+                       log_,
+                       options_,
+                       pool_,
+                       tasks_,
+                       endpoints_,
+                       [this] { return target(); },
+                       busyWait,
+                       {std::chrono::milliseconds(20), std::chrono::milliseconds(60)}},
         events_);
 }
 

@@ -86,7 +86,7 @@ class SandboxCollection {
   public:
     // Credentials from the sandbox's vendor server (none when it gives none). Options: 4.X,
     // description pictures downloaded from every server, failed pictures deleted; busy waits
-    // shortened to busyWait.
+    // shortened to busyWait; the waits before retries are 20 and 60 ms.
     explicit SandboxCollection(const SandboxProcess& sandbox,
                                std::chrono::milliseconds busyWait = std::chrono::milliseconds(20));
     ~SandboxCollection();

@@ -129,6 +129,34 @@ TEST_F(Description, QuotesInTheItemFolderStayPairedInTheField) {
     EXPECT_EQ(test::readFile(pictureFolder_ + "/Say \"hi\"/" + file), kJpeg);
 }
 
+// A long title makes a folder name past the file system's 255 bytes: it is cut on a
+// character boundary and the id keeps two such titles apart, so no picture is lost.
+TEST_F(Description, LongTitleGetsAShortenedFolderOfItsOwn) {
+    const std::string u = host_ + "/taobao/long.jpg";
+    std::string longTitle;
+    for (int i = 0; i < 300; ++i) {
+        longTitle += "长";
+    }
+    const std::string title = utf8ToGbk(longTitle);
+    ItemFailures failures;
+    ItemContext ctx = context();
+    ctx.failures = &failures;
+    ASSERT_TRUE(xml_.load("<item_get_response><item><desc>&lt;img src=&quot;http://" + u +
+                          "&quot;&gt;</desc></item></item_get_response>"));
+    record_.title = title;
+    record_.itemId = "41000000001";
+    processDescription(ctx, record_);
+    EXPECT_TRUE(failures.empty());
+    const std::string folder = gbkToUtf8(itemFolderName(title, "41000000001"));
+    EXPECT_LE(folder.size(), 200u);
+    EXPECT_TRUE(folder.ends_with("长_41000000001")) << folder;
+    const std::string file = md5Text(u, Md5Form::Short) + ".jpg";
+    EXPECT_EQ(test::readFile(pictureFolder_ + "/" + folder + "/" + file), kJpeg);
+    EXPECT_NE(desc().find(folder + "/" + file), std::string::npos);
+    EXPECT_NE(itemFolderName(title, "41000000002"), itemFolderName(title, "41000000001"));
+    EXPECT_EQ(itemFolderName("Short. title/x", "1"), "Short titlex");
+}
+
 TEST_F(Description, BackgroundPicturesInTheSecondPass) {
     const std::string u = host_ + "/foreign/bg.png";
     run("&lt;td background=&quot;http://" + u + "&quot;&gt;");

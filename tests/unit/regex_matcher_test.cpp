@@ -291,8 +291,13 @@ TEST(RegexMatcher, RunawayPatternIsStoppedByTheLimit) {
     ASSERT_TRUE(m.create("(a+)+b"));
     const std::string text = "ab aab " + std::string(40, 'a') + "!b ab";
     EXPECT_EQ(m.execute(text), 2);
+    EXPECT_TRUE(m.cutShort()) << "a search cut short must be told from one that found all";
     EXPECT_EQ(column(m, 0), (Texts{"ab", "aab"}));
     EXPECT_EQ(m.replace(text, "x"), "x x " + std::string(40, 'a') + "!b ab");
+    EXPECT_EQ(m.execute("ab aab"), 2);
+    EXPECT_FALSE(m.cutShort());
+    EXPECT_EQ(m.execute("no match here"), 0);
+    EXPECT_FALSE(m.cutShort());
 }
 
 TEST(RegexMatcher, ManyCostlyStartPositionsAreStoppedByTheTimeLimit) {
@@ -306,6 +311,7 @@ TEST(RegexMatcher, ManyCostlyStartPositionsAreStoppedByTheTimeLimit) {
         text += std::string(21, 'a') + "!";
     }
     EXPECT_EQ(m.execute(text + "ab"), 0);
+    EXPECT_TRUE(m.cutShort());
 }
 
 TEST(RegexMatcher, LongGroupRepetitionStillMatches) {

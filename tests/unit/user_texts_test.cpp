@@ -49,6 +49,7 @@ TEST(UserTexts, EveryCodeHasItsTextCaptionAndDetail) {
         {{ProblemCode::StoppedWithoutCsv, ""}, "已停止：CSV 文件没有写出。", "提示"},
         {{ProblemCode::NothingCopied, "/h/shop.csv"},
          "没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）：\r\n/h/shop.csv",
+         "提示"},
         {{ProblemCode::PricePercentInvalid, "abc"},
          "“价格调整”的百分比必须是大于0、小于1000000的数字（现在是：abc）",
          "提示"},
