@@ -42,7 +42,9 @@ struct FaultSettings {
     PictureFault pictureFault = PictureFault::None;
     std::string pictureMatch;  // the picture fault hits paths containing this; empty = all
     bool vendorEmpty = false;  // the vendor's app2.xml answers with an empty body
-    int stallSeconds = 120;    // the longest a stalled answer waits
+    // app2.xml starts with an entry without appsecret and one with an empty appkey
+    bool vendorIncomplete = false;
+    int stallSeconds = 120;  // the longest a stalled answer waits
     // App key -> the refusal code its correctly signed calls get.
     std::map<std::string, int> keyErrors;
     int clockSkewSeconds = 0;    // added to the gateway's clock when it checks a time stamp

@@ -54,6 +54,7 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
                                           the first request of each path, then the picture)
   --picture-match TEXT    picture_match   the picture fault only hits paths containing TEXT
   --vendor-empty          vendor_empty    app2.xml answers with an empty body
+  --vendor-incomplete     vendor_incomplete  app2.xml also holds entries without a key or secret
   --stall-seconds N       stall_seconds   longest wait of a stalled answer (default 120); a
                                           stalled gateway call then gets a 500 page
   control only: reset (every switch off, the gateway's counters 0), reset_counts
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
             config.verbose = true;
         } else if (flag == "--vendor-empty") {
             switches.emplace_back("vendor_empty", hasValue ? value : "1");
+        } else if (flag == "--vendor-incomplete") {
+            switches.emplace_back("vendor_incomplete", hasValue ? value : "1");
         } else if (!takeValue()) {
             return usageError(flag + " needs a value");
         } else if (flag == "--port") {

@@ -115,8 +115,14 @@ void SandboxServer::State::handleMain(const httplib::Request& req, httplib::Resp
         res.status = answer.status;
         res.set_content(answer.body, answer.contentType.c_str());
     } else if (path == "/vrenqo_api/app2.xml" || path == "/vrenqo_api//app2.xml") {
-        reply(res, 200, faults.settings().vendorEmpty ? std::string{} : app2Xml(config.credentials),
-              "text/xml");
+        const FaultSettings settings = faults.settings();
+        std::string list = settings.vendorEmpty ? std::string{} : app2Xml(config.credentials);
+        if (settings.vendorIncomplete && !list.empty()) {
+            const std::string broken =
+                "  <app appkey=\"nosecret\" />\r\n  <app appkey=\"\" appsecret=\"orphan\" />\r\n";
+            list.insert(list.find("<apps>\r\n") + 8, broken);
+        }
+        reply(res, 200, list, "text/xml");
     } else if (path == "/news.html") {
         reply(res, 200, vendorNewsPage(), kHtmlType);
     } else if (path == "/vrenqohelp.html") {

@@ -161,6 +161,8 @@ TEST_F(CliCollect, ExitStatusSaysWhetherEveryItemWasCopied) {
         {"a key refused for good", "key_error=" + keys[0].appKey + ":25",
          listLine(1, sandbox_.itemHost()) + listLine(2, sandbox_.itemHost()), 0, 2, "",
          "第1组App参数无法使用"},
+        {"entries without a key or a secret", "vendor_incomplete=1",
+         listLine(1, sandbox_.itemHost()), 0, 1, "", "已略过 2 组缺少appkey或appsecret的App参数"},
         {"an item that is gone", "", listLine(1, sandbox_.itemHost()) + gone, 2, 1, gone,
          "  失败原因：第：2/2 个宝贝 淘宝接口 宝贝不存在或已删除"},
         {"nothing copied", "", gone, 2, -1, gone, "没有采集成功的宝贝"},
