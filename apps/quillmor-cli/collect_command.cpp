@@ -77,6 +77,7 @@ class RunWaiter : public RunListener {
 }  // namespace
 
 int collect(const Arguments& args) {
+    holdInterrupts();
     Session session(resolveProgramFolder(args.home));
 
     const ListFileContent list = readListFile(args.list);

@@ -54,12 +54,26 @@ void printError(std::string_view gbkText) {
     std::fprintf(stderr, "%s\n", gbkToUtf8(gbkText).c_str());
 }
 
-void watchInterrupts(TaskRunner& tasks, std::function<void()> onInterrupt) {
+namespace {
+
+sigset_t interruptSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+}  // namespace
+
+void holdInterrupts() {
+    const sigset_t signals = interruptSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void watchInterrupts(TaskRunner& tasks, std::function<void()> onInterrupt) {
+    holdInterrupts();
+    const sigset_t signals = interruptSignals();
     (void)tasks.start(TaskKind::Watch,
                       [signals, onInterrupt = std::move(onInterrupt)](std::stop_token stop) {
                           // A short wait at a time, so that the task ends soon after its stop

@@ -32,6 +32,9 @@ void printError(std::string_view gbkText);
 // that waits for them until its stop request; interrupted() turns true when one arrives and
 // onInterrupt runs on that task.
 void watchInterrupts(TaskRunner& tasks, std::function<void()> onInterrupt);
+// Keeps Ctrl-C and SIGTERM pending instead of ending the process; call before any thread
+// starts, so that every thread inherits it and one that comes early waits for the watch.
+void holdInterrupts();
 bool interrupted();
 
 }  // namespace quill::cli
