@@ -2,10 +2,12 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "commands.h"
 #include "common/gbk_literal.h"
+#include "common/native_path.h"
 #include "common/program_folder.h"
 #include "intake/list_file.h"
 #include "session/session.h"
@@ -97,6 +99,13 @@ int collect(const Arguments& args) {
         printError(userText(*output.problem).text);
         return kUsage;
     }
+    // The CSV file would take the list's place.
+    std::error_code error;
+    if (std::filesystem::equivalent(nativePath(args.list), nativePath(output.target.csvPath),
+                                    error)) {
+        printError(userText(Problem{ProblemCode::OutputIsList, output.target.csvPath}).text);
+        return kUsage;
+    }
 
     TerminalLog terminal;
     RunWaiter waiter(terminal);
@@ -122,6 +131,9 @@ int collect(const Arguments& args) {
         // path's form was checked above and its folder is what failed.
         const bool setting = problem->code == ProblemCode::PricePercentInvalid ||
                              problem->code == ProblemCode::StockValueInvalid;
+        if (problem->code == ProblemCode::OutputInUse) {
+            return kBusy;
+        }
         return setting ? kUsage : kCannotWrite;
     }
     waiter.waitForEndOrInterrupt();

@@ -8,8 +8,8 @@ namespace quill::cli {
 struct Arguments {
     std::string home;     // --home DIR as given (UTF-8); empty: the program's folder
     std::string command;  // collect, add, xlsx
-    std::string list;     // --list FILE, GBK
-    std::string out;      // --out FILE, GBK
+    std::string list;     // --list FILE, GBK, absolute
+    std::string out;      // --out FILE, GBK, absolute
     std::string mode;     // --mode item|list|shop
     std::string address;  // the address of "add"
 };
@@ -21,6 +21,7 @@ constexpr int kUsage = 64;
 constexpr int kNoInput = 66;  // the list cannot be read, or gives no rows
 constexpr int kNoCredentials = 69;
 constexpr int kCannotWrite = 73;
+constexpr int kBusy = 75;  // another run or writer holds the file
 constexpr int kNothingAdded = 65;
 constexpr int kInterrupted = 130;
 
@@ -30,5 +31,7 @@ int xlsx(const Arguments& args);
 
 // A path made absolute against the working folder (GBK in, GBK out).
 std::string absolutePath(const std::string& gbkPath);
+// The same for a native (UTF-8) path.
+std::string absoluteNativePath(const std::string& path);
 
 }  // namespace quill::cli

@@ -19,15 +19,19 @@
 
 namespace quill::cli {
 
-std::string absolutePath(const std::string& gbk) {
-    if (gbk.starts_with("/")) {
-        return gbk;
+std::string absoluteNativePath(const std::string& path) {
+    if (path.starts_with("/")) {
+        return path;
     }
     char cwd[PATH_MAX];
     if (::getcwd(cwd, sizeof cwd) == nullptr) {
-        return gbk;
+        return path;
     }
-    return gbkPath(cwd) + "/" + gbk;
+    return std::string(cwd) + "/" + path;
+}
+
+std::string absolutePath(const std::string& gbk) {
+    return gbkPath(absoluteNativePath(nativePath(gbk)));
 }
 
 int add(const Arguments& args) {

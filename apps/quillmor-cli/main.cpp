@@ -3,10 +3,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "commands.h"
+#include "common/gbk_text.h"
 #include "common/native_path.h"
+#include "terminal.h"
+#include "texts/user_texts.h"
 
 namespace {
 
@@ -63,8 +67,10 @@ int main(int argc, char** argv) {
             args.home = ok ? argv[i] : "";
         } else if (arg == "--list") {
             ok = value(args.list);
+            args.list = ok ? argv[i] : "";  // checked below
         } else if (arg == "--out") {
             ok = value(args.out);
+            args.out = ok ? argv[i] : "";
         } else if (arg == "--mode") {
             ok = value(args.mode);
         } else if (args.command.empty() && arg.rfind("--", 0) != 0) {
@@ -78,6 +84,25 @@ int main(int argc, char** argv) {
         if (!ok) {
             return kUsage;
         }
+    }
+    // A path GBK cannot hold would name another file ("?" for each such character) in the
+    // core, where paths are GBK like every text.
+    for (std::string* path : {&args.list, &args.out}) {
+        if (path->empty()) {
+            continue;
+        }
+        const std::optional<std::string> exact = quill::exactGbk(absoluteNativePath(*path));
+        if (!exact) {
+            printError(
+                quill::userText({quill::ProblemCode::PathNotGbk, quill::utf8ToGbk(*path)}).text);
+            return kUsage;
+        }
+        *path = *exact;
+    }
+    if (!args.home.empty() && !quill::exactGbk(args.home)) {
+        printError(
+            quill::userText({quill::ProblemCode::PathNotGbk, quill::utf8ToGbk(args.home)}).text);
+        return kUsage;
     }
     if (args.command == "collect" && !args.list.empty() && !args.out.empty()) {
         return collect(args);

@@ -1,16 +1,39 @@
 #include "common/file_replace.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "common/native_path.h"
 
 namespace quill {
 
+std::string replaceableTarget(const std::string& gbkPath) {
+    std::string target = nativePath(gbkPath);
+    std::error_code error;
+    // The file a link names is the user's file: replacing the link would leave it behind.
+    if (std::filesystem::is_symlink(target, error)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+        if (error) {
+            return {};
+        }
+        target = resolved.string();
+    }
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return {};  // a folder, a device, a pipe: not ours to turn into a plain file
+    }
+    return target;
+}
+
 bool replaceFileContent(const std::string& gbkPath, const std::vector<std::string_view>& pieces) {
-    const std::string target = nativePath(gbkPath);
+    const std::string target = replaceableTarget(gbkPath);
+    if (target.empty()) {
+        return false;
+    }
     const std::string temporary = target + ".part" + std::to_string(::getpid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -25,6 +48,11 @@ bool replaceFileContent(const std::string& gbkPath, const std::vector<std::strin
             std::remove(temporary.c_str());
             return false;
         }
+    }
+    // The new content keeps the old file's permissions.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        ::chmod(temporary.c_str(), old.st_mode & 07777);
     }
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         std::remove(temporary.c_str());

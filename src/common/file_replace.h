@@ -8,8 +8,14 @@
 
 namespace quill {
 
-// Writes the pieces, one after another, as the file's new content (GBK path). False when the
-// file could not be written; the old content then stays as it was.
+// Writes the pieces, one after another, as the file's new content (GBK path). A link is
+// followed: the file it names gets the content, with its permissions kept. False when the
+// file could not be written, or the path names something other than a regular file; the old
+// content then stays as it was.
 bool replaceFileContent(const std::string& gbkPath, const std::vector<std::string_view>& pieces);
+
+// The native path whose content a replace of gbkPath writes (links followed); empty when the
+// path names something other than a regular file (or a link that cannot be followed).
+std::string replaceableTarget(const std::string& gbkPath);
 
 }  // namespace quill

@@ -296,6 +296,14 @@ std::string utf16ToGbk(std::u16string_view utf16) {
 
 namespace quill {
 
+std::optional<std::string> exactGbk(std::string_view utf8) {
+    std::string gbk = utf8ToGbk(utf8);
+    if (gbkToUtf8(gbk) != utf8) {
+        return std::nullopt;
+    }
+    return gbk;
+}
+
 bool isValidGbk(std::string_view text) {
     const CodePage936& table = codePage();
     std::size_t pos = asciiPrefix(text);

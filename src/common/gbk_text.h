@@ -6,12 +6,16 @@
 // as does every byte that is not part of a valid sequence of the source encoding.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quill {
 
 std::string utf8ToGbk(std::string_view utf8);
+// The GBK form of a UTF-8 text only when it holds every character (no "?" stands in for one
+// GBK lacks); for paths, where a stand-in would name another file.
+std::optional<std::string> exactGbk(std::string_view utf8);
 std::string gbkToUtf8(std::string_view gbk);
 std::u16string gbkToUtf16(std::string_view gbk);
 std::string utf16ToGbk(std::u16string_view utf16);

@@ -23,6 +23,11 @@ enum class ProblemCode {
     StoppedWithoutCsv,        // a run stopped before its end: no CSV file
     NothingCopied,            // detail: the CSV path, left as it was
     FailedListUnwritable,     // detail: the failed items' list path
+    PathNotRegularFile,       // detail: the path, which names a device, a pipe or the like
+    OutputInUse,              // detail: the CSV path another run is writing
+    ListInUse,                // detail: the list path another writer holds
+    OutputIsList,             // detail: the path given as both
+    PathNotGbk,               // detail: the path, a "?" for each character GBK lacks
     PricePercentInvalid,      // detail: the price percentage as typed
     StockValueInvalid,        // detail: the stock number as typed
 };

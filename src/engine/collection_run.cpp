@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_lock.h"
+#include "common/file_replace.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "common/native_path.h"
@@ -46,6 +48,17 @@ struct CollectionController::Run {
     std::atomic<bool> ended{false};
     RunGate gate;
     RunNotices notices;
+
+    void holdOutput(FileLock lock) {
+        std::lock_guard guard(outputLockMutex);
+        outputLock = std::move(lock);
+    }
+    void releaseOutput() {
+        std::lock_guard guard(outputLockMutex);
+        outputLock.release();
+    }
+    std::mutex outputLockMutex;
+    FileLock outputLock;  // the CSV file's, until it is written or the run stopped
 
     std::mutex csvMutex;  // guards csvBody, successCount and failedRows together
     // The rows in the order their items were completed. Kept row by row, so a long run never
@@ -209,6 +222,7 @@ void CollectionController::Run::finish(int n, int r) {
         env.log.append(timeText() +
                        "  没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）："_gbk + path +
                        "\r\n");
+        releaseOutput();
         listener.runEvent(CsvOutcome{path, false, true});
         return;
     }
@@ -219,6 +233,7 @@ void CollectionController::Run::finish(int n, int r) {
         env.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
         listener.runEvent(RunProblem{{ProblemCode::CsvWriteFailed, path}});
     }
+    releaseOutput();
     listener.runEvent(CsvOutcome{path, written, false});
 }
 
@@ -278,12 +293,21 @@ std::optional<Problem> CollectionController::startRun() {
     if (std::filesystem::is_directory(nativePath(target.csvPath), error)) {
         return Problem{ProblemCode::CsvPathIsFolder, target.csvPath};
     }
+    if (replaceableTarget(target.csvPath).empty()) {
+        return Problem{ProblemCode::PathNotRegularFile, target.csvPath};
+    }
+    // Two runs into one file would leave one run's rows and the other's pictures.
+    FileLock lock(target.csvPath);
+    if (lock.busy()) {
+        return Problem{ProblemCode::OutputInUse, target.csvPath};
+    }
     // Without its folder every picture and then the CSV file would fail at the end of a long
     // run; a CSV path in a folder not made yet gets it made.
     if (!createFolderWithParents(target.pictureFolder)) {
         return Problem{ProblemCode::PictureFolderUnmakeable, target.pictureFolder};
     }
     run_ = std::make_shared<Run>(environment_, listener_, held_, rows);
+    run_->holdOutput(std::move(lock));
     for (int n = 1; n <= kWorkers; ++n) {
         // The workers keep their run alive; a stop reaches them through its gate.
         if (!environment_.tasks.start(TaskKind::RunWorker,
@@ -315,6 +339,7 @@ bool CollectionController::stopRun() {
         return false;
     }
     run_->ended = true;
+    run_->releaseOutput();  // nothing of the run writes any more
     listener_.runEvent(RunStateChanged{RunState::Idle, held_});
     return true;
 }

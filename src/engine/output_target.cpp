@@ -18,7 +18,11 @@ OutputTarget OutputTarget::fromPath(std::string path) {
 }
 
 ChosenOutput chooseOutputPath(std::string path) {
-    if (!gbkContains(path, ".")) {
+    // The dot of a folder on the way ("my.project/shop") is not the file's.
+    const std::size_t slash = gbkFindLast(path, "/");
+    if (!gbkContains(
+            slash == npos ? std::string_view(path) : std::string_view(path).substr(slash + 1),
+            ".")) {
         path += ".csv";
     }
     ChosenOutput chosen{OutputTarget::fromPath(std::move(path)), std::nullopt};

@@ -156,8 +156,11 @@ QWidget* CollectionPage::buildPathRow() {
     pathBox_ = new QLineEdit(row);
     pathBox_->setObjectName(QStringLiteral("pathBox"));
     pathBox_->setFixedHeight(28);
-    connect(pathBox_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { session_.setCsvPath(toGbk(text)); });
+    connect(pathBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        const std::optional<std::string> path = gbkPathOf(text);
+        pathNotGbk_ = !path.has_value();
+        session_.setCsvPath(path.value_or(toGbk(text)));
+    });
     auto* browse =
         button(QStringLiteral("浏览"), QStringLiteral("browseButton"), QSize(86, 28), row);
     connect(browse, &QPushButton::clicked, this, &CollectionPage::browseForOutput);
@@ -180,6 +183,13 @@ QWidget* CollectionPage::buildLogFrame() {
     return frame;
 }
 
+std::optional<Problem> CollectionPage::pathProblem() const {
+    if (pathNotGbk_) {
+        return Problem{ProblemCode::PathNotGbk, toGbk(pathBox_->text())};
+    }
+    return std::nullopt;
+}
+
 void CollectionPage::showOutputPath() {
     pathBox_->setText(fromGbk(session_.outputTarget().csvPath));
 }
@@ -190,7 +200,12 @@ void CollectionPage::browseForOutput() {
     if (chosen.isEmpty()) {
         return;
     }
-    const ChosenOutput result = chooseOutputPath(gbkPath(chosen.toStdString()));
+    const std::optional<std::string> path = gbkPathOf(chosen);
+    if (!path) {
+        desktop_.message(userText(Problem{ProblemCode::PathNotGbk, toGbk(chosen)}));
+        return;
+    }
+    const ChosenOutput result = chooseOutputPath(*path);
     session_.setOutputTarget(result.target);
     pathBox_->setText(fromGbk(result.target.csvPath));
     if (result.problem) {

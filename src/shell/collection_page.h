@@ -3,10 +3,12 @@
 // path and the activity log.
 
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "common/activity_log.h"
 #include "common/item_list.h"
+#include "common/problem.h"
 #include "engine/run_events.h"
 #include "session/session.h"
 
@@ -37,6 +39,8 @@ class CollectionPage : public QWidget {
 
     // Shows the output target's path as it is now (start-up).
     void showOutputPath();
+    // What keeps the path in the box from being used as it reads, if anything.
+    std::optional<Problem> pathProblem() const;
     // "浏览": asks for the CSV file and derives the picture folder from it.
     void browseForOutput();
 
@@ -51,6 +55,7 @@ class CollectionPage : public QWidget {
     void stopRequested();
 
   private:
+    bool pathNotGbk_ = false;
     QWidget* buildAddressRow();
     QWidget* buildListPanel();
     QWidget* buildPathRow();

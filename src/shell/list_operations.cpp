@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "common/file_lock.h"
 #include "common/native_path.h"
 #include "intake/list_edit.h"
 #include "intake/list_file.h"
@@ -60,7 +61,12 @@ void ListOperations::importList() {
     if (chosen.isEmpty()) {
         return;
     }
-    const ListFileContent content = readListFile(gbkPath(chosen.toStdString()));
+    const std::optional<std::string> path = gbkPathOf(chosen);
+    if (!path) {
+        desktop_.message(userText(Problem{ProblemCode::PathNotGbk, toGbk(chosen)}));
+        return;
+    }
+    const ListFileContent content = readListFile(*path);
     // An unreadable file leaves the list alone: clearing it first would lose every row.
     if (content.readable) {
         list_.replaceAll(content.rows);
@@ -78,7 +84,17 @@ void ListOperations::exportList() {
     if (chosen.isEmpty()) {
         return;
     }
-    const std::string path = gbkPath(chosen.toStdString());
+    const std::optional<std::string> exact = gbkPathOf(chosen);
+    if (!exact) {
+        desktop_.message(userText(Problem{ProblemCode::PathNotGbk, toGbk(chosen)}));
+        return;
+    }
+    const std::string& path = *exact;
+    FileLock lock(path);
+    if (lock.busy()) {
+        desktop_.message(userText(Problem{ProblemCode::ListInUse, path}));
+        return;
+    }
     desktop_.message(writeListFile(path, rows)
                          ? userText(Notice::ListExported)
                          : userText(Problem{ProblemCode::ListExportFailed, path}));

@@ -178,6 +178,10 @@ void Program::startRun() {
         return;
     }
     const int rows = static_cast<int>(session_.itemList().size());
+    if (const auto problem = window_->collectionPage()->pathProblem()) {
+        desktop_.message(userText(*problem));
+        return;
+    }
     if (const auto problem = controller->startRun()) {
         desktop_.message(userText(*problem));
         return;

@@ -51,6 +51,19 @@ UserText userText(const Problem& problem) {
         case ProblemCode::NothingCopied:
             return {"没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）：\r\n"_gbk + detail,
                     "提示"_gbk};
+        case ProblemCode::PathNotRegularFile:
+            return {"这个路径不是普通文件，不能写入：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::OutputInUse:
+            return {"另一个采集正在写入这个CSV文件，请等它结束或换一个文件名：\r\n"_gbk + detail,
+                    "提示"_gbk};
+        case ProblemCode::ListInUse:
+            return {"另一个程序正在写入这个宝贝列表文件，请稍后再试：\r\n"_gbk + detail,
+                    "提示"_gbk};
+        case ProblemCode::OutputIsList:
+            return {"CSV文件不能和宝贝列表文件是同一个文件：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::PathNotGbk:
+            return {"路径中有无法用GBK编码保存的字符（显示为?），请换一个名字：\r\n"_gbk + detail,
+                    "提示"_gbk};
         case ProblemCode::FailedListUnwritable:
             return {"失败宝贝列表写入失败，无法写入文件：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::PricePercentInvalid:

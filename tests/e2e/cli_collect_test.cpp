@@ -8,6 +8,9 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "common/gbk_text.h"
 #include "engine/csv_row.h"
@@ -280,6 +283,15 @@ TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
              writeOptions("[PR_INFO]\r\np_type=真\r\nprice=abc\r\n");
          },
          "out/a.csv", 64, "“价格调整”的百分比必须是大于0、小于1000000的数字（现在是：abc）"},
+        // "?" in its place would name one file for every such name, each run replacing the last.
+        {"a name GBK cannot hold", [&] { writeList(1, 1); }, "out/\xF0\x9F\x98\x80.csv", 64,
+         "无法用GBK编码保存的字符"},
+        {"a pipe at the CSV path",
+         [&] {
+             writeList(1, 1);
+             ::mkfifo(home_.file("pipe.csv").c_str(), 0600);
+         },
+         "pipe.csv", 73, "这个路径不是普通文件"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(home_.file("list.txt"));
@@ -291,6 +303,33 @@ TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
         EXPECT_TRUE(result.out.empty()) << c.name << ": no item was started\n" << result.out;
         EXPECT_FALSE(std::filesystem::is_regular_file(home_.file(c.out))) << c.name;
     }
+    EXPECT_FALSE(test::fileExists(home_.file("out/?.csv")));
+}
+
+// One run per CSV file: a second run into the file another is writing is refused at once
+// (exit 75) and the first goes on; the list file is never taken as the output.
+TEST_F(CliCollect, OneRunPerOutputAndNeverOverTheList) {
+    writeList(1, 8);
+    const std::string listBytes = test::readFile(home_.file("list.txt"));
+    const auto sameAsList = collect("list.txt");
+    EXPECT_EQ(sameAsList.exitStatus, 64) << sameAsList.err;
+    EXPECT_NE(sameAsList.err.find("CSV文件不能和宝贝列表文件是同一个文件"), std::string::npos);
+    EXPECT_EQ(test::readFile(home_.file("list.txt")), listBytes);
+
+    ASSERT_TRUE(sandbox_.setFaults("latency_ms=150"));
+    test::ProgramResult first;
+    std::thread running([&] { first = collect(); });
+    // The picture folder is made once the first run holds the file.
+    for (int tries = 0; tries < 500 && !std::filesystem::exists(home_.file("out/items")); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto second = collect();
+    running.join();
+    EXPECT_EQ(second.exitStatus, 75) << second.err;
+    EXPECT_NE(second.err.find("另一个采集正在写入这个CSV文件"), std::string::npos) << second.err;
+    EXPECT_TRUE(second.out.empty()) << second.out;
+    EXPECT_EQ(first.exitStatus, 0) << first.err;
+    EXPECT_EQ(csv().size(), 3u + 8u);
 }
 
 }  // namespace

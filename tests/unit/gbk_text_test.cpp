@@ -40,7 +40,9 @@ TEST(GbkText, WhatGbkLacksBecomesQuestionMark) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8ToGbk(c.utf8), c.gbk) << c.name;
+        EXPECT_EQ(exactGbk(c.utf8), std::nullopt) << c.name << ": a stand-in is no conversion";
     }
+    EXPECT_EQ(exactGbk("/home/店铺?.csv"), utf8ToGbk("/home/店铺?.csv")) << "a real ? is kept";
     EXPECT_EQ(gbkToUtf8("a\x81 z"), "a? z") << "lead byte without a valid trail";
     EXPECT_EQ(gbkToUtf8("a\xB1"), "a?") << "lead byte at the end";
 }

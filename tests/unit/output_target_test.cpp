@@ -20,7 +20,8 @@ TEST(OutputTarget, ChoosingAPathDerivesFolderAndBaseName) {
     const Case cases[] = {
         {"/data/shop", "/data/shop.csv", "/data/", "shop", "/data/shop", false},
         {"/shop/out.old.csv", "/shop/out.old.csv", "/shop/", "out", "/shop/out", false},
-        {"/a.b/out", "", "/a.b/", "", "/a.b/", true},  // a "." in the folder: nothing appended
+        {"/a.b/out", "/a.b/out.csv", "/a.b/", "out", "/a.b/out", false},  // a folder's "."
+        {"/a.b/out.txt", "/a.b/out.txt", "/a.b/", "out", "/a.b/out", false},
         {"/data/.csv", "", "/data/", "", "/data/", true},
         {"items.csv", "items.csv", "", "items", "items", false},
     };
