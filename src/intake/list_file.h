@@ -1,5 +1,9 @@
 #pragma once
-// The item list file: one row per line, "name||itemId||price||address", GBK.
+// The item list file: one row per line, "name||itemId||price||address".
+//
+// Written as GBK with CR LF. Read in any of the encodings a user's editor may have saved it
+// in: UTF-8 or UTF-16 (little or big endian) with a byte-order mark, UTF-8 without one when
+// the bytes are valid UTF-8 and not plain ASCII, GBK otherwise.
 
 #include <string>
 #include <vector>
@@ -15,8 +19,10 @@ struct ListFileContent {
 };
 
 // Splits a list text into rows. Lines end in LF, with or without CR; only lines of exactly
-// four fields make rows. A UTF-8 or UTF-16 byte-order mark marks a file in that encoding.
+// four fields make rows, each field without the spaces and tabs around it. Bytes that are not
+// text (control characters other than line breaks and tabs) give no rows and no skipped lines.
 ListFileContent parseListFile(std::string_view bytes);
+// A missing file, a folder or a file that cannot be read is not readable.
 ListFileContent readListFile(const std::string& gbkPath);
 
 // The file's text for the rows, spaces at its two ends removed.
