@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "common/file_replace.h"
@@ -16,6 +17,13 @@
 
 namespace quill {
 namespace {
+
+enum class Encoding { Gbk, Utf8, Utf8Marked, Utf16Le, Utf16Be };
+
+struct DecodedFile {
+    Encoding encoding = Encoding::Gbk;
+    std::string text;  // GBK
+};
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view bytes) {
@@ -59,10 +67,9 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-// The file's bytes as GBK text.
-std::string asGbk(std::string_view bytes) {
+DecodedFile decode(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) {
-        return utf8ToGbk(bytes.substr(3));
+        return {Encoding::Utf8Marked, utf8ToGbk(bytes.substr(3))};
     }
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
         const bool little = bytes[0] == '\xFF';
@@ -72,14 +79,14 @@ std::string asGbk(std::string_view bytes) {
             const auto b = static_cast<unsigned char>(bytes[i + 1]);
             wide.push_back(static_cast<char16_t>(little ? (b << 8 | a) : (a << 8 | b)));
         }
-        return utf16ToGbk(wide);
+        return {little ? Encoding::Utf16Le : Encoding::Utf16Be, utf16ToGbk(wide)};
     }
     // What Linux editors write. GBK text is hardly ever valid UTF-8 as a whole, while UTF-8
     // read as GBK garbles every line.
     if (!isAscii(bytes) && isValidUtf8(bytes)) {
-        return utf8ToGbk(bytes);
+        return {Encoding::Utf8, utf8ToGbk(bytes)};
     }
-    return std::string(bytes);
+    return {Encoding::Gbk, std::string(bytes)};
 }
 
 // Control characters no text editor writes: NUL and the like mark a binary file. Tabs, line
@@ -202,14 +209,134 @@ bool readAll(int fd, std::string& bytes) {
     }
 }
 
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
 std::string rowLine(const ItemListRow& row) {
     return row.name + "||" + row.itemId + "||" + row.price + "||" + row.address;
+}
+
+// The break the file's lines end in: that of its first line, CR LF when it has none.
+std::string_view lineBreakOf(std::string_view text) {
+    const std::size_t lf = text.find('\n');
+    return lf != npos && (lf == 0 || text[lf - 1] != '\r') ? "\n" : "\r\n";
+}
+
+// The GBK text in the file's encoding. Each of them holds every GBK character, so a row never
+// has to be refused for its text.
+std::string encoded(Encoding encoding, std::string_view gbk) {
+    switch (encoding) {
+        case Encoding::Gbk:
+            return std::string(gbk);
+        case Encoding::Utf8:
+        case Encoding::Utf8Marked:
+            return gbkToUtf8(gbk);
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be:
+            break;
+    }
+    const bool little = encoding == Encoding::Utf16Le;
+    std::string bytes;
+    for (const char16_t c : gbkToUtf16(gbk)) {
+        const char high = static_cast<char>(c >> 8);
+        const char low = static_cast<char>(c & 0xFF);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
+// Nothing when the file was made by someone else meanwhile.
+std::optional<ListAppend> createListFile(const std::string& path,
+                                         const std::vector<ItemListRow>& rows) {
+    FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.fd() < 0) {
+        if (errno == EEXIST) {
+            return std::nullopt;
+        }
+        return ListAppend::Unwritable;
+    }
+    std::string text;
+    for (const ItemListRow& row : rows) {
+        text += rowLine(row) + "\r\n";
+    }
+    if (!writeAll(file.fd(), text) || !file.close()) {
+        ::unlink(path.c_str());  // it holds nothing but our own rows
+        return ListAppend::Unwritable;
+    }
+    return ListAppend::Done;
+}
+
+ListAppend appendTo(const std::string& path, const std::vector<ItemListRow>& rows, int attempts) {
+    // Appended in place rather than replaced: the user's bytes are never written again, so no
+    // failure can lose them, and the file keeps its mode, owner and links. A failed write is
+    // cut back to the old length. O_NONBLOCK keeps a named pipe from hanging the open.
+    FileHandle file(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+    if (file.fd() < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            if (rows.empty()) {
+                return ListAppend::Done;
+            }
+            if (const auto created = createListFile(path, rows)) {
+                return *created;
+            }
+            return attempts > 1 ? appendTo(path, rows, attempts - 1) : ListAppend::Unwritable;
+        }
+        if (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY) {
+            const FileHandle reading(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+            return reading.fd() >= 0 ? ListAppend::Unwritable : ListAppend::Unreadable;
+        }
+        return ListAppend::Unreadable;
+    }
+    std::string bytes;
+    if (!readAll(file.fd(), bytes)) {
+        return ListAppend::Unreadable;
+    }
+    const DecodedFile existing = decode(bytes);
+    const bool utf16 =
+        existing.encoding == Encoding::Utf16Le || existing.encoding == Encoding::Utf16Be;
+    // Half a UTF-16 character at the end would shift every character appended after it.
+    if (isBinary(existing.text) || (utf16 && bytes.size() % 2 != 0)) {
+        return ListAppend::NotText;
+    }
+    if (rows.empty()) {
+        return ListAppend::Done;
+    }
+    const std::string_view lineBreak = lineBreakOf(existing.text);
+    std::string text;
+    if (existing.text.ends_with('\r')) {
+        text = "\n";
+    } else if (!existing.text.empty() && !existing.text.ends_with('\n')) {
+        text = lineBreak;
+    }
+    for (const ItemListRow& row : rows) {
+        text += rowLine(row);
+        text += lineBreak;
+    }
+    if (!writeAll(file.fd(), encoded(existing.encoding, text))) {
+        // No half row left behind; the user's bytes are all there whether or not this works.
+        [[maybe_unused]] const int cut = ::ftruncate(file.fd(), static_cast<off_t>(bytes.size()));
+        return ListAppend::Unwritable;
+    }
+    return file.close() ? ListAppend::Done : ListAppend::Unwritable;
 }
 
 }  // namespace
 
 ListFileContent parseListFile(std::string_view bytes) {
-    return parseText(asGbk(bytes));
+    return parseText(decode(bytes).text);
 }
 
 ListFileContent readListFile(const std::string& gbkPath) {
@@ -233,6 +360,10 @@ std::string listFileText(const std::vector<ItemListRow>& rows) {
 
 bool writeListFile(const std::string& gbkPath, const std::vector<ItemListRow>& rows) {
     return replaceFileContent(gbkPath, {listFileText(rows)});
+}
+
+ListAppend appendListFile(const std::string& gbkPath, const std::vector<ItemListRow>& rows) {
+    return appendTo(nativePath(gbkPath), rows, 3);
 }
 
 }  // namespace quill

@@ -29,4 +29,17 @@ ListFileContent readListFile(const std::string& gbkPath);
 std::string listFileText(const std::vector<ItemListRow>& rows);
 bool writeListFile(const std::string& gbkPath, const std::vector<ItemListRow>& rows);
 
+enum class ListAppend {
+    Done,        // the rows follow the file's bytes; a missing file was created
+    Unreadable,  // the file exists but cannot be read (or is a folder); left as it was
+    NotText,     // the file is not text in an encoding a list may use; left as it was
+    Unwritable,  // the file or its folder cannot be written; the file keeps its bytes
+};
+
+// Adds the rows after the last line of the file, in the file's encoding and line-break style
+// (a new file: GBK, CR LF), starting a new line first when the file does not end in one.
+// Every byte of the file stays as it was. With no rows nothing is written: the outcome says
+// whether rows could be added.
+ListAppend appendListFile(const std::string& gbkPath, const std::vector<ItemListRow>& rows);
+
 }  // namespace quill
