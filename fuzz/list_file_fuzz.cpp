@@ -1,5 +1,5 @@
-// The item list file on hostile bytes: byte-order marks, UTF-16, mixed line ends, "||" in odd
-// places, invalid GBK.
+// The item list file on hostile bytes: byte-order marks, UTF-16, UTF-8 without a mark, mixed
+// line ends, "||" in odd places, blanks around fields, invalid GBK, control characters.
 //
 // The input is read as a list file and checked against a plain reading of the file rules; the
 // rows read are written and read again; a valid GBK input must read the same when it comes as
@@ -32,6 +32,74 @@ void check(bool condition, int line = __builtin_LINE()) {
     }
 }
 
+// Whether the byte is a control character that makes a file binary.
+bool isBinaryByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && !(b >= '\t' && b <= '\r') && b != 0x1A;
+}
+
+// The cell without ASCII spaces, tabs and full-width spaces at its ends, read by characters.
+std::string trimmed(std::string_view cell) {
+    std::vector<std::string_view> characters;
+    for (std::size_t i = 0; i < cell.size();) {
+        const std::size_t len = quill::gbkCharLength(cell, i);
+        characters.push_back(cell.substr(i, len));
+        i += len;
+    }
+    auto blank = [](std::string_view c) { return c == " " || c == "\t" || c == "\xA1\xA1"; };
+    std::size_t begin = 0;
+    std::size_t end = characters.size();
+    while (begin < end && blank(characters[begin])) {
+        ++begin;
+    }
+    while (end > begin && blank(characters[end - 1])) {
+        --end;
+    }
+    std::string out;
+    for (std::size_t i = begin; i < end; ++i) {
+        out.append(characters[i]);
+    }
+    return out;
+}
+
+// Whether the bytes are UTF-8 by the standard's table of well-formed sequences.
+bool wellFormedUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = [&](std::size_t k) {
+            return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0x100u;
+        };
+        auto in = [](unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; };
+        if (b(0) < 0x80) {
+            i += 1;
+        } else if (in(b(0), 0xC2, 0xDF) && in(b(1), 0x80, 0xBF)) {
+            i += 2;
+        } else if ((b(0) == 0xE0 && in(b(1), 0xA0, 0xBF)) ||
+                   (in(b(0), 0xE1, 0xEC) && in(b(1), 0x80, 0xBF)) ||
+                   (b(0) == 0xED && in(b(1), 0x80, 0x9F)) ||
+                   (in(b(0), 0xEE, 0xEF) && in(b(1), 0x80, 0xBF))) {
+            if (!in(b(2), 0x80, 0xBF)) {
+                return false;
+            }
+            i += 3;
+        } else if ((b(0) == 0xF0 && in(b(1), 0x90, 0xBF)) ||
+                   (in(b(0), 0xF1, 0xF3) && in(b(1), 0x80, 0xBF)) ||
+                   (b(0) == 0xF4 && in(b(1), 0x80, 0x8F))) {
+            if (!in(b(2), 0x80, 0xBF) || !in(b(3), 0x80, 0xBF)) {
+                return false;
+            }
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether text without a mark is taken for UTF-8.
+bool readAsUtf8(std::string_view text) {
+    return !quill::isAscii(text) && wellFormedUtf8(text);
+}
+
 // Splits a line at every "||" that starts a character; an empty text after the last one is
 // not a field, and an empty line has none.
 std::vector<std::string> fieldsOf(std::string_view line) {
@@ -42,7 +110,7 @@ std::vector<std::string> fieldsOf(std::string_view line) {
     std::string field;
     for (std::size_t i = 0; i < line.size();) {
         if (line.substr(i, 2) == "||") {
-            fields.push_back(field);
+            fields.push_back(trimmed(field));
             field.clear();
             i += 2;
             continue;
@@ -52,7 +120,7 @@ std::vector<std::string> fieldsOf(std::string_view line) {
         i += len;
     }
     if (!field.empty()) {
-        fields.push_back(field);
+        fields.push_back(trimmed(field));
     }
     return fields;
 }
@@ -60,7 +128,13 @@ std::vector<std::string> fieldsOf(std::string_view line) {
 // The file rules read plainly, for GBK bytes.
 ListFileContent reference(std::string_view text) {
     ListFileContent content;
-    for (const std::string_view line : quill::textLines(text)) {
+    for (const char c : text) {
+        if (isBinaryByte(c)) {
+            return content;
+        }
+    }
+    for (const std::string_view untrimmed : quill::textLines(text)) {
+        const std::string line = trimmed(untrimmed);
         const std::vector<std::string> f = fieldsOf(line);
         if (f.size() == 4 && quill::isValidGbk(line)) {
             content.rows.push_back({f[0], f[2], f[3], f[1]});
@@ -110,13 +184,19 @@ bool endsInBar(std::string_view cell) {
     return last != quill::npos && cell.substr(last) == "|";
 }
 
-// A row the file can hold: valid GBK cells without line feeds or "||", a non-empty address,
-// and no cell before the address ending in "|" (it would join the separator after it).
+// A row the file can hold: valid GBK cells without line feeds, "||", blanks at their ends or
+// binary bytes, a non-empty address, and no cell before the address ending in "|" (it would
+// join the separator after it).
 bool representable(const ItemListRow& row) {
     for (const std::string* cell : {&row.name, &row.itemId, &row.price, &row.address}) {
         if (!quill::isValidGbk(*cell) || cell->find('\n') != std::string::npos ||
-            quill::gbkContains(*cell, "||")) {
+            quill::gbkContains(*cell, "||") || trimmed(*cell) != *cell) {
             return false;
+        }
+        for (const char c : *cell) {
+            if (isBinaryByte(c)) {
+                return false;
+            }
         }
     }
     return !row.address.empty() && !endsInBar(row.name) && !endsInBar(row.itemId) &&
@@ -125,10 +205,11 @@ bool representable(const ItemListRow& row) {
 
 void checkWrittenRowsComeBack(const std::vector<ItemListRow>& rows) {
     const std::vector<ItemListRow> expected = afterExport(rows);
-    if (!expected.empty() && startsWithMark(expected[0].name)) {
-        return;  // the file would be taken for UTF-8
+    const std::string text = quill::listFileText(rows);
+    if ((!expected.empty() && startsWithMark(expected[0].name)) || readAsUtf8(text)) {
+        return;  // the file would be taken for UTF-8 or UTF-16
     }
-    const ListFileContent again = quill::parseListFile(quill::listFileText(rows));
+    const ListFileContent again = quill::parseListFile(text);
     check(again.rows == expected);
     check(again.skippedLines == 0);
 }
@@ -155,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ItemListRow& row : content.rows) {
         for (const std::string* cell : {&row.name, &row.itemId, &row.price, &row.address}) {
             check(quill::isValidGbk(*cell) && cell->find('\n') == std::string::npos &&
-                  !quill::gbkContains(*cell, "||"));
+                  !quill::gbkContains(*cell, "||") && trimmed(*cell) == *cell);
         }
     }
     if (!startsWithMark(input)) {
@@ -164,15 +245,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lines += c == '\n';
         }
         check(content.rows.size() + static_cast<std::size_t>(content.skippedLines) <= lines + 1);
-        check(same(content, reference(input)));
+        check(same(content,
+                   reference(readAsUtf8(input) ? quill::utf8ToGbk(input) : std::string(input))));
     }
 
     // The rows read, written and read again. A line that ends in "||||" gives a row with an
-    // empty address, which a file cannot hold.
+    // empty address, and "a| ||" a name ending in "|": a file cannot hold them.
     if (content.rows.size() <= 256) {
         std::vector<ItemListRow> rows;
         for (const ItemListRow& row : content.rows) {
-            check(representable(row) || row.address.empty());
             if (representable(row)) {
                 rows.push_back(row);
             }
@@ -185,10 +266,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.find('\0') == std::string_view::npos) {
         const std::string utf8 = quill::gbkToUtf8(input);
         if (quill::utf8ToGbk(utf8) == input) {
-            check(same(quill::parseListFile("\xEF\xBB\xBF" + utf8), content));
+            const ListFileContent asGbk = reference(input);
+            check(same(quill::parseListFile("\xEF\xBB\xBF" + utf8), asGbk));
+            if (!quill::isAscii(utf8)) {
+                check(same(quill::parseListFile(utf8), asGbk));
+            }
             const std::u16string wide = quill::gbkToUtf16(input);
-            check(same(quill::parseListFile(utf16Bytes(wide, true)), content));
-            check(same(quill::parseListFile(utf16Bytes(wide, false)), content));
+            check(same(quill::parseListFile(utf16Bytes(wide, true)), asGbk));
+            check(same(quill::parseListFile(utf16Bytes(wide, false)), asGbk));
         }
     }
 

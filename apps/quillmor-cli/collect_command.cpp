@@ -87,12 +87,13 @@ int collect(const Arguments& args) {
         printError(userText(Problem{ProblemCode::ListUnreadable, args.list}).text);
         return kNoInput;
     }
-    if (list.skippedLines > 0) {
-        printError(listImportedText(list.readable, list.skippedLines).text);
-    }
+    // A list without rows says only that: not that it was imported, skipping its lines.
     if (list.rows.empty()) {
         printError(userText(Problem{ProblemCode::ListHasNoItems, args.list}).text);
         return kNoInput;
+    }
+    if (list.skippedLines > 0) {
+        printError(listImportedText(list.readable, list.skippedLines).text);
     }
     const ChosenOutput output = chooseOutputPath(absolutePath(args.out));
     if (output.problem) {

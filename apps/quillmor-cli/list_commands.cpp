@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "common/file_lock.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_text.h"
 #include "common/native_path.h"
@@ -34,6 +35,28 @@ std::string absolutePath(const std::string& gbk) {
     return gbkPath(absoluteNativePath(nativePath(gbk)));
 }
 
+namespace {
+
+// The exit status for an append's outcome (0 when done), with its message.
+int appendStatus(ListAppend outcome, const std::string& list) {
+    switch (outcome) {
+        case ListAppend::Done:
+            return kOk;
+        case ListAppend::Unreadable:
+            printError(userText(Problem{ProblemCode::ListUnreadable, list}).text);
+            return kNoInput;
+        case ListAppend::NotText:
+            printError(userText(Problem{ProblemCode::ListHasNoItems, list}).text);
+            return kNoInput;
+        case ListAppend::Unwritable:
+            break;
+    }
+    printError(userText(Problem{ProblemCode::ListExportFailed, list}).text);
+    return kCannotWrite;
+}
+
+}  // namespace
+
 int add(const Arguments& args) {
     IntakeMode mode = IntakeMode::None;
     if (args.mode == "item") {
@@ -46,9 +69,15 @@ int add(const Arguments& args) {
         printError("--mode must be item, list or shop");
         return kUsage;
     }
-    ListFileContent existing = readListFile(args.list);
-    if (existing.readable && existing.skippedLines > 0) {
-        printError(listImportedText(existing.readable, existing.skippedLines).text);
+    // One writer per list: a second add would interleave its rows with this one's.
+    FileLock lock(args.list);
+    if (lock.busy()) {
+        printError(userText(Problem{ProblemCode::ListInUse, args.list}).text);
+        return kBusy;
+    }
+    // Checked before the walk: a list the rows cannot be added to is said at once.
+    if (const int status = appendStatus(appendListFile(args.list, {}), args.list)) {
+        return status;
     }
     Session session(resolveProgramFolder(args.home));
     TerminalLog terminal;
@@ -61,11 +90,8 @@ int add(const Arguments& args) {
     if (added.empty()) {
         return kNothingAdded;
     }
-    std::vector<ItemListRow> all = std::move(existing.rows);
-    all.insert(all.end(), added.begin(), added.end());
-    if (!writeListFile(args.list, all)) {
-        printError(userText(Problem{ProblemCode::ListExportFailed, args.list}).text);
-        return kCannotWrite;
+    if (const int status = appendStatus(appendListFile(args.list, added), args.list)) {
+        return status;
     }
     std::printf("%zu\n", added.size());
     return kOk;

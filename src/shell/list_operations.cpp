@@ -61,18 +61,25 @@ void ListOperations::importList() {
     if (chosen.isEmpty()) {
         return;
     }
-    const std::optional<std::string> path = gbkPathOf(chosen);
-    if (!path) {
+    const std::optional<std::string> exact = gbkPathOf(chosen);
+    if (!exact) {
         desktop_.message(userText(Problem{ProblemCode::PathNotGbk, toGbk(chosen)}));
         return;
     }
-    const ListFileContent content = readListFile(*path);
-    // An unreadable file leaves the list alone: clearing it first would lose every row.
-    if (content.readable) {
-        list_.replaceAll(content.rows);
-        model_.flushNow();
+    const std::string& path = *exact;
+    const ListFileContent content = readListFile(path);
+    // A file without rows leaves the list alone: clearing it first would lose every row.
+    if (!content.readable) {
+        desktop_.message(listImportedText(false, 0));
+        return;
     }
-    desktop_.message(listImportedText(content.readable, content.skippedLines));
+    if (content.rows.empty()) {
+        desktop_.message(userText(Problem{ProblemCode::ListHasNoItems, path}));
+        return;
+    }
+    list_.replaceAll(content.rows);
+    model_.flushNow();
+    desktop_.message(listImportedText(true, content.skippedLines));
 }
 
 void ListOperations::exportList() {

@@ -2,9 +2,12 @@
 // become rows of a list file.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "common/gbk_text.h"
@@ -125,6 +128,106 @@ TEST_F(CliAdd, ItemPagesAppendAndBadAddressesFail) {
     EXPECT_NE(empty.exitStatus, 0);
     EXPECT_NE(empty.out.find("该分类未识别到宝贝！"), std::string::npos);
     EXPECT_EQ(rows().size(), 2u);
+}
+
+// The GBK text in one of the encodings a list file may use.
+enum class Form { Gbk, Utf8, Utf16Le };
+std::string inForm(Form form, const std::string& gbk) {
+    if (form == Form::Gbk) {
+        return gbk;
+    }
+    if (form == Form::Utf8) {
+        return gbkToUtf8(gbk);
+    }
+    std::string bytes;
+    for (const char16_t c : gbkToUtf16(gbk)) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(CliAdd, TheListKeepsEveryByteAndGetsTheRowInItsOwnEncoding) {
+    const std::string address = "http://" + sandbox_.itemHost() + "/item.htm?id=41000000001";
+    const std::string list = home_.file("kept.txt");
+    auto addTo = [&] {
+        std::vector<std::string> arguments{"--home", home_.path(), "add", "--mode",
+                                           "item",   "--list",     list,  address};
+        // Root reads a file of mode 200 all the same: the program runs without that power.
+        if (::geteuid() != 0) {
+            return test::runProgram(QUILLMOR_CLI_BIN, arguments);
+        }
+        arguments.insert(arguments.begin(),
+                         {"--bounding-set", "-dac_override,-dac_read_search", QUILLMOR_CLI_BIN});
+        return test::runProgram("/usr/bin/setpriv", arguments);
+    };
+    ASSERT_EQ(add("item", address).exitStatus, 0);
+    const auto added = rows();
+    ASSERT_EQ(added.size(), 1u);
+    const ItemListRow& item = added[0];
+    ASSERT_FALSE(isAscii(item.name)) << "the encoding of the row must show";
+    const std::string row = item.name + "||" + item.itemId + "||" + item.price + "||" + address;
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> original;  // nothing: no file
+        Form form = Form::Gbk;
+        std::string lineBreak = "\r\n";
+        bool breakFirst = false;
+        mode_t mode = 0644;
+        int status = 0;
+        const char* message = "";
+    };
+    const Case cases[] = {
+        {"notes, 3 and 5 fields, a bare address",
+         utf8ToGbk("# 春装 2024\r\n"
+                   "连衣裙||1||99.00||http://item.example/item.htm?id=1\r\n"
+                   "coat||2||9.50\r\n"
+                   "\r\n"
+                   "coat||2||9.50||http://item.example/item.htm?id=2||spare\r\n"
+                   "http://item.example/item.htm?id=3\r\n"
+                   "衬衫 || 4 || || http://item.example/item.htm?id=4\r\n"
+                   "（备注）\r\n"
+                   "coat||5||1.00||http://item.example/item.htm?id=5\r\n")},
+        {"UTF-8 without a mark", "连衣裙||1||99.00||http://item.example/item.htm?id=1\n# 备注\n",
+         Form::Utf8, "\n"},
+        {"UTF-16 with a mark",
+         "\xFF\xFE" + inForm(Form::Utf16Le, utf8ToGbk("衬衫||4||||http://item.example/4\r\n")),
+         Form::Utf16Le},
+        {"no line break at the end",
+         utf8ToGbk("连衣裙||1||99.00||http://item.example/item.htm?id=1\r\n备注"), Form::Gbk,
+         "\r\n", true},
+        {"no file", std::nullopt},
+        {"a file that cannot be read", "coat||2||9.50||http://item.example/item.htm?id=2\r\n",
+         Form::Gbk, "\r\n", false, 0200, 66, "无法读取宝贝列表文件"},
+        {"a binary file", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), Form::Gbk, "\r\n",
+         false, 0644, 66, "宝贝列表中没有宝贝"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(list);
+        if (c.original) {
+            home_.write("kept.txt", *c.original);
+            ASSERT_EQ(::chmod(list.c_str(), c.mode), 0);
+        }
+        const auto result = addTo();
+        EXPECT_EQ(result.exitStatus, c.status) << c.what << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << "\n" << result.err;
+        if (c.original) {
+            struct stat info {};
+            ASSERT_EQ(::stat(list.c_str(), &info), 0) << c.what;
+            EXPECT_EQ(info.st_mode & 07777, c.mode) << c.what;
+            ::chmod(list.c_str(), 0644);
+        }
+        const std::string bytes = test::readFile(list);
+        const std::string original = c.original.value_or("");
+        if (c.status != 0) {
+            EXPECT_EQ(bytes, original) << c.what;
+            continue;
+        }
+        const std::string expected =
+            original + inForm(c.form, (c.breakFirst ? c.lineBreak : "") + row + c.lineBreak);
+        EXPECT_EQ(bytes, expected) << c.what;
+    }
 }
 
 TEST_F(CliAdd, SpreadsheetOfAList) {

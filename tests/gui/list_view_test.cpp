@@ -147,6 +147,31 @@ class ListViewTest : public QObject {
         QCOMPARE(running_->desktop.messages.size(), shown);
     }
 
+    void importOfAFileWithoutRowsSaysOnlyThatAndKeepsTheList_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\r\n", 18);
+        QTest::newRow("no line of four fields")
+            << QByteArray("# spring\r\ncoat||2||9.50\r\nhttp://item.example/item.htm?id=3\r\n");
+    }
+    void importOfAFileWithoutRowsSaysOnlyThatAndKeepsTheList() {
+        QFETCH(QByteArray, bytes);
+        const std::vector<ItemListRow> rows{{"coat", "9.50", "http://item/2", "2"}};
+        fill(rows);
+        const QString file = folder_.file(QStringLiteral("nothing.txt"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(bytes), bytes.size());
+        out.close();
+
+        const std::size_t shown = running_->desktop.messages.size();
+        running_->desktop.fileAnswers = {file};
+        press("importButton");
+        QCOMPARE(running_->desktop.messages.size(), shown + 1);
+        QCOMPARE(running_->desktop.messages.back().text,
+                 QStringLiteral("宝贝列表中没有宝贝：") + file);
+        QCOMPARE(list().rows(), rows);
+    }
+
     void listMenuItemsAndTheirOperations() {
         QStringList texts;
         for (QAction* action : operations()->listMenu()->actions()) {

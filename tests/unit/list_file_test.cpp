@@ -10,6 +10,8 @@
 namespace quill {
 namespace {
 
+using namespace std::string_literals;
+
 const ItemListRow kDress{utf8ToGbk("连衣裙"), "99.00", "http://item.example/item.htm?id=1", "1"};
 const ItemListRow kShirt{utf8ToGbk("衬衫"), "", "http://item.example/item.htm?id=2", "2"};
 
@@ -63,6 +65,80 @@ TEST(ListFile, AcceptsLineEndsMarksAndAFinalLineWithoutBreak) {
                                   22));
     ASSERT_EQ(utf16.rows.size(), 1u);
     EXPECT_EQ(utf16.rows[0].address, "x");
+}
+
+// The bytes of a UTF-16 text with its byte-order mark.
+std::string utf16File(std::u16string_view text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t c : text) {
+        const char high = static_cast<char>(c >> 8);
+        const char low = static_cast<char>(c & 0xFF);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
+TEST(ListFile, EncodingsSpacingAndMalformedLinesReadTheSameFromTextAndFile) {
+    const ItemListRow coat{"coat", "9.50", "http://item.example/item.htm?id=2", "2"};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<ItemListRow> rows;
+        int skipped;
+    };
+    const Case cases[] = {
+        {"GBK", kDress.name + "||1||99.00||" + kDress.address + "\r\n", {kDress}, 0},
+        {"UTF-8 without a mark",
+         "连衣裙||1||99.00||http://item.example/item.htm?id=1\n"
+         "衬衫||2||||http://item.example/item.htm?id=2\n",
+         {kDress, kShirt},
+         0},
+        {"UTF-8 with a mark",
+         "\xEF\xBB\xBF连衣裙||1||99.00||http://item.example/item.htm?id=1\r\n",
+         {kDress},
+         0},
+        {"UTF-16 LE",
+         utf16File(u"连衣裙||1||99.00||http://item.example/item.htm?id=1\r\n", true),
+         {kDress},
+         0},
+        {"UTF-16 BE",
+         utf16File(u"衬衫||2||||http://item.example/item.htm?id=2", false),
+         {kShirt},
+         0},
+        {"ASCII", "coat||2||9.50||http://item.example/item.htm?id=2", {coat}, 0},
+        {"a character GBK lacks",
+         "\xF0\x9F\x98\x80||2||9.50||http://item.example/item.htm?id=2",
+         {{"?", "9.50", coat.address, "2"}},
+         0},
+        {"notes, 3 and 5 fields, a bare address",
+         "# spring list\r\n"
+         "coat||2||9.50\r\n"
+         "coat||2||9.50||http://item.example/item.htm?id=2\r\n"
+         "coat||2||9.50||http://item.example/item.htm?id=2||x\r\n"
+         "http://item.example/item.htm?id=3\r\n",
+         {coat},
+         4},
+        {"spaces and tabs around the separators",
+         " coat || 2 ||\t9.50\t|| http://item.example/item.htm?id=2 \r\n" + kDress.name +
+             "\xA1\xA1||1||99.00||\xA1\xA1" + kDress.address + "\r\n",
+         {coat, kDress},
+         0},
+        {"binary", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\ncoat||2||9.50||x\n"s, {}, 0},
+    };
+    test::TempFolder folder;
+    for (const Case& c : cases) {
+        const ListFileContent parsed = parseListFile(c.bytes);
+        EXPECT_EQ(parsed.rows, c.rows) << c.what;
+        EXPECT_EQ(parsed.skippedLines, c.skipped) << c.what;
+        folder.write("list.txt", c.bytes);
+        const ListFileContent read = readListFile(folder.file("list.txt"));
+        EXPECT_TRUE(read.readable) << c.what;
+        EXPECT_EQ(read.rows, c.rows) << c.what;
+        EXPECT_EQ(read.skippedLines, c.skipped) << c.what;
+    }
+    EXPECT_FALSE(readListFile(folder.file("missing.txt")).readable);
+    EXPECT_FALSE(readListFile(folder.path()).readable) << "a folder";
 }
 
 TEST(ListFile, AWriteIntoAMissingFolderFails) {
