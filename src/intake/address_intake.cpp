@@ -1,10 +1,13 @@
 #include "intake/address_intake.h"
 
+#include <optional>
+
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "common/text_between.h"
 #include "common/trim.h"
 #include "intake/page_text.h"
+#include "intake/row_text.h"
 #include "web/http_fetch.h"
 
 namespace quill {
@@ -56,11 +59,12 @@ void AddressIntake::itemSteps(const std::string& address, const std::stop_token&
     }
     const std::string id = textBetween(page, "itemId:#引号"_gbk, "#引号,"_gbk);
     const std::string title = id.empty() ? std::string() : textBetween(page, "<title>", "</title>");
-    if (trimSpaces(id).empty() || trimSpaces(title).empty()) {
+    std::optional<ItemListRow> row = pageRow(title, "", address, id);
+    if (!row || trimSpaces(row->name).empty()) {
         log("  地址输入不正确，未识别到宝贝！\r\n"_gbk);
         return;
     }
-    list_.append({title, "", address, id});
+    list_.append(std::move(*row));
 }
 
 void AddressIntake::shopSteps(const std::string& address, const std::stop_token& stop) {
