@@ -8,10 +8,26 @@
 #include "common/trim.h"
 #include "intake/page_text.h"
 #include "intake/row_text.h"
+#include "web/address_parts.h"
 #include "web/http_fetch.h"
 
 namespace quill {
 namespace {
+
+// The refusal each mode logs for an address it cannot use.
+std::string refusalLine(IntakeMode mode) {
+    switch (mode) {
+        case IntakeMode::Item:
+            return "  地址输入不正确，未识别到宝贝！\r\n"_gbk;
+        case IntakeMode::Shop:
+            return "  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk;
+        case IntakeMode::List:
+            return "  分类地址输入不正确，未识别到宝贝！\r\n"_gbk;
+        case IntakeMode::None:
+            break;
+    }
+    return {};
+}
 
 std::string fetchPage(const std::string& address, const std::stop_token& stop) {
     HttpFetchOptions options;
@@ -32,7 +48,11 @@ EnumerationTarget AddressIntake::lastTarget() const {
 
 void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode,
                               std::stop_token stop) {
-    if (trimSpaces(addressBoxText).empty()) {
+    if (trimSpaces(addressBoxText).empty() || mode == IntakeMode::None) {
+        return;
+    }
+    if (hasControlBytes(addressBoxText)) {
+        log(refusalLine(mode));
         return;
     }
     // The steps use the address exactly as typed; only the emptiness test trims it.
@@ -61,7 +81,7 @@ void AddressIntake::itemSteps(const std::string& address, const std::stop_token&
     const std::string title = id.empty() ? std::string() : textBetween(page, "<title>", "</title>");
     std::optional<ItemListRow> row = pageRow(title, "", address, id);
     if (!row || trimSpaces(row->name).empty()) {
-        log("  地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        log(refusalLine(IntakeMode::Item));
         return;
     }
     list_.append(std::move(*row));
@@ -73,7 +93,7 @@ void AddressIntake::shopSteps(const std::string& address, const std::stop_token&
     target.host = trimSpaces(textBetween(address, "http://", "/"));
     if (target.host.empty() || target.host == endpoints_.itemHost ||
         target.host == endpoints_.mallItemHost) {
-        log("  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        log(refusalLine(IntakeMode::Shop));
         return;
     }
     const std::string page = fetchPage("http://" + target.host + "/search.htm?search=y", stop);
@@ -81,7 +101,7 @@ void AddressIntake::shopSteps(const std::string& address, const std::stop_token&
         return;  // the program is closing: nothing more of this intake appears
     }
     if (page.empty()) {
-        log("  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        log(refusalLine(IntakeMode::Shop));
     }
     countSteps(page, std::move(target));
 }
@@ -103,7 +123,7 @@ void AddressIntake::listSteps(const std::string& address, const std::stop_token&
         target.categoryKey = trimSpaces(textBetween(address, "category-", "."));
     }
     if (target.categoryKey.empty()) {
-        log("  分类地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        log(refusalLine(IntakeMode::List));
         return;
     }
     const std::string page = fetchPage(address, stop);

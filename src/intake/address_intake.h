@@ -20,8 +20,9 @@ class AddressIntake {
     AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints, TaskRunner& tasks);
 
     // Fetches what the address needs, appends the row or starts the page walk, and logs as it
-    // goes. It blocks while it fetches: a front end calls it off its own thread (as a task,
-    // whose stop request cancels the fetch).
+    // goes. An address holding a control byte is refused before any request. It blocks while it
+    // fetches: a front end calls it off its own thread (as a task, whose stop request cancels the
+    // fetch).
     void addToList(std::string_view addressBoxText, IntakeMode mode, std::stop_token stop = {});
 
     // The parameters of the latest walk.

@@ -60,6 +60,16 @@ AddressParts splitAddress(std::string_view address) {
     return parts;
 }
 
+bool hasControlBytes(std::string_view address) {
+    for (char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string encodeForClient(std::string_view address) {
     return percentEncoded(address, [](unsigned char byte) { return byte <= 0x20 || byte >= 0x7F; });
 }

@@ -34,6 +34,10 @@ bool isHostName(std::string_view host);
 // printed; other addresses as they are.
 std::string withoutPassword(std::string_view address);
 
+// True when the address holds a control byte (below 0x20, or 0x7F): a pasted line break or
+// tab, which would otherwise travel into request lines such as the Referer.
+bool hasControlBytes(std::string_view address);
+
 // scheme "://" host ":" port path, the path encoded for the client ("#" included).
 std::string clientAddress(const AddressParts& parts);
 

@@ -1,5 +1,6 @@
 // quillmor-cli add and xlsx: item, shop and category addresses of the sandbox marketplace
-// become rows of a list file; hostile page texts do not break them.
+// become rows of a list file; hostile page texts and addresses with control bytes do not
+// break them.
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,36 @@ TEST_F(CliAdd, HostilePagesGiveTheRowsOfPlainOnes) {
             EXPECT_EQ(hostile[i].price, plain[i].price) << plain[i].itemId;
             EXPECT_EQ(hostile[i].address, plain[i].address);
         }
+    }
+}
+
+TEST_F(CliAdd, AddressesWithControlBytesAreRefusedBeforeAnyRequest) {
+    struct Case {
+        std::string mode;
+        std::string address;
+        const char* line;
+    };
+    const std::string item = "http://" + sandbox_.itemHost() + "/item.htm?id=41000000001";
+    const std::string shop = sandbox_.shop("putong");
+    const Case cases[] = {
+        {"item", item + "\r\n", "  地址输入不正确，未识别到宝贝！"},
+        {"item", item + "\r\nX-Injected: 1", "  地址输入不正确，未识别到宝贝！"},
+        {"shop", shop + "\n", "  店铺地址输入不正确，未识别到宝贝！"},
+        {"shop", shop + "index.htm\t", "  店铺地址输入不正确，未识别到宝贝！"},
+        {"list", shop + "category-700001001.htm\x7F", "  分类地址输入不正确，未识别到宝贝！"},
+        {"list", shop + "search.htm?search=y&scid=700001001&\r",
+         "  分类地址输入不正确，未识别到宝贝！"},
+    };
+    const std::string before = "old||41000000002||1.00||" + item + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        home_.write("list.txt", before);
+        ASSERT_TRUE(sandbox_.setFaults("reset_counts=1"));
+        const auto result = add(c.mode, c.address);
+        EXPECT_EQ(result.exitStatus, 65);
+        EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
+        EXPECT_EQ(test::readFile(home_.file("list.txt")), before);
+        EXPECT_EQ(sandbox_.controlValue("requests.total"), "0");
     }
 }
 
