@@ -9,7 +9,6 @@
 #include "intake/page_text.h"
 #include "intake/row_text.h"
 #include "web/address_parts.h"
-#include "web/http_fetch.h"
 
 namespace quill {
 namespace {
@@ -29,17 +28,20 @@ std::string refusalLine(IntakeMode mode) {
     return {};
 }
 
-std::string fetchPage(const std::string& address, const std::stop_token& stop) {
-    HttpFetchOptions options;
-    options.stop = stop;
-    return pageText(httpFetch(address, options));
+// Host names are compared without regard to ASCII letter case, as the network does.
+bool sameHost(std::string_view a, std::string_view b) {
+    return asciiLower(a) == asciiLower(b);
 }
 
 }  // namespace
 
 AddressIntake::AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints,
-                             TaskRunner& tasks)
-    : list_(list), log_(log), endpoints_(std::move(endpoints)), tasks_(tasks) {}
+                             TaskRunner& tasks, PageFetch fetch)
+    : list_(list),
+      log_(log),
+      endpoints_(std::move(endpoints)),
+      tasks_(tasks),
+      fetch_(std::move(fetch)) {}
 
 EnumerationTarget AddressIntake::lastTarget() const {
     std::lock_guard lock(targetMutex_);
@@ -73,7 +75,7 @@ void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode,
 }
 
 void AddressIntake::itemSteps(const std::string& address, const std::stop_token& stop) {
-    const std::string page = fetchPage(address, stop);
+    const std::string page = fetch_(address, stop);
     if (stop.stop_requested()) {
         return;  // the program is closing: nothing more of this intake appears
     }
@@ -90,13 +92,17 @@ void AddressIntake::itemSteps(const std::string& address, const std::stop_token&
 void AddressIntake::shopSteps(const std::string& address, const std::stop_token& stop) {
     EnumerationTarget target;
     target.mode = IntakeMode::Shop;
-    target.host = trimSpaces(textBetween(address, "http://", "/"));
-    if (target.host.empty() || target.host == endpoints_.itemHost ||
-        target.host == endpoints_.mallItemHost) {
+    TypedShop shop = typedShop(address);
+    target.host = std::move(shop.host);
+    target.secure = shop.secure;
+    // An item page's address names no shop, whichever scheme it came with.
+    if (target.host.empty() || sameHost(target.host, endpoints_.itemHost) ||
+        sameHost(target.host, endpoints_.mallItemHost)) {
         log(refusalLine(IntakeMode::Shop));
         return;
     }
-    const std::string page = fetchPage("http://" + target.host + "/search.htm?search=y", stop);
+    const std::string page = fetch_(
+        (target.secure ? "https://" : "http://") + target.host + "/search.htm?search=y", stop);
     if (stop.stop_requested()) {
         return;  // the program is closing: nothing more of this intake appears
     }
@@ -126,14 +132,16 @@ void AddressIntake::listSteps(const std::string& address, const std::stop_token&
         log(refusalLine(IntakeMode::List));
         return;
     }
-    const std::string page = fetchPage(address, stop);
+    const std::string page = fetch_(address, stop);
     if (stop.stop_requested()) {
         return;  // the program is closing: nothing more of this intake appears
     }
     if (page.empty()) {
         log("  店铺地址输入不正确，未识别到宝贝！1\r\n"_gbk);
     }
-    target.host = trimSpaces(textBetween(address, "http://", "/"));
+    TypedShop shop = typedShop(address);
+    target.host = std::move(shop.host);
+    target.secure = shop.secure;
     countSteps(page, std::move(target));
 }
 
@@ -158,7 +166,7 @@ void AddressIntake::countSteps(const std::string& page, EnumerationTarget target
         std::lock_guard lock(targetMutex_);
         lastTarget_ = target;
     }
-    startPageWalk(std::move(target), list_, log_, endpoints_, tasks_);
+    startPageWalk(std::move(target), list_, log_, endpoints_, tasks_, fetch_);
 }
 
 }  // namespace quill

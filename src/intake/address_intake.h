@@ -17,7 +17,9 @@ namespace quill {
 
 class AddressIntake {
   public:
-    AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints, TaskRunner& tasks);
+    // Pages are read with fetch: fetchWebPage unless a test puts a stand-in between.
+    AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints, TaskRunner& tasks,
+                  PageFetch fetch = fetchWebPage);
 
     // Fetches what the address needs, appends the row or starts the page walk, and logs as it
     // goes. An address holding a control byte is refused before any request. It blocks while it
@@ -46,6 +48,7 @@ class AddressIntake {
     ActivityLog& log_;
     const Endpoints endpoints_;
     TaskRunner& tasks_;
+    const PageFetch fetch_;
     mutable std::mutex targetMutex_;
     EnumerationTarget lastTarget_;
 };
