@@ -3,8 +3,9 @@
 //
 // The page number must equal a plain reading of the announced text (full-width forms read
 // through the UTF-16 conversion), and a walk is only started for 1 to 10,000 pages. Rows must
-// have an id, an address built from it, no line feed in any cell, and cells that stand in the
-// page as the matcher sees it. The layouts before the one used find no item. Matchers that
+// have an id of digits only, an address built from it, cells that rowCellText leaves as they
+// are (no "|", no control byte), and cells that stand in the page as the matcher sees it,
+// cleaned the same way. The layouts before the one used find no item. Matchers that
 // read other pages before give the same rows as fresh ones, as in a walk thread.
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "intake/address_intake.h"
 #include "intake/page_items.h"
 #include "intake/page_text.h"
+#include "intake/row_text.h"
 #include "web/regex_matcher.h"
 
 namespace {
@@ -104,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Each item link takes at least 40 bytes of the page.
     check(page.rows.size() * 40 <= size);
-    const std::string seen = quill::utf8ToGbk(quill::gbkToUtf8(text));
+    const std::string seen = quill::rowCellText(quill::utf8ToGbk(quill::gbkToUtf8(text)));
     std::size_t checked = 0;
     for (const quill::ItemListRow& row : page.rows) {
-        check(!row.itemId.empty());
+        check(quill::isItemId(row.itemId));
         check(row.address == "http://" + std::string(kItemHost) + "/item.htm?id=" + row.itemId);
         for (const std::string* cell : {&row.name, &row.price, &row.itemId}) {
-            check(cell->find('\n') == std::string::npos);
+            check(quill::rowCellText(*cell) == *cell);
             check(quill::isValidGbk(*cell));
             if (checked < 64) {
                 check(seen.find(*cell) != std::string::npos);

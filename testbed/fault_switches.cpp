@@ -150,6 +150,8 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
         ok = parseFlag(value, s.vendorEmpty);
     } else if (name == "vendor_incomplete") {
         ok = parseFlag(value, s.vendorIncomplete);
+    } else if (name == "hostile_names") {
+        ok = parseFlag(value, s.hostileNames);
     } else if (name == "stall_seconds") {
         ok = parseCount(value, s.stallSeconds);
     } else {
@@ -219,6 +221,7 @@ std::string FaultSwitches::describe() const {
     text += "picture_match=" + s.pictureMatch + "\n";
     text += std::string("vendor_empty=") + (s.vendorEmpty ? "1" : "0") + "\n";
     text += std::string("vendor_incomplete=") + (s.vendorIncomplete ? "1" : "0") + "\n";
+    text += std::string("hostile_names=") + (s.hostileNames ? "1" : "0") + "\n";
     text += "stall_seconds=" + std::to_string(s.stallSeconds) + "\n";
     text += "requests.total=" + std::to_string(requestCount()) + "\n";
     return text;

@@ -52,6 +52,9 @@ struct FaultSettings {
     ItemIdSet unavailableItems;  // the first flakyTimes calls of each id get a 503 page
     int flakyTimes = 1;          // counted per id since the switch (or this count) was set
     ItemIdSet blockPageItems;    // a verification page (HTML, status 200) instead of the XML
+    // Item and shop pages carry "|", "||", CR and LF in their names and prices, and ids that
+    // are not ids, as a hostile marketplace page could.
+    bool hostileNames = false;
 };
 
 class FaultSwitches {
@@ -59,9 +62,9 @@ class FaultSwitches {
     // Sets one switch by its control name (latency_ms, refuse_key, key_error,
     // clock_skew_seconds, call_limit, stall_items, flaky_items, flaky_times,
     // unavailable_items, block_page_items, truncate_items, error500_items, picture_fault,
-    // picture_match, vendor_empty, stall_seconds) or "reset" (every switch off). Returns an
-    // error text for an unknown name or a bad value, else the empty text. Every change
-    // releases the answers now stalled.
+    // picture_match, vendor_empty, vendor_incomplete, hostile_names, stall_seconds) or "reset"
+    // (every switch off). Returns an error text for an unknown name or a bad value, else the empty
+    // text. Every change releases the answers now stalled.
     std::string apply(std::string_view name, std::string_view value);
 
     FaultSettings settings() const;

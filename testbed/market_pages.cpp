@@ -18,9 +18,19 @@ std::string pageHead(const std::string& title) {
            htmlEscape(title) + "</title>\n</head>\n<body>\n";
 }
 
-std::string titleText(const CatalogueItem& item, bool mall) {
-    return item.title + (mall ? "-tmall.com天猫" : "-淘宝网");
+std::string titleEnd(bool mall) {
+    return mall ? "-tmall.com天猫" : "-淘宝网";
 }
+
+std::string titleText(const CatalogueItem& item, bool mall) {
+    return item.title + titleEnd(mall);
+}
+
+// What hostile_names does to the texts of a page. They stay unescaped: "|" and line breaks
+// are no HTML.
+constexpr const char* kHostileNameEnd = "||999\r";
+constexpr const char* kHostileId = "1\r||999";
+constexpr const char* kHostileItemId = "1\r\nNAME||999";
 
 std::string itemAddress(const std::string& itemHost, const ShopEntry& entry) {
     return "http://" + itemHost + "/item.htm?id=" + entry.numIid;
@@ -63,8 +73,27 @@ std::string dianpujieEntry(const ShopEntry& entry, const std::string& itemHost) 
 }  // namespace
 
 std::string searchPage(const Shop& shop, const std::vector<ShopEntry>& entries, int page,
-                       const std::string& itemHost) {
+                       const std::string& itemHost, bool hostile) {
     const int pages = pageCount(entries.size(), shop.perPage);
+    std::vector<ShopEntry> shown;
+    if (page >= 1) {
+        const std::size_t first = static_cast<std::size_t>(page - 1) * shop.perPage;
+        const std::size_t last = std::min(entries.size(), first + shop.perPage);
+        for (std::size_t i = first; i < last; ++i) {
+            shown.push_back(entries[i]);
+        }
+    }
+    if (hostile && !shown.empty()) {
+        ShopEntry injected = shown.front();
+        injected.numIid = kHostileId;
+        injected.linkEndsAtId = false;
+        injected.priceShown = true;  // prices pair with item links by position
+        shown.insert(shown.begin(), injected);
+        for (ShopEntry& entry : shown) {
+            entry.name += kHostileNameEnd;
+            entry.price += "|";
+        }
+    }
     std::string html = pageHead(shop.title + "-淘宝网");
     html += "<div class=\"shop-name\">" + htmlEscape(shop.title) + "</div>\n";
     html += "<div class=\"search-result\">共搜索到<span>" + std::to_string(entries.size()) +
@@ -72,21 +101,17 @@ std::string searchPage(const Shop& shop, const std::vector<ShopEntry>& entries, 
     html += "<div class=\"pagination\"><span class=\"page-info\">" + std::to_string(page) + "/" +
             std::to_string(pages) + "</span></div>\n";
     html += "<ul class=\"shop-list\">\n";
-    if (page >= 1) {
-        const std::size_t first = static_cast<std::size_t>(page - 1) * shop.perPage;
-        const std::size_t last = std::min(entries.size(), first + shop.perPage);
-        for (std::size_t i = first; i < last; ++i) {
-            switch (shop.layout) {
-                case ShopLayout::Putong:
-                    html += putongEntry(entries[i], itemHost);
-                    break;
-                case ShopLayout::Wangpu:
-                    html += wangpuEntry(entries[i], itemHost);
-                    break;
-                case ShopLayout::Dianpujie:
-                    html += dianpujieEntry(entries[i], itemHost);
-                    break;
-            }
+    for (const ShopEntry& entry : shown) {
+        switch (shop.layout) {
+            case ShopLayout::Putong:
+                html += putongEntry(entry, itemHost);
+                break;
+            case ShopLayout::Wangpu:
+                html += wangpuEntry(entry, itemHost);
+                break;
+            case ShopLayout::Dianpujie:
+                html += dianpujieEntry(entry, itemHost);
+                break;
         }
     }
     html += "</ul>\n</body>\n</html>\n";
@@ -107,9 +132,11 @@ std::string shopHomePage(const Shop& shop) {
     return utf8ToGbk(html);
 }
 
-std::string itemPage(const CatalogueItem& item, bool mall) {
-    std::string html = pageHead(titleText(item, mall));
-    html += "<script>\nvar g_config = {\n    shopId:\"57301234\",\n    itemId:\"" + item.numIid +
+std::string itemPage(const CatalogueItem& item, bool mall, bool hostile) {
+    std::string html =
+        pageHead(hostile ? item.title + "\r\n" + titleEnd(mall) + "|" : titleText(item, mall));
+    const std::string id = hostile && mall ? kHostileItemId : item.numIid;
+    html += "<script>\nvar g_config = {\n    shopId:\"57301234\",\n    itemId:\"" + id +
             "\",\n    sellerId:\"688123456\",\n    price:\"" + item.price + "\"\n};\n</script>\n";
     html += "<h3 class=\"tb-main-title\">" + htmlEscape(item.title) + "</h3>\n";
     html += "<em class=\"tb-rmb-num\">" + item.price + "</em>\n</body>\n</html>\n";

@@ -55,6 +55,8 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
   --picture-match TEXT    picture_match   the picture fault only hits paths containing TEXT
   --vendor-empty          vendor_empty    app2.xml answers with an empty body
   --vendor-incomplete     vendor_incomplete  app2.xml also holds entries without a key or secret
+  --hostile-names         hostile_names   item and shop pages carry "|", "||", CR and LF in
+                                          names and prices, and ids that are not ids
   --stall-seconds N       stall_seconds   longest wait of a stalled answer (default 120); a
                                           stalled gateway call then gets a 500 page
   control only: reset (every switch off, the gateway's counters 0), reset_counts
@@ -116,6 +118,8 @@ int main(int argc, char** argv) {
             switches.emplace_back("vendor_empty", hasValue ? value : "1");
         } else if (flag == "--vendor-incomplete") {
             switches.emplace_back("vendor_incomplete", hasValue ? value : "1");
+        } else if (flag == "--hostile-names") {
+            switches.emplace_back("hostile_names", hasValue ? value : "1");
         } else if (!takeValue()) {
             return usageError(flag + " needs a value");
         } else if (flag == "--port") {

@@ -131,7 +131,7 @@ void SandboxServer::State::handleMain(const httplib::Request& req, httplib::Resp
         const QueryPairs query = targetQuery(req.target);
         const std::string* id = findValue(query, "id");
         const CatalogueItem* item = id ? catalogue->findItem(*id) : nullptr;
-        item ? reply(res, 200, itemPage(*item, false), kHtmlType)
+        item ? reply(res, 200, itemPage(*item, false, faults.settings().hostileNames), kHtmlType)
              : reply(res, 404, missingItemPage(), kHtmlType);
     } else if (path.rfind("/taobao/", 0) == 0 || path.rfind("/img/", 0) == 0) {
         handlePicture(path, res);
@@ -149,7 +149,7 @@ void SandboxServer::State::handleMall(const httplib::Request& req, httplib::Resp
     const std::string* id = findValue(query, "id");
     const CatalogueItem* item =
         path == "/item.htm" && id != nullptr ? catalogue->findItem(*id) : nullptr;
-    item ? reply(res, 200, itemPage(*item, true), kHtmlType)
+    item ? reply(res, 200, itemPage(*item, true, faults.settings().hostileNames), kHtmlType)
          : reply(res, 404, missingItemPage(), kHtmlType);
 }
 
@@ -191,7 +191,9 @@ void SandboxServer::State::handleShop(const Shop& shop, const httplib::Request& 
             }
         }
     }
-    reply(res, 200, searchPage(shop, *entries, pageNumber(query), mainHost), kHtmlType);
+    reply(res, 200,
+          searchPage(shop, *entries, pageNumber(query), mainHost, faults.settings().hostileNames),
+          kHtmlType);
 }
 
 void SandboxServer::State::handlePicture(const std::string& path, httplib::Response& res) {

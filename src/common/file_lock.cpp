@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,18 +27,30 @@ std::string lockPath(const std::string& gbkTarget) {
 
 }  // namespace
 
-FileLock::FileLock(const std::string& gbkTarget) {
-    fd_ = ::open(lockPath(gbkTarget).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        return;
+FileLock::FileLock(const std::string& gbkTarget) : path_(lockPath(gbkTarget)) {
+    // A holder removes the lock file as it lets go; a lock taken on a file already removed
+    // would hold nothing, so the file locked must still be the one at the path.
+    for (int tries = 0; tries < 5; ++tries) {
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            return;
+        }
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            outcome_ = errno == EWOULDBLOCK ? Outcome::Busy : Outcome::Unavailable;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        struct stat held {};
+        struct stat atPath {};
+        if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &atPath) == 0 &&
+            held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino) {
+            outcome_ = Outcome::Held;
+            return;
+        }
+        ::close(fd_);
+        fd_ = -1;
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        outcome_ = Outcome::Held;
-        return;
-    }
-    outcome_ = errno == EWOULDBLOCK ? Outcome::Busy : Outcome::Unavailable;
-    ::close(fd_);
-    fd_ = -1;
 }
 
 FileLock::~FileLock() {
@@ -45,12 +58,14 @@ FileLock::~FileLock() {
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
       outcome_(std::exchange(other.outcome_, Outcome::Unavailable)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
         release();
+        path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
         outcome_ = std::exchange(other.outcome_, Outcome::Unavailable);
     }
@@ -59,6 +74,8 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 void FileLock::release() {
     if (fd_ >= 0) {
+        // Removed while still held, so that no one else's lock file goes with it.
+        ::unlink(path_.c_str());
         ::close(fd_);  // closing drops the lock
         fd_ = -1;
     }

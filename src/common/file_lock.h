@@ -1,7 +1,8 @@
 #pragma once
 // One writer per file across processes: an advisory lock on a hidden file beside the target
-// (".NAME.lock"), held while the writer works. The operating system drops it when the
-// process ends, crash or not, so a lock is never left stale.
+// (".NAME.lock"), held while the writer works and removed when it lets go. The operating
+// system drops the lock when the process ends, crash or not, so a file a crash leaves behind
+// holds nothing.
 
 #include <string>
 
@@ -29,6 +30,7 @@ class FileLock {
     void release();
 
   private:
+    std::string path_;  // of the lock file
     int fd_ = -1;
     Outcome outcome_ = Outcome::Unavailable;
 };

@@ -1,26 +1,47 @@
 #include "intake/address_intake.h"
 
+#include <optional>
+
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "common/text_between.h"
 #include "common/trim.h"
 #include "intake/page_text.h"
-#include "web/http_fetch.h"
+#include "intake/row_text.h"
+#include "web/address_parts.h"
 
 namespace quill {
 namespace {
 
-std::string fetchPage(const std::string& address, const std::stop_token& stop) {
-    HttpFetchOptions options;
-    options.stop = stop;
-    return pageText(httpFetch(address, options));
+// The refusal each mode logs for an address it cannot use.
+std::string refusalLine(IntakeMode mode) {
+    switch (mode) {
+        case IntakeMode::Item:
+            return "  地址输入不正确，未识别到宝贝！\r\n"_gbk;
+        case IntakeMode::Shop:
+            return "  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk;
+        case IntakeMode::List:
+            return "  分类地址输入不正确，未识别到宝贝！\r\n"_gbk;
+        case IntakeMode::None:
+            break;
+    }
+    return {};
+}
+
+// Host names are compared without regard to ASCII letter case, as the network does.
+bool sameHost(std::string_view a, std::string_view b) {
+    return asciiLower(a) == asciiLower(b);
 }
 
 }  // namespace
 
 AddressIntake::AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints,
-                             TaskRunner& tasks)
-    : list_(list), log_(log), endpoints_(std::move(endpoints)), tasks_(tasks) {}
+                             TaskRunner& tasks, PageFetch fetch)
+    : list_(list),
+      log_(log),
+      endpoints_(std::move(endpoints)),
+      tasks_(tasks),
+      fetch_(std::move(fetch)) {}
 
 EnumerationTarget AddressIntake::lastTarget() const {
     std::lock_guard lock(targetMutex_);
@@ -29,7 +50,11 @@ EnumerationTarget AddressIntake::lastTarget() const {
 
 void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode,
                               std::stop_token stop) {
-    if (trimSpaces(addressBoxText).empty()) {
+    if (trimSpaces(addressBoxText).empty() || mode == IntakeMode::None) {
+        return;
+    }
+    if (hasControlBytes(addressBoxText)) {
+        log(refusalLine(mode));
         return;
     }
     // The steps use the address exactly as typed; only the emptiness test trims it.
@@ -50,34 +75,39 @@ void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode,
 }
 
 void AddressIntake::itemSteps(const std::string& address, const std::stop_token& stop) {
-    const std::string page = fetchPage(address, stop);
+    const std::string page = fetch_(address, stop);
     if (stop.stop_requested()) {
         return;  // the program is closing: nothing more of this intake appears
     }
     const std::string id = textBetween(page, "itemId:#引号"_gbk, "#引号,"_gbk);
     const std::string title = id.empty() ? std::string() : textBetween(page, "<title>", "</title>");
-    if (trimSpaces(id).empty() || trimSpaces(title).empty()) {
-        log("  地址输入不正确，未识别到宝贝！\r\n"_gbk);
+    std::optional<ItemListRow> row = pageRow(title, "", address, id);
+    if (!row || trimSpaces(row->name).empty()) {
+        log(refusalLine(IntakeMode::Item));
         return;
     }
-    list_.append({title, "", address, id});
+    list_.append(std::move(*row));
 }
 
 void AddressIntake::shopSteps(const std::string& address, const std::stop_token& stop) {
     EnumerationTarget target;
     target.mode = IntakeMode::Shop;
-    target.host = trimSpaces(textBetween(address, "http://", "/"));
-    if (target.host.empty() || target.host == endpoints_.itemHost ||
-        target.host == endpoints_.mallItemHost) {
-        log("  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk);
+    TypedShop shop = typedShop(address);
+    target.host = std::move(shop.host);
+    target.secure = shop.secure;
+    // An item page's address names no shop, whichever scheme it came with.
+    if (target.host.empty() || sameHost(target.host, endpoints_.itemHost) ||
+        sameHost(target.host, endpoints_.mallItemHost)) {
+        log(refusalLine(IntakeMode::Shop));
         return;
     }
-    const std::string page = fetchPage("http://" + target.host + "/search.htm?search=y", stop);
+    const std::string page = fetch_(
+        (target.secure ? "https://" : "http://") + target.host + "/search.htm?search=y", stop);
     if (stop.stop_requested()) {
         return;  // the program is closing: nothing more of this intake appears
     }
     if (page.empty()) {
-        log("  店铺地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        log(refusalLine(IntakeMode::Shop));
     }
     countSteps(page, std::move(target));
 }
@@ -99,17 +129,19 @@ void AddressIntake::listSteps(const std::string& address, const std::stop_token&
         target.categoryKey = trimSpaces(textBetween(address, "category-", "."));
     }
     if (target.categoryKey.empty()) {
-        log("  分类地址输入不正确，未识别到宝贝！\r\n"_gbk);
+        log(refusalLine(IntakeMode::List));
         return;
     }
-    const std::string page = fetchPage(address, stop);
+    const std::string page = fetch_(address, stop);
     if (stop.stop_requested()) {
         return;  // the program is closing: nothing more of this intake appears
     }
     if (page.empty()) {
         log("  店铺地址输入不正确，未识别到宝贝！1\r\n"_gbk);
     }
-    target.host = trimSpaces(textBetween(address, "http://", "/"));
+    TypedShop shop = typedShop(address);
+    target.host = std::move(shop.host);
+    target.secure = shop.secure;
     countSteps(page, std::move(target));
 }
 
@@ -134,7 +166,7 @@ void AddressIntake::countSteps(const std::string& page, EnumerationTarget target
         std::lock_guard lock(targetMutex_);
         lastTarget_ = target;
     }
-    startPageWalk(std::move(target), list_, log_, endpoints_, tasks_);
+    startPageWalk(std::move(target), list_, log_, endpoints_, tasks_, fetch_);
 }
 
 }  // namespace quill

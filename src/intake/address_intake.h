@@ -17,11 +17,14 @@ namespace quill {
 
 class AddressIntake {
   public:
-    AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints, TaskRunner& tasks);
+    // Pages are read with fetch: fetchWebPage unless a test puts a stand-in between.
+    AddressIntake(ItemList& list, ActivityLog& log, Endpoints endpoints, TaskRunner& tasks,
+                  PageFetch fetch = fetchWebPage);
 
     // Fetches what the address needs, appends the row or starts the page walk, and logs as it
-    // goes. It blocks while it fetches: a front end calls it off its own thread (as a task,
-    // whose stop request cancels the fetch).
+    // goes. An address holding a control byte is refused before any request. It blocks while it
+    // fetches: a front end calls it off its own thread (as a task, whose stop request cancels the
+    // fetch).
     void addToList(std::string_view addressBoxText, IntakeMode mode, std::stop_token stop = {});
 
     // The parameters of the latest walk.
@@ -45,6 +48,7 @@ class AddressIntake {
     ActivityLog& log_;
     const Endpoints endpoints_;
     TaskRunner& tasks_;
+    const PageFetch fetch_;
     mutable std::mutex targetMutex_;
     EnumerationTarget lastTarget_;
 };

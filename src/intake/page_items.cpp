@@ -1,8 +1,10 @@
 #include "intake/page_items.h"
 
+#include <optional>
 #include <string>
 
 #include "common/text_between.h"
+#include "intake/row_text.h"
 
 namespace quill {
 
@@ -38,12 +40,12 @@ PageItems readPageItems(std::string_view pageText, std::string_view itemHost, Re
                 name = items.subMatch(i, 1);
                 break;
         }
-        if (id.empty()) {
-            continue;
+        const std::string price = i <= prices.matchCount() ? prices.subMatch(i, 1) : std::string();
+        std::optional<ItemListRow> row =
+            pageRow(name, price, "http://" + std::string(itemHost) + "/item.htm?id=" + id, id);
+        if (row) {
+            page.rows.push_back(std::move(*row));
         }
-        std::string price = i <= prices.matchCount() ? prices.subMatch(i, 1) : std::string();
-        page.rows.push_back({std::move(name), std::move(price),
-                             "http://" + std::string(itemHost) + "/item.htm?id=" + id, id});
     }
     return page;
 }

@@ -13,7 +13,8 @@ namespace quill {
 
 struct PageItems {
     const ShopTemplate* layout = nullptr;  // the layout whose patterns ran last
-    std::vector<ItemListRow> rows;         // in page order; matches without an id are skipped
+    // In page order, made by pageRow: matches whose id is not an item id are skipped.
+    std::vector<ItemListRow> rows;
     bool cutShort = false;  // a pattern ran into its step or time limit: items may be missing
 };
 

@@ -19,8 +19,13 @@ constexpr int kWalkThreads = 5;
 // together, so exactly one thread sees the last page done.
 class Walk {
   public:
-    Walk(EnumerationTarget target, ItemList& list, ActivityLog& log, Endpoints endpoints)
-        : target_(std::move(target)), list_(list), log_(log), endpoints_(std::move(endpoints)) {}
+    Walk(EnumerationTarget target, ItemList& list, ActivityLog& log, Endpoints endpoints,
+         PageFetch fetch)
+        : target_(std::move(target)),
+          list_(list),
+          log_(log),
+          endpoints_(std::move(endpoints)),
+          fetch_(std::move(fetch)) {}
 
     void run(int thread, const std::stop_token& stop);
 
@@ -45,6 +50,7 @@ class Walk {
     ItemList& list_;
     ActivityLog& log_;
     const Endpoints endpoints_;
+    const PageFetch fetch_;
     std::mutex mutex_;
     int nextPage_ = 0;
     int pagesReading_ = 0;
@@ -65,9 +71,7 @@ void Walk::run(int thread, const std::stop_token& stop) {
 void Walk::readPage(int thread, int page, const std::stop_token& stop, RegexMatcher& items,
                     RegexMatcher& prices) {
     const std::string t = std::to_string(thread);
-    HttpFetchOptions fetch;
-    fetch.stop = stop;
-    const std::string text = pageText(httpFetch(walkPageAddress(target_, page), fetch));
+    const std::string text = fetch_(walkPageAddress(target_, page), stop);
     if (stop.stop_requested()) {
         return;  // a cancelled page is neither read nor reported
     }
@@ -86,8 +90,15 @@ void Walk::readPage(int thread, int page, const std::stop_token& stop, RegexMatc
 
 }  // namespace
 
+std::string fetchWebPage(const std::string& address, const std::stop_token& stop) {
+    HttpFetchOptions options;
+    options.stop = stop;
+    return pageText(httpFetch(address, options));
+}
+
 std::string walkPageAddress(const EnumerationTarget& target, int page) {
-    const std::string base = "http://" + target.host + "/search.htm?&";
+    const std::string base =
+        (target.secure ? "https://" : "http://") + target.host + "/search.htm?&";
     const std::string p = std::to_string(page);
     if (target.mode == IntakeMode::Shop) {
         return base + "pageNum=" + p;
@@ -104,8 +115,8 @@ std::string walkPageAddress(const EnumerationTarget& target, int page) {
 }
 
 void startPageWalk(EnumerationTarget target, ItemList& list, ActivityLog& log,
-                   const Endpoints& endpoints, TaskRunner& tasks) {
-    auto walk = std::make_shared<Walk>(std::move(target), list, log, endpoints);
+                   const Endpoints& endpoints, TaskRunner& tasks, PageFetch fetch) {
+    auto walk = std::make_shared<Walk>(std::move(target), list, log, endpoints, std::move(fetch));
     for (int t = 1; t <= kWalkThreads; ++t) {
         if (!tasks.start(TaskKind::PageWalk,
                          [walk, t](std::stop_token stop) { walk->run(t, stop); })) {

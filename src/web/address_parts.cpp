@@ -4,6 +4,8 @@
 
 #include "common/gbk_search.h"
 #include "common/percent_encoding.h"
+#include "common/text_between.h"
+#include "common/trim.h"
 
 namespace quill {
 namespace {
@@ -58,6 +60,25 @@ AddressParts splitAddress(std::string_view address) {
         parts.path = std::string(address.substr(slash));
     }
     return parts;
+}
+
+TypedShop typedShop(std::string_view address) {
+    const std::size_t plainAt = gbkFind(address, plainMark, 0, Case::IgnoreAscii);
+    const std::size_t secureAt = gbkFind(address, secureMark, 0, Case::IgnoreAscii);
+    TypedShop shop;
+    shop.secure = secureAt != npos && (plainAt == npos || secureAt < plainAt);
+    shop.host = trimSpaces(textBetween(address, shop.secure ? secureMark : plainMark, "/"));
+    return shop;
+}
+
+bool hasControlBytes(std::string_view address) {
+    for (char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string encodeForClient(std::string_view address) {

@@ -34,6 +34,21 @@ bool isHostName(std::string_view host);
 // printed; other addresses as they are.
 std::string withoutPassword(std::string_view address);
 
+// The shop part of an address as typed in the address box.
+struct TypedShop {
+    bool secure = false;  // the mark was "https://"
+    std::string host;     // as typed, port included
+};
+
+// Host: the text between the address's first "http://" or "https://" (whichever stands first,
+// ASCII letter case ignored) and the next "/" after it, spaces around it trimmed; empty when
+// there is no such mark or no "/" after it.
+TypedShop typedShop(std::string_view address);
+
+// True when the address holds a control byte (below 0x20, or 0x7F): a pasted line break or
+// tab, which would otherwise travel into request lines such as the Referer.
+bool hasControlBytes(std::string_view address);
+
 // scheme "://" host ":" port path, the path encoded for the client ("#" included).
 std::string clientAddress(const AddressParts& parts);
 

@@ -1,10 +1,12 @@
 // quillmor-cli add and xlsx: item, shop and category addresses of the sandbox marketplace
-// become rows of a list file.
+// become rows of a list file; hostile page texts and addresses with control bytes do not
+// break them.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "common/gbk_text.h"
 #include "intake/list_file.h"
+#include "intake/row_text.h"
 #include "support/program_run.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
@@ -33,6 +36,13 @@ class CliAdd : public ::testing::Test {
                                                    "--list", home_.file("list.txt"), address});
     }
     std::vector<ItemListRow> rows() const { return readListFile(home_.file("list.txt")).rows; }
+
+    std::vector<ItemListRow> rowsById() const {
+        std::vector<ItemListRow> list = rows();
+        std::sort(list.begin(), list.end(),
+                  [](const ItemListRow& a, const ItemListRow& b) { return a.itemId < b.itemId; });
+        return list;
+    }
 
     // The entries the sandbox put on a shop's pages, by item id.
     std::map<std::string, CatalogueEntry> shopEntries(const std::string& shop) const {
@@ -227,6 +237,87 @@ TEST_F(CliAdd, TheListKeepsEveryByteAndGetsTheRowInItsOwnEncoding) {
         const std::string expected =
             original + inForm(c.form, (c.breakFirst ? c.lineBreak : "") + row + c.lineBreak);
         EXPECT_EQ(bytes, expected) << c.what;
+    }
+}
+
+TEST_F(CliAdd, HostilePagesGiveTheRowsOfPlainOnes) {
+    struct Case {
+        const char* what;
+        std::string mode;
+        std::string address;
+        bool refused;  // with hostile pages
+    };
+    const std::string item = "/item.htm?id=41000000001";
+    const Case cases[] = {
+        {"item page: CR LF inside the title, a bar at its end", "item",
+         "http://" + sandbox_.itemHost() + item, false},
+        {"mall item page: an id holding CR LF and the separator", "item",
+         "http://" + sandbox_.mallItemHost() + item, true},
+        {"shop, 普通", "shop", sandbox_.shop("putong"), false},
+        {"shop, 旺铺", "shop", sandbox_.shop("wangpu"), false},
+        {"shop, 店铺街", "shop", sandbox_.shop("dianpujie"), false},
+        {"category", "list", sandbox_.shop("putong") + "category-700001001.htm", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sandbox_.setFaults("hostile_names=0"));
+        std::filesystem::remove(home_.file("list.txt"));
+        ASSERT_EQ(add(c.mode, c.address).exitStatus, 0);
+        const auto plain = rowsById();
+        ASSERT_FALSE(plain.empty());
+
+        ASSERT_TRUE(sandbox_.setFaults("hostile_names=1"));
+        std::filesystem::remove(home_.file("list.txt"));
+        const auto result = add(c.mode, c.address);
+        if (c.refused) {
+            EXPECT_EQ(result.exitStatus, 65);
+            EXPECT_NE(result.out.find("  地址输入不正确，未识别到宝贝！"), std::string::npos);
+            EXPECT_TRUE(rows().empty());
+            continue;
+        }
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        const auto hostile = rowsById();
+        EXPECT_EQ(readListFile(home_.file("list.txt")).skippedLines, 0);
+        ASSERT_EQ(hostile.size(), plain.size()) << "no row added, split or lost";
+        for (std::size_t i = 0; i < hostile.size(); ++i) {
+            EXPECT_TRUE(isItemId(hostile[i].itemId)) << hostile[i].itemId;
+            // The walks' names end in "||999" CR on hostile pages: the bars and the CR go.
+            const std::string name = c.mode == "item" ? plain[i].name : plain[i].name + "999";
+            EXPECT_EQ(hostile[i].itemId, plain[i].itemId);
+            EXPECT_EQ(hostile[i].name, name) << plain[i].itemId;
+            EXPECT_EQ(hostile[i].price, plain[i].price) << plain[i].itemId;
+            EXPECT_EQ(hostile[i].address, plain[i].address);
+        }
+    }
+}
+
+TEST_F(CliAdd, AddressesWithControlBytesAreRefusedBeforeAnyRequest) {
+    struct Case {
+        std::string mode;
+        std::string address;
+        const char* line;
+    };
+    const std::string item = "http://" + sandbox_.itemHost() + "/item.htm?id=41000000001";
+    const std::string shop = sandbox_.shop("putong");
+    const Case cases[] = {
+        {"item", item + "\r\n", "  地址输入不正确，未识别到宝贝！"},
+        {"item", item + "\r\nX-Injected: 1", "  地址输入不正确，未识别到宝贝！"},
+        {"shop", shop + "\n", "  店铺地址输入不正确，未识别到宝贝！"},
+        {"shop", shop + "index.htm\t", "  店铺地址输入不正确，未识别到宝贝！"},
+        {"list", shop + "category-700001001.htm\x7F", "  分类地址输入不正确，未识别到宝贝！"},
+        {"list", shop + "search.htm?search=y&scid=700001001&\r",
+         "  分类地址输入不正确，未识别到宝贝！"},
+    };
+    const std::string before = "old||41000000002||1.00||" + item + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        home_.write("list.txt", before);
+        ASSERT_TRUE(sandbox_.setFaults("reset_counts=1"));
+        const auto result = add(c.mode, c.address);
+        EXPECT_EQ(result.exitStatus, 65);
+        EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
+        EXPECT_EQ(test::readFile(home_.file("list.txt")), before);
+        EXPECT_EQ(sandbox_.controlValue("requests.total"), "0");
     }
 }
 

@@ -101,9 +101,13 @@ class ExitDuringRunTest : public QObject {
         QVERIFY2(!output.contains("still here"), output.constData());
         QCOMPARE(child.exitCode(), 0);
 
-        // No CSV file, whole or partial, anywhere in the program's folder.
+        // No CSV file, whole or partial, anywhere in the program's folder. The run's lock file
+        // may stay after an exit this abrupt; it holds nothing once the process is gone.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
             const std::string name = entry.path().filename().string();
+            if (name.starts_with(".") && name.ends_with(".lock")) {
+                continue;
+            }
             QVERIFY2(name.find(".csv") == std::string::npos, name.c_str());
         }
     }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "shell/collection_page.h"
 #include "shell/main_window.h"
 #include "support/program_fixture.h"
 
@@ -48,9 +49,9 @@ class OutputPathTest : public QObject {
                                   << "/shop/"
                                   << "out" << false;
         QTest::newRow("dot in the folder only") << "/a.b/out"
-                                                << ""
+                                                << "/a.b/out.csv"
                                                 << "/a.b/"
-                                                << "" << true;
+                                                << "out" << false;
         QTest::newRow("no base name") << "/data/.csv"
                                       << ""
                                       << "/data/"
@@ -78,6 +79,26 @@ class OutputPathTest : public QObject {
         } else {
             QVERIFY(running_->desktop.messages.empty());
         }
+    }
+
+    // A character GBK lacks would turn into "?" and name another file: chosen or typed, the
+    // path is refused with a message and nothing starts.
+    void pathsGbkCannotHoldAreRefused() {
+        browse(QStringLiteral("/data/shop.csv"));
+        running_->desktop.messages.clear();
+        browse(QStringLiteral("/data/\U0001F600.csv"));
+        QCOMPARE(pathBox()->text(), QStringLiteral("/data/shop.csv"));
+        QCOMPARE(running_->desktop.messages.size(), 1u);
+        QVERIFY(
+            running_->desktop.messages[0].text.contains(QStringLiteral("无法用GBK编码保存的字符")));
+
+        pathBox()->setText(QStringLiteral("/data/\U0001F389.csv"));
+        const std::optional<Problem> problem =
+            running_->program->mainWindow().collectionPage()->pathProblem();
+        QVERIFY(problem.has_value());
+        QCOMPARE(problem->code, ProblemCode::PathNotGbk);
+        pathBox()->setText(QStringLiteral("/data/店铺.csv"));
+        QVERIFY(!running_->program->mainWindow().collectionPage()->pathProblem().has_value());
     }
 
     void cancellingChangesNothing() {

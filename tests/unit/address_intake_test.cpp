@@ -156,7 +156,10 @@ TEST_F(AddressIntakeTest, ShopAddressesThatNameNoShop) {
     add("http://" + host_ + "/item.htm?id=1", IntakeMode::Shop);  // the mall's item host
     add("http://" + host_, IntakeMode::Shop);                     // no "/" after the host
     add(host_ + "/", IntakeMode::Shop);                           // no "http://"
-    EXPECT_EQ(linesContaining("  店铺地址输入不正确，未识别到宝贝！\r\n"), 3);
+    add("https://" + host_ + "/item.htm?id=1", IntakeMode::Shop);
+    add("https://ITEM.example/item.htm?id=1", IntakeMode::Shop);  // host letter case aside
+    EXPECT_EQ(linesContaining("  店铺地址输入不正确，未识别到宝贝！\r\n"), 5);
+    EXPECT_EQ(linesContaining("共搜索到"), 0) << "refused before a page was read";
     EXPECT_TRUE(targets().empty());
 }
 

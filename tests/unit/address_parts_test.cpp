@@ -70,6 +70,34 @@ TEST(AddressParts, HostNamesThatTheClientTakesAsTheyStand) {
     }
 }
 
+TEST(AddressParts, TypedShopTakesTheHostAfterEitherScheme) {
+    struct Case {
+        const char* address;
+        bool secure;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"http://shop1.example/", false, "shop1.example"},
+        {"https://shop123456.taobao.com/", true, "shop123456.taobao.com"},
+        {"HTTPS://Shop.Example:8443/index.htm", true, "Shop.Example:8443"},
+        {"https:// shop.example /", true, "shop.example"},
+        // The scheme that stands first counts.
+        {"https://a.example/?next=http://b.example/", true, "a.example"},
+        {"http://a.example/?next=https://b.example/", false, "a.example"},
+        // No "/" after the host, or no scheme: no host.
+        {"https://shop.example", true, ""},
+        {"shop.example/", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const TypedShop shop = typedShop(c.address);
+        EXPECT_EQ(shop.host, c.host);
+        if (*c.host != '\0') {
+            EXPECT_EQ(shop.secure, c.secure);
+        }
+    }
+}
+
 TEST(AddressParts, PasswordsAreNeverShown) {
     const std::pair<const char*, const char*> cases[] = {
         {"http://user:pass@host:8080/vrenqo_api//app2.xml",
