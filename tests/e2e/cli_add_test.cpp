@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "common/gbk_text.h"
 #include "intake/list_file.h"
@@ -119,6 +120,28 @@ TEST_F(CliAdd, CategoryAddressesInEveryForm) {
         EXPECT_EQ(count(result.out, "正在读取宝贝列表"), 4) << address;
         EXPECT_GT(rows().size(), 10u) << address;
     }
+}
+
+// One writer per list: a second add while a shop walk is adding to the list is refused at
+// once (exit 75) and the first adds the whole shop.
+TEST_F(CliAdd, SecondWriterOfAListIsRefused) {
+    ASSERT_TRUE(sandbox_.setFaults("latency_ms=200"));
+    test::ProgramResult first;
+    std::thread walking([&] { first = add("shop", sandbox_.shop("putong")); });
+    const std::string lockFile = home_.file(".list.txt.lock");
+    for (int tries = 0; tries < 500 && !std::filesystem::exists(lockFile); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto second = add("shop", sandbox_.shop("wangpu"));
+    walking.join();
+    EXPECT_EQ(second.exitStatus, 75) << second.err;
+    EXPECT_NE(second.err.find("另一个程序正在写入这个宝贝列表文件"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(first.exitStatus, 0) << first.err;
+    // Every row the first said it added is there, and no other.
+    const std::string out = first.out.substr(0, first.out.size() - 1);
+    EXPECT_EQ(std::to_string(rows().size()), out.substr(out.rfind('\n') + 1));
+    EXPECT_FALSE(std::filesystem::exists(lockFile)) << "the lock file goes with its holder";
 }
 
 TEST_F(CliAdd, ItemPagesAppendAndBadAddressesFail) {
