@@ -10,7 +10,6 @@
 #include "common/picture_type.h"
 #include "engine/item_fields.h"
 #include "engine/picture_file.h"
-#include "web/url_read.h"
 
 namespace quill {
 namespace {
@@ -59,15 +58,7 @@ class PicturePass {
     }
 
     std::string download(const std::string& address) const {
-        std::string bytes;
-        withRetries(ctx_.gate, ctx_.retryWaits, [&] {
-            TransferOutcome ended{TransferEnd::Stopped, 0, {}};
-            if (ctx_.gate.checkpoint()) {
-                bytes = urlRead(address, ctx_.gate.stopToken(), &ended);
-            }
-            return ended;
-        });
-        return bytes;
+        return downloadPicture(ctx_, address);
     }
 
     void rewrite(const std::string& u, const std::string& file) {

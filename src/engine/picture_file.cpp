@@ -48,15 +48,25 @@ bool writePictureFile(const ItemContext& ctx, std::string_view gbkFile, std::str
     return written;
 }
 
-bool storePicture(const ItemContext& ctx, const std::string& address, std::string_view gbkFile) {
+std::string downloadPicture(const ItemContext& ctx, const std::string& address,
+                            TransferOutcome* outcome) {
     std::string bytes;
-    const TransferOutcome outcome = withRetries(ctx.gate, ctx.retryWaits, [&] {
-        TransferOutcome ended{TransferEnd::Stopped, 0, {}};
+    const TransferOutcome ended = withRetries(ctx.gate, ctx.retryWaits, [&] {
+        TransferOutcome attempt{TransferEnd::Stopped, 0, {}};
         if (ctx.gate.checkpoint()) {
-            bytes = urlRead(address, ctx.gate.stopToken(), &ended);
+            bytes = urlRead(address, ctx.gate.stopToken(), &attempt);
         }
-        return ended;
+        return attempt;
     });
+    if (outcome != nullptr) {
+        *outcome = ended;
+    }
+    return bytes;
+}
+
+bool storePicture(const ItemContext& ctx, const std::string& address, std::string_view gbkFile) {
+    TransferOutcome outcome;
+    const std::string bytes = downloadPicture(ctx, address, &outcome);
     if (ctx.gate.stopped()) {
         return true;
     }
