@@ -124,14 +124,19 @@ int collect(const Arguments& args) {
 
     CollectionController& controller = *session.controller();
     watchInterrupts(session.tasks(), [&waiter] { waiter.interrupt(); });
-    if (auto problem = controller.startRun()) {
+    if (auto problem = controller.startRun(args.restart ? RunStart::Restart : RunStart::Continue)) {
         printError(userText(*problem).text);
+        if (problem->code == ProblemCode::JournalOfOtherRun) {
+            printError("加 --restart 重新开始采集整个列表（会丢弃这份采集记录）"_gbk);
+        }
         session.close();
         session.log().removeListener(&terminal);
-        // A setting in options.ini is the user's to fix, like an argument; otherwise the
-        // path's form was checked above and its folder is what failed.
+        // A setting in options.ini, or a journal only --restart may drop, is the user's to
+        // fix, like an argument; otherwise the path's form was checked above and its folder
+        // is what failed.
         const bool setting = problem->code == ProblemCode::PricePercentInvalid ||
-                             problem->code == ProblemCode::StockValueInvalid;
+                             problem->code == ProblemCode::StockValueInvalid ||
+                             problem->code == ProblemCode::JournalOfOtherRun;
         if (problem->code == ProblemCode::OutputInUse) {
             return kBusy;
         }

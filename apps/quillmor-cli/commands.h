@@ -12,6 +12,9 @@ struct Arguments {
     std::string out;      // --out FILE, GBK, absolute
     std::string mode;     // --mode item|list|shop
     std::string address;  // the address of "add"
+
+    // --restart: discard the output's journal instead of continuing it.
+    bool restart = false;
 };
 
 // Exit statuses.

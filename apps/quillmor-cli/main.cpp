@@ -19,10 +19,12 @@ constexpr const char* kHelp = R"(Usage: quillmor-cli [--home DIR] COMMAND [OPTIO
 Copies Taobao and Tmall items into a Taobao Assistant CSV file, from the command line.
 
 Commands:
-  collect --list LIST --out CSV
+  collect --list LIST --out CSV [--restart]
       Copies every item of the list file LIST into CSV, with the pictures in a folder named
       after it. The log goes to standard output; progress to standard error on a terminal.
-      Ctrl-C stops the run and writes nothing more.
+      Ctrl-C (or SIGTERM) stops the run and writes nothing more; the items copied so far stay
+      in CSV.journal, and the next collect of the same list into CSV continues from there.
+      --restart discards that journal and copies the whole list again.
   add --mode item|list|shop --list LIST ADDRESS
       Reads one item page, one shop category or a whole shop and appends its items to the
       list file LIST (created when missing).
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--out") {
             ok = value(args.out);
             args.out = ok ? argv[i] : "";
+        } else if (arg == "--restart") {
+            args.restart = true;
         } else if (arg == "--mode") {
             ok = value(args.mode);
         } else if (args.command.empty() && arg.rfind("--", 0) != 0) {

@@ -30,6 +30,16 @@ std::string replaceableTarget(const std::string& gbkPath) {
 }
 
 bool replaceFileContent(const std::string& gbkPath, const std::vector<std::string_view>& pieces) {
+    return replaceFileContent(gbkPath, [&](std::ostream& out) {
+        for (std::string_view piece : pieces) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        }
+        return true;
+    });
+}
+
+bool replaceFileContent(const std::string& gbkPath,
+                        const std::function<bool(std::ostream&)>& write) {
     const std::string target = replaceableTarget(gbkPath);
     if (target.empty()) {
         return false;
@@ -40,11 +50,9 @@ bool replaceFileContent(const std::string& gbkPath, const std::vector<std::strin
         if (!out) {
             return false;
         }
-        for (std::string_view piece : pieces) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        }
+        const bool complete = write(out);
         out.close();
-        if (!out) {
+        if (!complete || !out) {
             std::remove(temporary.c_str());
             return false;
         }

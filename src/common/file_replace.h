@@ -2,6 +2,8 @@
 // Replacing a file's whole content so that a crash or a full disk never leaves half a file:
 // the bytes go to a temporary file in the same folder, which is then renamed into place.
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,11 @@ namespace quill {
 // file could not be written, or the path names something other than a regular file; the old
 // content then stays as it was.
 bool replaceFileContent(const std::string& gbkPath, const std::vector<std::string_view>& pieces);
+
+// The same with the content streamed by `write`, for content too large to hold at once; a
+// false from `write` leaves the old content as it was.
+bool replaceFileContent(const std::string& gbkPath,
+                        const std::function<bool(std::ostream&)>& write);
 
 // The native path whose content a replace of gbkPath writes (links followed); empty when the
 // path names something other than a regular file (or a link that cannot be followed).

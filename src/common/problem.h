@@ -25,6 +25,8 @@ enum class ProblemCode {
     FailedListUnwritable,     // detail: the failed items' list path
     PathNotRegularFile,       // detail: the path, which names a device, a pipe or the like
     OutputInUse,              // detail: the CSV path another run is writing
+    JournalOfOtherRun,        // detail: the journal, left by a run of another list or version
+    JournalUnwritable,        // detail: the journal that cannot be made
     ListInUse,                // detail: the list path another writer holds
     OutputIsList,             // detail: the path given as both
     PathNotGbk,               // detail: the path, a "?" for each character GBK lacks

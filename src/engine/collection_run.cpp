@@ -23,6 +23,7 @@
 #include "engine/main_pictures.h"
 #include "engine/picture_file.h"
 #include "engine/run_gate.h"
+#include "engine/run_journal.h"
 #include "intake/list_file.h"
 #include "settings/run_settings_check.h"
 
@@ -35,16 +36,25 @@ constexpr int kWorkers = 5;
 
 struct CollectionController::Run {
     Run(const RunEnvironment& environment, RunListener& runListener,
-        const std::atomic<bool>& heldFlag, int total)
-        : env(environment), listener(runListener), held(heldFlag), rowTotal(total) {}
+        const std::atomic<bool>& heldFlag, int total, std::vector<int> pendingRows, int doneBefore)
+        : env(environment),
+          listener(runListener),
+          held(heldFlag),
+          rowTotal(total),
+          pending(std::move(pendingRows)),
+          itemsDone(doneBefore),
+          successCount(doneBefore) {}
 
     RunEnvironment env;
     RunListener& listener;
     const std::atomic<bool>& held;  // the controller's, which outlives every worker
     const int rowTotal;
-    std::atomic<int> rowsTaken{0};
+    // The positions this run copies, in list order: all of them, or those a continued
+    // journal lacks.
+    const std::vector<int> pending;
+    std::atomic<std::size_t> pendingTaken{0};
     std::atomic<int> workersFinished{0};
-    std::atomic<int> itemsDone{0};
+    std::atomic<int> itemsDone;
     std::atomic<bool> ended{false};
     RunGate gate;
     RunNotices notices;
@@ -60,23 +70,22 @@ struct CollectionController::Run {
     std::mutex outputLockMutex;
     FileLock outputLock;  // the CSV file's, until it is written or the run stopped
 
-    std::mutex csvMutex;  // guards csvBody, successCount and failedRows together
-    // The rows in the order their items were completed. Kept row by row, so a long run never
-    // holds a doubled buffer of the whole text.
-    std::vector<std::string> csvBody;
-    int successCount = 0;
+    // The rows live in the journal, not in memory: the CSV file is streamed from it at the
+    // end, so a long run's memory never grows with its CSV file.
+    std::string journalFile;
+    JournalWriter journal;
+
+    std::mutex csvMutex;  // guards successCount, failedRows and the journal's item ids
+    int successCount;
+    // The list the journal belongs to; its ids follow the rows this run has journaled.
+    JournalExpectation journalRun;
     // The failed items' list rows by row number, for the list that retries them.
     std::vector<std::pair<int, ItemListRow>> failedRows;
 
     // The next row number from 1, or 0 when none is left.
     int takeNextRow() {
-        int taken = rowsTaken.load();
-        while (taken < rowTotal) {
-            if (rowsTaken.compare_exchange_weak(taken, taken + 1)) {
-                return taken + 1;
-            }
-        }
-        return 0;
+        const std::size_t taken = pendingTaken.fetch_add(1);
+        return taken < pending.size() ? pending[taken] : 0;
     }
 
     std::string position(int row) const {
@@ -97,19 +106,30 @@ struct CollectionController::Run {
         });
     }
 
-    void appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const ItemRecord& record) {
+    // Journals the item's row; a row the journal could not take fails its item.
+    void appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const ItemRecord& record,
+                      ItemFailures& failures) {
         const int version = env.options.read(&OptionsValues::outputVersion);
         if (version != 4 && version != 5) {
             recordFailure(r, listRow);
             return;
         }
-        const std::string csvRow =
-            version == 4 ? csvRow4(record, env.endpoints.mallItemHost) : csvRow5(record);
+        JournalRow row{
+            r, listRow ? listRow->itemId : record.itemId, version,
+            version == 4 ? csvRow4(record, env.endpoints.mallItemHost) : csvRow5(record)};
+        bool journaled = false;
         gate.output([&] {
             std::lock_guard lock(csvMutex);
-            csvBody.push_back(csvRow);
-            ++successCount;
+            journaled = !row.itemId.empty() && journal.append(row);
+            if (journaled) {
+                ++successCount;
+                journalRun.itemIds[static_cast<std::size_t>(r - 1)] = row.itemId;
+            }
         });
+        if (!journaled && !gate.stopped()) {
+            failures.push_back({FailureCause::RowUnwritable, "采集记录"_gbk, journalFile});
+            recordFailure(r, listRow);
+        }
     }
 
     void work(int n);
@@ -182,7 +202,7 @@ void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, Rege
         return;  // a stopped item is neither copied nor failed
     }
     if (failures.empty()) {
-        appendCsvRow(r, row, record);
+        appendCsvRow(r, row, record, failures);
     } else {
         recordFailure(r, row);
     }
@@ -216,21 +236,37 @@ void CollectionController::Run::finish(int n, int r) {
     if (!finished) {
         return;
     }
+    journal.close();
     writeFailedList(failedPath);
+    std::error_code error;
     if (counts.success == 0) {
         // An earlier run's good file is worth more than an empty one.
         env.log.append(timeText() +
                        "  没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）："_gbk + path +
                        "\r\n");
+        std::filesystem::remove(nativePath(journalFile), error);
         releaseOutput();
         listener.runEvent(CsvOutcome{path, false, true});
         return;
     }
     // The header follows the page's version at this moment; the rows kept the applied one.
     const int version = env.options.read(&OptionsValues::pendingOutputVersion) == 4 ? 4 : 5;
-    const bool written = writeCsvFile(path, version, csvBody);
-    if (!written) {
+    journalRun.rowsOfAnyVersion = true;
+    const bool written = writeCsvFile(path, version, [&](const auto& put) {
+        const JournalScan scan = scanJournal(journalFile, journalRun, [&](const JournalRow& row) {
+            put(row.row);
+            return true;
+        });
+        // A journal changed under the run would give a file short of the rows announced.
+        return !scan.readFailed && scan.usableRows == counts.success;
+    });
+    if (written) {
+        std::filesystem::remove(nativePath(journalFile), error);
+    } else {
         env.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
+        env.log.append(timeText() +
+                       "  已采集的宝贝保存在采集记录中，修正后再点开始采集即可继续："_gbk +
+                       journalFile + "\r\n");
         listener.runEvent(RunProblem{{ProblemCode::CsvWriteFailed, path}});
     }
     releaseOutput();
@@ -275,9 +311,44 @@ CollectionController::~CollectionController() {
     waitForWorkers();
 }
 
-std::optional<Problem> CollectionController::startRun() {
-    const int rows = static_cast<int>(environment_.itemList.size());
-    if (rows == 0) {
+namespace {
+
+JournalExpectation journalExpectation(const std::vector<ItemListRow>& rows, int version) {
+    JournalExpectation expected{listDigest(rows), version, {}};
+    expected.itemIds.reserve(rows.size());
+    for (const ItemListRow& row : rows) {
+        expected.itemIds.push_back(row.itemId);
+    }
+    return expected;
+}
+
+}  // namespace
+
+JournalState CollectionController::inspectJournal() const {
+    const std::vector<ItemListRow> rows = environment_.itemList.rows();
+    const OutputTarget target = environment_.outputTarget();
+    JournalState state;
+    state.total = static_cast<int>(rows.size());
+    if (rows.empty() || target.csvPath.empty()) {
+        return state;
+    }
+    state.path = journalPath(target.csvPath);
+    const JournalScan scan = scanJournal(
+        state.path,
+        journalExpectation(rows, environment_.options.read(&OptionsValues::outputVersion)));
+    if (scan.sameRun && scan.usableRows > 0) {
+        state.kind = JournalState::Kind::Matching;
+        state.done = scan.usableRows;
+    } else if (scan.present && !scan.sameRun && scan.rowLines > 0) {
+        state.kind = JournalState::Kind::OtherRun;
+        state.done = scan.rowLines;
+    }
+    return state;
+}
+
+std::optional<Problem> CollectionController::startRun(RunStart how) {
+    const std::vector<ItemListRow> rows = environment_.itemList.rows();
+    if (rows.empty()) {
         return std::nullopt;
     }
     if (auto problem = checkRunSettings(environment_.options.snapshot())) {
@@ -306,7 +377,49 @@ std::optional<Problem> CollectionController::startRun() {
     if (!createFolderWithParents(target.pictureFolder)) {
         return Problem{ProblemCode::PictureFolderUnmakeable, target.pictureFolder};
     }
-    run_ = std::make_shared<Run>(environment_, listener_, held_, rows);
+
+    const int total = static_cast<int>(rows.size());
+    JournalExpectation expected =
+        journalExpectation(rows, environment_.options.read(&OptionsValues::outputVersion));
+    const std::string journalFile = journalPath(target.csvPath);
+    JournalScan scan;
+    if (how == RunStart::Continue) {
+        scan = scanJournal(journalFile, expected);
+        // Another list's rows would land in this list's file; only the user may drop them.
+        if (scan.present && !scan.sameRun && scan.rowLines > 0) {
+            return Problem{ProblemCode::JournalOfOtherRun, journalFile};
+        }
+    }
+    const bool resume = scan.sameRun && scan.usableRows > 0;
+    std::vector<int> pending;
+    for (int r = 1; r <= total; ++r) {
+        if (!resume || !scan.done[static_cast<std::size_t>(r - 1)]) {
+            pending.push_back(r);
+        }
+    }
+    auto run = std::make_shared<Run>(environment_, listener_, held_, total, std::move(pending),
+                                     resume ? scan.usableRows : 0);
+    run->journalFile = journalFile;
+    run->journalRun = std::move(expected);
+    // Unused lines are dropped first, so that every line the run adds stands among used ones.
+    const bool journalReady =
+        resume ? (scan.ignoredLines == 0 || compactJournal(journalFile, run->journalRun)) &&
+                     run->journal.reopen(journalFile)
+               : run->journal.create(journalFile, run->journalRun);
+    if (!journalReady) {
+        return Problem{ProblemCode::JournalUnwritable, journalFile};
+    }
+    if (resume) {
+        environment_.log.append(timeText() + "  继续上次未完成的采集：已完成 "_gbk +
+                                std::to_string(scan.usableRows) + "/" + std::to_string(total) +
+                                " 个宝贝\r\n"_gbk);
+        if (scan.ignoredLines > 0) {
+            environment_.log.append(timeText() + "  采集记录中有 "_gbk +
+                                    std::to_string(scan.ignoredLines) +
+                                    " 行不完整或不属于这个宝贝列表，已略过\r\n"_gbk);
+        }
+    }
+    run_ = std::move(run);
     run_->holdOutput(std::move(lock));
     for (int n = 1; n <= kWorkers; ++n) {
         // The workers keep their run alive; a stop reaches them through its gate.
@@ -319,6 +432,9 @@ std::optional<Problem> CollectionController::startRun() {
         }
     }
     listener_.runEvent(RunStateChanged{RunState::Running, held_});
+    if (resume) {
+        listener_.runEvent(RunProgress{scan.usableRows, total});
+    }
     return std::nullopt;
 }
 
@@ -340,6 +456,16 @@ bool CollectionController::stopRun() {
     }
     run_->ended = true;
     run_->releaseOutput();  // nothing of the run writes any more
+    int kept = 0;
+    {
+        std::lock_guard lock(run_->csvMutex);
+        kept = run_->successCount;
+    }
+    if (kept > 0) {
+        environment_.log.append(timeText() + "  已停止：已采集的 "_gbk + std::to_string(kept) +
+                                " 个宝贝保存在采集记录中，再次开始采集即可继续："_gbk +
+                                run_->journalFile + "\r\n");
+    }
     listener_.runEvent(RunStateChanged{RunState::Idle, held_});
     return true;
 }

@@ -42,6 +42,25 @@ struct RunEnvironment {
 // Beside the CSV file: its name without ".csv" (any letter case) and ".failed.txt".
 std::string failedListPath(const std::string& csvPath);
 
+// How a run starts when an earlier one left its journal at the output path.
+enum class RunStart {
+    Continue,  // a journal of this list and version is continued; another one is refused
+    Restart,   // any journal is discarded
+};
+
+// The journal at the output path, as a start would find it.
+struct JournalState {
+    enum class Kind {
+        None,      // none, or none with a row worth keeping
+        Matching,  // this list's and version's: a start continues it
+        OtherRun,  // another list's or version's: only a restart discards it
+    };
+    Kind kind = Kind::None;
+    int done = 0;   // the items it holds (Matching: of this list)
+    int total = 0;  // the list's items
+    std::string path;
+};
+
 class CollectionController {
   public:
     CollectionController(RunEnvironment environment, RunListener& listener);
@@ -50,7 +69,12 @@ class CollectionController {
     // Starts a run over the rows present now. Nothing happens without rows; without a CSV
     // path, or when its picture folder cannot be made, the problem is returned and no run
     // starts.
-    [[nodiscard]] std::optional<Problem> startRun();
+    // A journal of this list and version is continued (its items are not fetched again),
+    // unless `how` says to restart; a journal of another run is refused (JournalOfOtherRun)
+    // unless restarting.
+    [[nodiscard]] std::optional<Problem> startRun(RunStart how = RunStart::Continue);
+    // What a start would find at the output path, for the front end to ask the user.
+    JournalState inspectJournal() const;
     void pauseOrResume();
     // Stops the run: once it returns nothing more of the run appears. False, and nothing
     // done, when no run is going or the run has already announced its end (its CSV file is

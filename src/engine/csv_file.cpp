@@ -5,10 +5,14 @@
 
 namespace quill {
 
-bool writeCsvFile(const std::string& gbkPath, int version, const std::vector<std::string>& rows) {
-    std::vector<std::string_view> pieces{csvHeader(version)};
-    pieces.insert(pieces.end(), rows.begin(), rows.end());
-    return replaceFileContent(gbkPath, pieces);
+bool writeCsvFile(const std::string& gbkPath, int version, const CsvRowSource& rows) {
+    return replaceFileContent(gbkPath, [&](std::ostream& out) {
+        const std::string& header = csvHeader(version);
+        out.write(header.data(), static_cast<std::streamsize>(header.size()));
+        return rows([&](std::string_view row) {
+            out.write(row.data(), static_cast<std::streamsize>(row.size()));
+        });
+    });
 }
 
 }  // namespace quill

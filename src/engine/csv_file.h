@@ -1,14 +1,19 @@
 #pragma once
 // Writing the run's CSV file: the header of the chosen version and every row, as GBK bytes.
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quill {
 
+// Hands each row's bytes, in order, to the file being written; false when the rows could not
+// all be read.
+using CsvRowSource = std::function<bool(const std::function<void(std::string_view)>& put)>;
+
 // Writes the whole file under a temporary name in the same folder and renames it into place,
-// so that a crash never leaves half a file. False when it could not be written.
-bool writeCsvFile(const std::string& gbkPath, int version, const std::vector<std::string>& rows);
+// so that a crash never leaves half a file; the rows are streamed, never held at once. False
+// when it could not be written (the old file then stays as it was).
+bool writeCsvFile(const std::string& gbkPath, int version, const CsvRowSource& rows);
 
 }  // namespace quill

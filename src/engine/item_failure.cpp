@@ -89,6 +89,9 @@ std::string failureReasonLine(const ItemFailure& failure, std::string_view posit
         case FailureCause::PictureUnwritable:
             cause = "图片文件无法写入："_gbk + failure.detail;
             break;
+        case FailureCause::RowUnwritable:
+            cause = "无法写入："_gbk + failure.detail;
+            break;
     }
     return "  失败原因：第："_gbk + std::string(position) + " 个宝贝 "_gbk + failure.subject + " " +
            cause + "\r\n";

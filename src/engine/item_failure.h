@@ -26,6 +26,7 @@ enum class FailureCause {
     NoTitle,             // an answer without the item's title
     PictureEmpty,        // the picture answered with no bytes
     PictureUnwritable,   // detail: the file
+    RowUnwritable,       // detail: the journal that could not take the row
 };
 
 struct ItemFailure {

@@ -56,6 +56,14 @@ UserText userText(const Problem& problem) {
         case ProblemCode::OutputInUse:
             return {"另一个采集正在写入这个CSV文件，请等它结束或换一个文件名：\r\n"_gbk + detail,
                     "提示"_gbk};
+        case ProblemCode::JournalOfOtherRun:
+            return {
+                "这个CSV文件有一份未完成的采集记录，但它属于另一个宝贝列表或另一种CSV版本，"
+                "不能继续：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
+        case ProblemCode::JournalUnwritable:
+            return {"无法写入采集记录文件，请检查保存路径：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::ListInUse:
             return {"另一个程序正在写入这个宝贝列表文件，请稍后再试：\r\n"_gbk + detail,
                     "提示"_gbk};
@@ -89,6 +97,19 @@ UserText userText(Notice notice) {
 UserText failedListText(int failures, const std::string& path) {
     return {std::to_string(failures) + " 个宝贝采集失败，已存入："_gbk + path +
                 "（导入后再采集即可重试）"_gbk,
+            "提示"_gbk};
+}
+
+UserText resumeQuestionText(int done, int total) {
+    return {"上次采集未完成（已完成 "_gbk + std::to_string(done) + "/" + std::to_string(total) +
+                " 个宝贝），是否继续？"_gbk,
+            "提示"_gbk};
+}
+
+UserText otherRunQuestionText(int rows) {
+    return {"保存路径上有一份未完成的采集记录（"_gbk + std::to_string(rows) +
+                " 个宝贝），但它属于另一个宝贝列表或另一种CSV版本，不能继续。\r\n"
+                "重新开始会丢弃这份记录，是否重新开始？"_gbk,
             "提示"_gbk};
 }
 

@@ -26,6 +26,11 @@ UserText userText(Notice notice);
 // After a run with failures: how many, and the list file that retries them.
 UserText failedListText(int failures, const std::string& path);
 
+// Before a start that would continue a journal: the items it holds of the list's.
+UserText resumeQuestionText(int done, int total);
+// Before a start that would discard another list's or version's journal of that many items.
+UserText otherRunQuestionText(int rows);
+
 // The outcome of reading a list file for the user: unreadable, or imported with the number
 // of lines skipped.
 UserText listImportedText(bool readable, int skippedLines);

@@ -239,9 +239,11 @@ TEST_F(CliCollect, InterruptStopsTheRunAndWritesNothing) {
         EXPECT_EQ(result.exitStatus, 130) << c.name;
         EXPECT_NE(result.err.find("已停止"), std::string::npos) << c.name << result.err;
         EXPECT_EQ(result.out.find("下载完成！成功："), std::string::npos) << c.name;
-        // Neither the CSV file nor a half-written one under another name.
+        // Neither the CSV file nor a half-written one under another name: only the journal
+        // that a later run continues.
         for (const auto& entry : std::filesystem::directory_iterator(home_.file("out"))) {
-            EXPECT_EQ(entry.path().filename().string().find("items.csv"), std::string::npos)
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find("items.csv") == std::string::npos || name == "items.csv.journal")
                 << c.name << ": " << entry.path();
         }
     }

@@ -12,6 +12,7 @@
 #include "common/gbk_text.h"
 #include "common/text_between.h"
 #include "engine/csv_row.h"
+#include "engine/run_journal.h"
 #include "intake/list_file.h"
 #include "support/csv_reader.h"
 #include "support/scripted_http_server.h"
@@ -78,8 +79,11 @@ class CollectionRunTest : public ::testing::Test {
   protected:
     CollectionRunTest()
         : gateway_([this](const test::RecordedRequest& request) {
-              test::ServerReply reply = test::httpAnswer(
-                  200, answerFor(textBetween(request.requestLine, "num_iid=", "&")));
+              const std::string id = textBetween(request.requestLine, "num_iid=", "&");
+              if (id.starts_with("held-") && holdHeld_) {
+                  return test::silence();
+              }
+              test::ServerReply reply = test::httpAnswer(200, answerFor(id));
               reply.pause = std::chrono::milliseconds(gatewayDelayMs_.load());
               return reply;
           }),
@@ -124,6 +128,7 @@ class CollectionRunTest : public ::testing::Test {
 
     test::TempFolder folder_;
     std::atomic<int> gatewayDelayMs_{0};  // read by the server's threads
+    std::atomic<bool> holdHeld_{true};    // calls for "held-" ids never answer
     test::ScriptedHttpServer gateway_;
     ItemList list_;
     ActivityLog log_;
@@ -147,6 +152,7 @@ TEST_F(CollectionRunTest, EveryRowOnceThenTheTotalsAndTheFile) {
     EXPECT_EQ(linesContaining(" 个宝贝:name-"), 3);
     EXPECT_EQ(linesContaining(" 个宝贝 下载完成！\r\n"), 3);
     EXPECT_EQ(linesContaining("下载完成！成功： 2 失败：1\r\n"), 1);
+    EXPECT_FALSE(test::fileExists(journalPath(target_.csvPath))) << "gone once the file is written";
     for (const char* row :
          {"第：1/3 个宝贝:name-1", "第：2/3 个宝贝:name-2", "第：3/3 个宝贝:name-untitled-3"}) {
         EXPECT_EQ(linesContaining(row), 1) << row;
@@ -344,6 +350,109 @@ TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     EXPECT_EQ(linesContaining("CSV文件写入失败"), 1);
     ASSERT_EQ(listener_.problems_.size(), 1u);
     EXPECT_EQ(listener_.problems_[0], (Problem{ProblemCode::CsvWriteFailed, target_.csvPath}));
+
+    // The copied rows stay in the journal: once the path is free, the next start writes the
+    // file without asking the gateway again.
+    EXPECT_EQ(linesContaining("已采集的宝贝保存在采集记录中"), 1);
+    controller().waitForWorkers();
+    onTarget_ = nullptr;
+    std::filesystem::remove(target_.csvPath);
+    const std::size_t calls = gateway_.requests().size();
+    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    EXPECT_TRUE(listener_.written_);
+    EXPECT_EQ(gateway_.requests().size(), calls);
+    EXPECT_EQ(test::readCsv(test::readFile(target_.csvPath)).size(), 2u);
+}
+
+// The ids each gateway call asked for, in order.
+std::vector<std::string> calledIds(const test::ScriptedHttpServer& gateway) {
+    std::vector<std::string> ids;
+    for (const test::RecordedRequest& request : gateway.requests()) {
+        ids.push_back(textBetween(request.requestLine, "num_iid=", "&"));
+    }
+    return ids;
+}
+
+// Stopped with three items copied: the next start continues the journal. The copied items
+// are not asked for again, the totals and positions are the whole list's, and the file holds
+// the journal's rows byte for byte, then the new ones.
+TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
+    addRows({"1", "held-2", "3", "held-4", "5"});
+    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(gateway_.waitForRequests(3));
+    for (int tries = 0; tries < 3000 && linesContaining(" 个宝贝 下载完成！") < 3; ++tries) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(controller().stopRun());
+    controller().waitForWorkers();
+    EXPECT_EQ(linesContaining("已停止：已采集的 3 个宝贝保存在采集记录中"), 1);
+    EXPECT_FALSE(test::fileExists(target_.csvPath));
+    const JournalState state = controller().inspectJournal();
+    EXPECT_EQ(state.kind, JournalState::Kind::Matching);
+    EXPECT_EQ(state.done, 3);
+    EXPECT_EQ(state.total, 5);
+
+    std::vector<std::string> journaled;
+    std::vector<ItemListRow> rows = list_.rows();
+    JournalExpectation expected{listDigest(rows), 4, {}};
+    for (const ItemListRow& row : rows) {
+        expected.itemIds.push_back(row.itemId);
+    }
+    scanJournal(state.path, expected, [&](const JournalRow& row) {
+        journaled.push_back(row.row);
+        return true;
+    });
+    ASSERT_EQ(journaled.size(), 3u);
+
+    holdHeld_ = false;
+    const std::size_t callsBefore = calledIds(gateway_).size();
+    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    controller().waitForWorkers();
+    const std::vector<std::string> ids = calledIds(gateway_);
+    EXPECT_EQ(std::set<std::string>(ids.begin() + static_cast<long>(callsBefore), ids.end()),
+              (std::set<std::string>{"held-2", "held-4"}));
+    EXPECT_EQ(linesContaining("继续上次未完成的采集：已完成 3/5 个宝贝"), 1);
+    EXPECT_EQ(linesContaining("第：2/5 个宝贝:name-held-2"), 2);
+    EXPECT_EQ(listener_.counts_.total, 5);
+    EXPECT_EQ(listener_.counts_.success, 5);
+    EXPECT_EQ(listener_.done_, 5);
+
+    const std::string csv = test::readFile(target_.csvPath);
+    std::string expectedStart = csvHeader(4);
+    for (const std::string& row : journaled) {
+        expectedStart += row;
+    }
+    EXPECT_TRUE(csv.starts_with(expectedStart));
+    EXPECT_EQ(test::readCsv(csv).size(), 6u);
+    EXPECT_FALSE(test::fileExists(state.path));
+}
+
+// A journal left by another list is never mixed into this one's file: a start refuses it,
+// a restart discards it and copies the whole list.
+TEST_F(CollectionRunTest, AJournalOfAnotherListIsOnlyDiscardedOnRestart) {
+    addRows({"1", "held-2"});
+    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(gateway_.waitForRequests(1));
+    for (int tries = 0; tries < 3000 && linesContaining(" 个宝贝 下载完成！") < 1; ++tries) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(controller().stopRun());
+    controller().waitForWorkers();
+
+    holdHeld_ = false;
+    addRows({"3"});
+    const JournalState state = controller().inspectJournal();
+    EXPECT_EQ(state.kind, JournalState::Kind::OtherRun);
+    EXPECT_EQ(state.done, 1);
+    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::JournalOfOtherRun, state.path}));
+    const std::size_t callsBefore = calledIds(gateway_).size();
+    ASSERT_FALSE(controller().startRun(RunStart::Restart).has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    EXPECT_EQ(calledIds(gateway_).size() - callsBefore, 3u);
+    EXPECT_EQ(listener_.counts_.success, 3);
+    EXPECT_EQ(test::readCsv(test::readFile(target_.csvPath)).size(), 4u);
 }
 
 }  // namespace

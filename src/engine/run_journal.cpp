@@ -1,0 +1,290 @@
+#include "engine/run_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <optional>
+
+#include "common/file_replace.h"
+#include "common/md5_text.h"
+#include "common/native_path.h"
+
+namespace quill {
+namespace {
+
+constexpr std::string_view kMagic = "quillmor-journal 1";
+constexpr std::string_view kRowMark = "row";
+
+std::optional<long long> numberOf(std::string_view text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The next field up to a space; the text moves past it and its space.
+std::string_view takeField(std::string_view& text) {
+    const std::size_t space = text.find(' ');
+    const std::string_view field = text.substr(0, space);
+    text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    return field;
+}
+
+std::string escaped(std::string_view row) {
+    std::string out;
+    out.reserve(row.size() + row.size() / 16 + 8);
+    for (char c : row) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            return std::nullopt;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i == text.size()) {
+            return std::nullopt;
+        }
+        switch (text[i]) {
+            case '\\':
+                out += '\\';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            default:
+                return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::optional<JournalRow> parseRow(std::string_view line) {
+    if (takeField(line) != kRowMark) {
+        return std::nullopt;
+    }
+    const auto position = numberOf(takeField(line));
+    const std::string_view id = takeField(line);
+    const auto version = numberOf(takeField(line));
+    const auto length = numberOf(takeField(line));
+    if (!position || !version || !length || id.empty() || *position == 0 ||
+        *position > 100'000'000) {
+        return std::nullopt;
+    }
+    std::optional<std::string> row = unescaped(line);
+    if (!row || row->size() != static_cast<std::size_t>(*length)) {
+        return std::nullopt;
+    }
+    return JournalRow{static_cast<int>(*position), std::string(id), static_cast<int>(*version),
+                      std::move(*row)};
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The size of the file up to and with its last LF; -1 when it cannot be read.
+std::int64_t wholeLinesEnd(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return -1;
+    }
+    std::int64_t end = status.st_size;
+    char buffer[4096];
+    while (end > 0) {
+        const std::int64_t start = end > static_cast<std::int64_t>(sizeof buffer)
+                                       ? end - static_cast<std::int64_t>(sizeof buffer)
+                                       : 0;
+        const ssize_t got = ::pread(fd, buffer, static_cast<std::size_t>(end - start), start);
+        if (got != end - start) {
+            return -1;
+        }
+        for (std::int64_t i = got - 1; i >= 0; --i) {
+            if (buffer[i] == '\n') {
+                return start + i + 1;
+            }
+        }
+        end = start;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string journalPath(const std::string& csvPath) {
+    return csvPath + ".journal";
+}
+
+std::string listDigest(const std::vector<ItemListRow>& rows) {
+    std::string all;
+    for (const ItemListRow& row : rows) {
+        // Separators no field holds, so that moving text between fields changes the digest.
+        all += row.name + '\x1f' + row.price + '\x1f' + row.address + '\x1f' + row.itemId + '\x1e';
+    }
+    return md5Text(all);
+}
+
+std::string journalHeader(const JournalExpectation& expected) {
+    return std::string(kMagic) + ' ' + expected.listDigest + ' ' +
+           std::to_string(expected.version) + ' ' + std::to_string(expected.itemIds.size()) + '\n';
+}
+
+std::string journalLine(const JournalRow& row) {
+    return std::string(kRowMark) + ' ' + std::to_string(row.position) + ' ' + row.itemId + ' ' +
+           std::to_string(row.version) + ' ' + std::to_string(row.row.size()) + ' ' +
+           escaped(row.row) + '\n';
+}
+
+JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& expected,
+                        const std::function<bool(const JournalRow&)>& onRow) {
+    JournalScan scan;
+    std::ifstream in(nativePath(gbkPath), std::ios::binary);
+    if (!in) {
+        return scan;
+    }
+    scan.present = true;
+    scan.done.assign(expected.itemIds.size(), false);
+    std::string header = journalHeader(expected);
+    header.pop_back();
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+        // The last line without its LF is torn: a kill cut its write.
+        const bool whole = !in.eof();
+        if (first) {
+            first = false;
+            scan.sameRun = whole && line == header;
+            continue;
+        }
+        std::optional<JournalRow> row = whole ? parseRow(line) : std::nullopt;
+        if (!row) {
+            ++scan.ignoredLines;
+            continue;
+        }
+        ++scan.rowLines;
+        const std::size_t index = static_cast<std::size_t>(row->position - 1);
+        const bool usable = scan.sameRun && index < expected.itemIds.size() &&
+                            expected.itemIds[index] == row->itemId &&
+                            (expected.rowsOfAnyVersion || row->version == expected.version) &&
+                            !scan.done[index];
+        if (!usable) {
+            ++scan.ignoredLines;
+            continue;
+        }
+        scan.done[index] = true;
+        ++scan.usableRows;
+        if (onRow && !onRow(*row)) {
+            scan.readFailed = true;
+            return scan;
+        }
+    }
+    scan.readFailed = in.bad();
+    return scan;
+}
+
+bool compactJournal(const std::string& gbkPath, const JournalExpectation& expected) {
+    return replaceFileContent(gbkPath, [&](std::ostream& out) {
+        out << journalHeader(expected);
+        const JournalScan scan = scanJournal(gbkPath, expected, [&](const JournalRow& row) {
+            out << journalLine(row);
+            return static_cast<bool>(out);
+        });
+        return scan.sameRun && !scan.readFailed;
+    });
+}
+
+JournalWriter::~JournalWriter() {
+    close();
+}
+
+bool JournalWriter::create(const std::string& gbkPath, const JournalExpectation& expected) {
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = ::open(nativePath(gbkPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
+                 0644);
+    end_ = 0;
+    return fd_ >= 0 && appendBytes(journalHeader(expected));
+}
+
+bool JournalWriter::reopen(const std::string& gbkPath) {
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = ::open(nativePath(gbkPath).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd_ < 0) {
+        return false;
+    }
+    end_ = wholeLinesEnd(fd_);
+    return end_ > 0 && ::ftruncate(fd_, end_) == 0;
+}
+
+bool JournalWriter::append(const JournalRow& row) {
+    const std::string line = journalLine(row);
+    std::lock_guard lock(mutex_);
+    return appendBytes(line);
+}
+
+bool JournalWriter::appendBytes(std::string_view bytes) {
+    if (fd_ < 0) {
+        return false;
+    }
+    if (!writeAll(fd_, bytes)) {
+        // Half a line would swallow the next one: cut it back off.
+        (void)::ftruncate(fd_, end_);
+        return false;
+    }
+    end_ += static_cast<std::int64_t>(bytes.size());
+    return true;
+}
+
+void JournalWriter::close() {
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+}  // namespace quill
