@@ -1,6 +1,7 @@
 // Stop and pause at random moments of a run, a few hundred times over: once stopRun has
 // returned, nothing of that run may appear (no log line, no event, no file, no CSV), its
-// workers end, and the next run on the same controller copies the whole list.
+// workers end, and the next run on the same controller copies the whole list: a start into
+// the stopped run's file continues its journal, reusing every row it holds as it is.
 //
 // The seed is printed; QUILLMOR_STOP_SEED repeats a sequence and QUILLMOR_STOP_RUNS sets the
 // number of runs.
@@ -16,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "support/resume_check.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 
@@ -97,6 +99,8 @@ struct Figures {
     int latencySettings = 0;
     int fullRuns = 0;
     int rowsChecked = 0;
+    int continued = 0;    // stopped runs continued from a journal with rows
+    int rowsReused = 0;   // journal rows those runs took as they were
     int lost = 0;  // rows missing or wrong in a full run
     int late = 0;  // lines, events or files after stopRun returned
     std::array<int, StepCount> steps{};
@@ -138,6 +142,28 @@ class StopAndPause : public ::testing::Test {
             ++figures.lost;
             ADD_FAILURE() << "full run " << name << ": " << rows.size() << " rows, " << finished
                           << " completions";
+        }
+    }
+
+    // Continues the stopped run in its own file: the whole list, the journal's rows reused.
+    void checkContinuedRun(Figures& figures) {
+        const test::JournalSnapshot before = test::snapshotJournal(run_, sandbox_);
+        const auto start = SteadyClock::now();
+        ASSERT_TRUE(run_.runToEnd());
+        if (before.rows.empty()) {
+            noteRunLength(SteadyClock::now() - start);  // nothing to reuse: a whole run
+        } else {
+            ++figures.continued;
+            figures.rowsReused += static_cast<int>(before.rows.size());
+        }
+        ++figures.fullRuns;
+        const auto rows = run_.comparableRows();
+        figures.rowsChecked += static_cast<int>(rows.size());
+        const bool kept = test::checkContinued(run_, sandbox_, before);
+        if (!kept || rows != healthyRows_) {
+            ++figures.lost;
+            ADD_FAILURE() << "continued run: " << rows.size() << " rows, "
+                          << before.rows.size() << " from the journal";
         }
     }
 
@@ -257,17 +283,27 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
         } else {
             ++figures.stopped;
             figures.stopsWhilePaused += held;
-            figures.steps[lines.size() == linesBefore ? NoLineYet : stepOf(lines.back())] += 1;
+            std::size_t last = lines.size();
+            while (last > linesBefore && lines[last - 1].find("已停止") != std::string::npos) {
+                --last;  // the stop's own line, saying what the journal keeps
+            }
+            figures.steps[last == linesBefore ? NoLineYet : stepOf(lines[last - 1])] += 1;
             for (std::size_t l = linesBefore; l < lines.size(); ++l) {
                 figures.itemsStarted += lines[l].find("个宝贝:item ") != std::string::npos;
             }
             for (const auto& [name, size] : files) {
-                figures.picturesBeforeStop += size >= 0;
-                // A picture stored before the stop is whole: a stop never cuts a write.
-                if (size >= 0) {
-                    const std::string bytes = test::readFile(folder + "/" + name);
-                    EXPECT_TRUE(test::isWholePicture(bytes)) << name;
+                if (size < 0) {
+                    continue;
                 }
+                // A picture or journal line stored before the stop is whole: a stop never
+                // cuts a write.
+                const std::string bytes = test::readFile(folder + "/" + name);
+                if (name.ends_with(".journal")) {
+                    EXPECT_TRUE(bytes.ends_with("\n")) << name;
+                    continue;
+                }
+                figures.picturesBeforeStop += 1;
+                EXPECT_TRUE(test::isWholePicture(bytes)) << name;
             }
             run_.waitForWorkers();
             std::this_thread::sleep_for(10ms);
@@ -304,19 +340,23 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
             held = false;
             ++figures.resumes;
         }
-        checkFullRun(base + "/full.csv", figures);
+        if (stopped) {
+            checkContinuedRun(figures);
+        } else {
+            checkFullRun(base + "/full.csv", figures);
+        }
         std::filesystem::remove_all(folder);
     }
 
     std::printf(
         "stop loop summary: seed %u, %d runs: %d stopped (%d while paused), %d finished before "
         "the stop; %d pauses, %d resumes, %d latency settings (0-6 ms); %d items started in "
-        "stopped runs, %d pictures stored before stops; %d full runs with %d rows checked; "
-        "lost %d, late output %d\n",
+        "stopped runs, %d pictures stored before stops; %d full runs with %d rows checked, %d "
+        "of them continuing a journal (%d rows reused); lost %d, late output %d\n",
         seed, figures.runs, figures.stopped, figures.stopsWhilePaused, figures.finishedFirst,
         figures.pauses, figures.resumes, figures.latencySettings, figures.itemsStarted,
-        figures.picturesBeforeStop, figures.fullRuns, figures.rowsChecked, figures.lost,
-        figures.late);
+        figures.picturesBeforeStop, figures.fullRuns, figures.rowsChecked, figures.continued,
+        figures.rowsReused, figures.lost, figures.late);
     std::printf("stop loop: a whole run took %d ms at the end; last step logged at the stop:",
                 runLengthMs());
     for (int s = 0; s < StepCount; ++s) {

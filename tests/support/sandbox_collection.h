@@ -121,6 +121,7 @@ class SandboxCollection {
     OutputTarget target() const;
     Options& options() { return options_; }
     ItemList& itemList() { return list_; }
+    const ItemList& itemList() const { return list_; }
     ActivityLog& log() { return log_; }
     TaskRunner& tasks() { return tasks_; }
     ActivityLogRecorder& lines() { return lines_; }
