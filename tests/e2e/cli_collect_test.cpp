@@ -8,9 +8,12 @@
 #include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "common/gbk_text.h"
 #include "engine/csv_row.h"
@@ -52,6 +55,32 @@ class CliCollect : public ::testing::Test {
                                 {"--home", home_.path(), "collect", "--list",
                                  home_.file("list.txt"), "--out", home_.file(out)},
                                 interruptAfterMs);
+    }
+    test::ProgramResult collectUntil(int signalNumber, const std::function<bool()>& when,
+                                     std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--home",
+                                      home_.path(),
+                                      "collect",
+                                      "--list",
+                                      home_.file("list.txt"),
+                                      "--out",
+                                      home_.file("out/items.csv")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test::runProgram(QUILLMOR_CLI_BIN, args, signalNumber, when);
+    }
+    // The item ids of the journal's whole row lines.
+    std::vector<std::string> journaledIds() const {
+        std::vector<std::string> ids;
+        const std::string text = test::readFile(home_.file("out/items.csv.journal"));
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
+             at = end + 1) {
+            std::istringstream line(text.substr(at, end - at));
+            std::string mark, position, id;
+            if (line >> mark >> position >> id && mark == "row") {
+                ids.push_back(id);
+            }
+        }
+        return ids;
     }
     std::vector<test::CsvRecord> csv() const {
         return test::readCsv(test::readFile(home_.file("out/items.csv")));
@@ -247,6 +276,65 @@ TEST_F(CliCollect, InterruptStopsTheRunAndWritesNothing) {
                 << c.name << ": " << entry.path();
         }
     }
+}
+
+// A run killed outright (a crash, a power cut) or ended by SIGTERM keeps its copied items in
+// the journal; the same command continues without asking for them again. A changed list is
+// refused until --restart.
+TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
+    writeList(1, 8);
+    ASSERT_TRUE(sandbox_.setFaults("reset=1&latency_ms=100"));
+    const auto killed = collectUntil(SIGKILL, [&] { return journaledIds().size() >= 2; });
+    ASSERT_EQ(killed.exitStatus, 128 + SIGKILL) << killed.err;
+    EXPECT_FALSE(test::fileExists(home_.file("out/items.csv")));
+    const std::vector<std::string> journaled = journaledIds();
+    ASSERT_GE(journaled.size(), 2u);
+    std::map<std::string, std::string> calls;
+    for (const std::string& id : journaled) {
+        calls[id] = sandbox_.controlValue("calls.item." + id);
+    }
+
+    ASSERT_TRUE(sandbox_.setFaults("latency_ms=0"));  // the counters stay
+    auto result = collect();
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("继续上次未完成的采集：已完成 " + std::to_string(journaled.size()) +
+                              "/8 个宝贝"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("下载完成！成功： 8 失败：0"), std::string::npos);
+    for (const auto& [id, count] : calls) {
+        EXPECT_EQ(sandbox_.controlValue("calls.item." + id), count) << id;
+    }
+    EXPECT_EQ(csv().size(), 3u + 8u);  // the 5.X header has three lines
+    EXPECT_FALSE(test::fileExists(home_.file("out/items.csv.journal")));
+
+    // SIGTERM stops like Ctrl-C: nothing written but the journal.
+    ASSERT_TRUE(sandbox_.setFaults("reset=1&latency_ms=100"));
+    std::filesystem::remove(home_.file("out/items.csv"));
+    result = collectUntil(SIGTERM, [&] { return !journaledIds().empty(); });
+    EXPECT_EQ(result.exitStatus, 130) << result.err;
+    EXPECT_NE(result.err.find("已停止"), std::string::npos) << result.err;
+    EXPECT_FALSE(test::fileExists(home_.file("out/items.csv")));
+    EXPECT_FALSE(journaledIds().empty());
+
+    ASSERT_TRUE(sandbox_.setFaults("reset=1"));
+    writeList(1, 9);
+    const std::string journalBefore = test::readFile(home_.file("out/items.csv.journal"));
+    result = collect();
+    EXPECT_EQ(result.exitStatus, 64);
+    EXPECT_NE(result.err.find("属于另一个宝贝列表或另一种CSV版本"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("--restart"), std::string::npos);
+    EXPECT_EQ(test::readFile(home_.file("out/items.csv.journal")), journalBefore);
+
+    result = collectUntil(0, {}, {"--restart"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out.find("继续上次"), std::string::npos);
+    for (int k = 1; k <= 9; ++k) {
+        const std::string id = std::to_string(41000000000LL + k);
+        EXPECT_NE(sandbox_.controlValue("calls.item." + id), "0") << "asked for again: " << id;
+    }
+    EXPECT_EQ(csv().size(), 3u + 9u);
 }
 
 TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {

@@ -53,9 +53,8 @@ TEST(LongRunResume, ThreeStopsAndContinuationsGiveTheRowsOfOneRun) {
         ASSERT_TRUE(run.controller().stopRun());
         run.waitForWorkers();
         snapshots.push_back(test::snapshotJournal(run, sandbox));
-        EXPECT_GT(snapshots.back().rows.size(), snapshots.size() > 1
-                                                    ? snapshots[snapshots.size() - 2].rows.size()
-                                                    : 0u);
+        EXPECT_GT(snapshots.back().rows.size(),
+                  snapshots.size() > 1 ? snapshots[snapshots.size() - 2].rows.size() : 0u);
         EXPECT_FALSE(test::fileExists(run.target().csvPath));
     }
     ASSERT_TRUE(run.runToEnd(600s));

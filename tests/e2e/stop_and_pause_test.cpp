@@ -99,10 +99,10 @@ struct Figures {
     int latencySettings = 0;
     int fullRuns = 0;
     int rowsChecked = 0;
-    int continued = 0;    // stopped runs continued from a journal with rows
-    int rowsReused = 0;   // journal rows those runs took as they were
-    int lost = 0;  // rows missing or wrong in a full run
-    int late = 0;  // lines, events or files after stopRun returned
+    int continued = 0;   // stopped runs continued from a journal with rows
+    int rowsReused = 0;  // journal rows those runs took as they were
+    int lost = 0;        // rows missing or wrong in a full run
+    int late = 0;        // lines, events or files after stopRun returned
     std::array<int, StepCount> steps{};
 };
 
@@ -162,8 +162,8 @@ class StopAndPause : public ::testing::Test {
         const bool kept = test::checkContinued(run_, sandbox_, before);
         if (!kept || rows != healthyRows_) {
             ++figures.lost;
-            ADD_FAILURE() << "continued run: " << rows.size() << " rows, "
-                          << before.rows.size() << " from the journal";
+            ADD_FAILURE() << "continued run: " << rows.size() << " rows, " << before.rows.size()
+                          << " from the journal";
         }
     }
 

@@ -17,6 +17,16 @@ namespace quill::test {
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          int interruptAfterMs) {
+    if (interruptAfterMs < 0) {
+        return runProgram(program, arguments, 0, {});
+    }
+    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(interruptAfterMs);
+    return runProgram(program, arguments, SIGINT,
+                      [at] { return std::chrono::steady_clock::now() >= at; });
+}
+
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         int signalNumber, const std::function<bool()>& when) {
     TempFolder folder;
     const std::string outPath = folder.file("out");
     const std::string errPath = folder.file("err");
@@ -41,12 +51,20 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
         result.err = "cannot start " + program;
         return result;
     }
-    if (interruptAfterMs >= 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(interruptAfterMs));
-        ::kill(pid, SIGINT);
-    }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    bool ended = false;
+    if (when) {
+        while (!ended && !when()) {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!ended) {
+            ::kill(pid, signalNumber);
+        }
+    }
+    if (!ended) {
+        ::waitpid(pid, &status, 0);
+    }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = readFile(outPath);
     result.err = readFile(errPath);

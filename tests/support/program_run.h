@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program to its end and keeps what it printed, for black-box tests.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,10 @@ struct ProgramResult {
 // sent SIGINT once that many milliseconds have passed.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          int interruptAfterMs = -1);
+
+// The same, sending the signal (SIGTERM, SIGKILL...) once `when` (asked every few
+// milliseconds while the program runs) says so.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         int signalNumber, const std::function<bool()>& when);
 
 }  // namespace quill::test

@@ -22,11 +22,10 @@ JournalExpectation expectationOf(const SandboxCollection& run) {
 
 JournalSnapshot snapshotJournal(const SandboxCollection& run, const SandboxProcess& sandbox) {
     JournalSnapshot snapshot;
-    scanJournal(journalPath(run.target().csvPath), expectationOf(run),
-                [&](const JournalRow& row) {
-                    snapshot.rows.push_back(row);
-                    return true;
-                });
+    scanJournal(journalPath(run.target().csvPath), expectationOf(run), [&](const JournalRow& row) {
+        snapshot.rows.push_back(row);
+        return true;
+    });
     for (const JournalRow& row : snapshot.rows) {
         snapshot.callsByItem[row.itemId] = sandbox.controlValue("calls.item." + row.itemId);
     }
