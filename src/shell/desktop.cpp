@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "shell/qt_text.h"
 
@@ -10,6 +11,27 @@ namespace quill::shell {
 
 void Desktop::message(const UserText& userText) {
     message(fromGbk(userText.text), fromGbk(userText.caption));
+}
+
+int Desktop::choose(const UserQuestion& question) {
+    QStringList buttons;
+    for (const std::string& button : question.buttons) {
+        buttons << fromGbk(button);
+    }
+    return choose(fromGbk(question.text), fromGbk(question.caption), buttons);
+}
+
+int SystemDesktop::choose(const QString& text, const QString& caption, const QStringList& buttons) {
+    QMessageBox box(QMessageBox::Question, caption, text);
+    QList<QPushButton*> added;
+    for (int i = 0; i < buttons.size(); ++i) {
+        // The last button cancels: Escape and the close box press it.
+        added << box.addButton(buttons[i], i + 1 == buttons.size() ? QMessageBox::RejectRole
+                                                                   : QMessageBox::AcceptRole);
+    }
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return static_cast<int>(added.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
 }
 
 void SystemDesktop::message(const QString& text, const QString& caption, MessageIcon icon) {

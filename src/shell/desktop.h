@@ -4,6 +4,7 @@
 // program; tests install a scripted one so that no real modal dialog ever blocks them.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include "texts/user_texts.h"
@@ -20,6 +21,9 @@ class Desktop {
     // "信息：".
     virtual void message(const QString& text, const QString& caption,
                          MessageIcon icon = MessageIcon::None) = 0;
+    // A question with its buttons, modal for the whole program: the index of the button
+    // pressed, or -1 when the box was closed without one.
+    virtual int choose(const QString& text, const QString& caption, const QStringList& buttons) = 0;
     // A file that must exist; empty when the user cancels.
     virtual QString openFileName(const QString& filter) = 0;
     // A file to write, which need not exist; empty when the user cancels. defaultSuffix
@@ -29,12 +33,14 @@ class Desktop {
     virtual void openExternally(const QUrl& url) = 0;
 
     void message(const UserText& userText);
+    int choose(const UserQuestion& question);
 };
 
 // The real dialogs and the desktop's own "open".
 class SystemDesktop : public Desktop {
   public:
     void message(const QString& text, const QString& caption, MessageIcon icon) override;
+    int choose(const QString& text, const QString& caption, const QStringList& buttons) override;
     QString openFileName(const QString& filter) override;
     QString saveFileName(const QString& filter, const QString& defaultSuffix) override;
     void openExternally(const QUrl& url) override;

@@ -182,7 +182,23 @@ void Program::startRun() {
         desktop_.message(userText(*problem));
         return;
     }
-    if (const auto problem = controller->startRun()) {
+    // An earlier run into this file left its copied items: the user decides whether they
+    // are kept, since starting over discards them.
+    RunStart how = RunStart::Continue;
+    const JournalState journal = controller->inspectJournal();
+    if (journal.kind == JournalState::Kind::Matching) {
+        const int choice = desktop_.choose(resumeQuestion(journal.done, journal.total));
+        if (choice != 0 && choice != 1) {
+            return;
+        }
+        how = choice == 0 ? RunStart::Continue : RunStart::Restart;
+    } else if (journal.kind == JournalState::Kind::OtherRun) {
+        if (desktop_.choose(otherRunQuestion(journal.done)) != 0) {
+            return;
+        }
+        how = RunStart::Restart;
+    }
+    if (const auto problem = controller->startRun(how)) {
         desktop_.message(userText(*problem));
         return;
     }

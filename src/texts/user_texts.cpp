@@ -100,17 +100,19 @@ UserText failedListText(int failures, const std::string& path) {
             "提示"_gbk};
 }
 
-UserText resumeQuestionText(int done, int total) {
+UserQuestion resumeQuestion(int done, int total) {
     return {"上次采集未完成（已完成 "_gbk + std::to_string(done) + "/" + std::to_string(total) +
                 " 个宝贝），是否继续？"_gbk,
-            "提示"_gbk};
+            "提示"_gbk,
+            {"继续"_gbk, "重新开始"_gbk, "取消"_gbk}};
 }
 
-UserText otherRunQuestionText(int rows) {
+UserQuestion otherRunQuestion(int rows) {
     return {"保存路径上有一份未完成的采集记录（"_gbk + std::to_string(rows) +
                 " 个宝贝），但它属于另一个宝贝列表或另一种CSV版本，不能继续。\r\n"
                 "重新开始会丢弃这份记录，是否重新开始？"_gbk,
-            "提示"_gbk};
+            "提示"_gbk,
+            {"重新开始"_gbk, "取消"_gbk}};
 }
 
 UserText listImportedText(bool readable, int skippedLines) {

@@ -4,6 +4,7 @@
 // shows these in message boxes, the command-line program prints their texts. GBK.
 
 #include <string>
+#include <vector>
 
 #include "common/problem.h"
 
@@ -26,10 +27,19 @@ UserText userText(Notice notice);
 // After a run with failures: how many, and the list file that retries them.
 UserText failedListText(int failures, const std::string& path);
 
-// Before a start that would continue a journal: the items it holds of the list's.
-UserText resumeQuestionText(int done, int total);
+// A question with its buttons, from the one that goes on to the one that cancels.
+struct UserQuestion {
+    std::string text;
+    std::string caption;
+    std::vector<std::string> buttons;
+};
+
+// Before a start that would continue a journal: the items it holds of the list's. Buttons:
+// continue, restart, cancel.
+UserQuestion resumeQuestion(int done, int total);
 // Before a start that would discard another list's or version's journal of that many items.
-UserText otherRunQuestionText(int rows);
+// Buttons: restart, cancel.
+UserQuestion otherRunQuestion(int rows);
 
 // The outcome of reading a list file for the user: unreadable, or imported with the number
 // of lines skipped.

@@ -7,6 +7,16 @@ void ScriptedDesktop::message(const QString& text, const QString& caption,
     messages.push_back({text, caption.isEmpty() ? QStringLiteral("信息：") : caption, icon});
 }
 
+int ScriptedDesktop::choose(const QString& text, const QString& caption, const QStringList&) {
+    questions.push_back({text, caption, shell::MessageIcon::None});
+    if (choiceAnswers.empty()) {
+        return -1;
+    }
+    const int answer = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    return answer;
+}
+
 QString ScriptedDesktop::openFileName(const QString& filter) {
     fileFilters << filter;
     if (fileAnswers.empty()) {

@@ -22,12 +22,17 @@ class ScriptedDesktop : public shell::Desktop {
   public:
     using shell::Desktop::message;
     void message(const QString& text, const QString& caption, shell::MessageIcon icon) override;
+    int choose(const QString& text, const QString& caption, const QStringList& buttons) override;
     QString openFileName(const QString& filter) override;
     QString saveFileName(const QString& filter, const QString& defaultSuffix) override;
     void openExternally(const QUrl& url) override;
 
     std::vector<ShownMessage> messages;
     std::deque<QString> fileAnswers;
+    // Questions are recorded like messages; each takes the next queued answer (a button's
+    // index), or -1 (closed) when none is queued.
+    std::vector<ShownMessage> questions;
+    std::deque<int> choiceAnswers;
     QStringList fileFilters;
     std::vector<QUrl> opened;
 };

@@ -1,0 +1,134 @@
+// "开始采集" over a file that a stopped run left unfinished: the user is asked whether to
+// continue, restart or cancel; a journal of another list is only ever discarded after asking.
+
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+
+#include "common/gbk_text.h"
+#include "engine/run_journal.h"
+#include "shell/completion_window.h"
+#include "shell/main_window.h"
+#include "support/csv_reader.h"
+#include "support/program_fixture.h"
+#include "support/sandbox_process.h"
+#include "support/temp_folder.h"
+
+using namespace quill;
+
+class ResumeQuestionTest : public QObject {
+    Q_OBJECT
+
+  private:
+    static void addItems(test::RunningProgram& running, const test::SandboxProcess& sandbox,
+                         int first, int last) {
+        for (int k = first; k <= last; ++k) {
+            const std::string id = std::to_string(41000000000LL + k);
+            running.program->itemList().append(
+                {"item " + std::to_string(k), "1.00",
+                 "http://" + sandbox.itemHost() + "/item.htm?id=" + id, id});
+        }
+    }
+    static int journalRows(const std::string& csv) {
+        const std::string text = test::readFile(journalPath(csv));
+        int rows = 0;
+        for (std::size_t at = 0; (at = text.find("\nrow ", at)) != std::string::npos; ++at) {
+            rows += text.find('\n', at + 1) != std::string::npos;
+        }
+        return rows;
+    }
+    int linesContaining(test::RunningProgram&, const char* utf8) const {
+        int n = 0;
+        for (const std::string& line : log_.lines()) {
+            n += gbkToUtf8(line).find(utf8) != std::string::npos;
+        }
+        return n;
+    }
+    static void press(test::RunningProgram& running, const char* name) {
+        QTest::mouseClick(test::child<QPushButton>(running.program->mainWindow(), name),
+                          Qt::LeftButton);
+    }
+    // Starts a slow run and stops it once the journal holds a row.
+    static void startAndStopWithRows(test::RunningProgram& running,
+                                     const test::SandboxProcess& sandbox, const std::string& csv) {
+        QVERIFY(sandbox.setFaults("latency_ms=150"));
+        press(running, "startButton");
+        QTRY_VERIFY_WITH_TIMEOUT(journalRows(csv) >= 1, 30000);
+        press(running, "stopButton");
+        running.program->controller()->waitForWorkers();
+        QVERIFY(sandbox.setFaults("latency_ms=0"));
+    }
+
+    ActivityLogRecorder log_;
+
+  private slots:
+    void continueRestartOrCancel() {
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        test::SandboxProcess sandbox({"--write-home", folder.path()});
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        running.program->activityLog().addListener(&log_);
+        addItems(running, sandbox, 1, 6);
+        const std::string csv = running.program->outputTarget().csvPath;
+        auto& desktop = running.desktop;
+
+        startAndStopWithRows(running, sandbox, csv);
+        const int kept = journalRows(csv);
+        const std::string journal = test::readFile(journalPath(csv));
+
+        // Cancelled: no run, the journal as it was.
+        press(running, "startButton");
+        QCOMPARE(desktop.questions.size(), std::size_t{1});
+        QCOMPARE(desktop.questions[0].text,
+                 QStringLiteral("上次采集未完成（已完成 %1/6 个宝贝），是否继续？").arg(kept));
+        QVERIFY(
+            test::child<QPushButton>(running.program->mainWindow(), "startButton")->isEnabled());
+        QCOMPARE(test::readFile(journalPath(csv)), journal);
+
+        // Continued: the journal's rows open the file, the rest follows.
+        desktop.choiceAnswers.push_back(0);
+        press(running, "startButton");
+        QTRY_VERIFY_WITH_TIMEOUT(running.program->completionWindow().isVisible(), 60000);
+        running.program->controller()->waitForWorkers();
+        QCOMPARE(
+            linesContaining(
+                running, ("继续上次未完成的采集：已完成 " + std::to_string(kept) + "/6").c_str()),
+            1);
+        QCOMPARE(test::readCsv(test::readFile(csv)).size(), std::size_t{3 + 6});
+        QVERIFY(!test::fileExists(journalPath(csv)));
+        running.program->completionWindow().hide();
+
+        // Restarted: everything copied anew.
+        startAndStopWithRows(running, sandbox, csv);
+        desktop.choiceAnswers.push_back(1);
+        const int continuedBefore = linesContaining(running, "继续上次未完成的采集");
+        press(running, "startButton");
+        QTRY_VERIFY_WITH_TIMEOUT(running.program->completionWindow().isVisible(), 60000);
+        running.program->controller()->waitForWorkers();
+        QCOMPARE(linesContaining(running, "继续上次未完成的采集"), continuedBefore);
+        QCOMPARE(test::readCsv(test::readFile(csv)).size(), std::size_t{3 + 6});
+        running.program->completionWindow().hide();
+
+        // Another list: asked before it is discarded; only "重新开始" discards it.
+        std::filesystem::remove(csv);
+        startAndStopWithRows(running, sandbox, csv);
+        addItems(running, sandbox, 7, 7);
+        const std::string otherJournal = test::readFile(journalPath(csv));
+        const std::size_t asked = desktop.questions.size();
+        press(running, "startButton");
+        QCOMPARE(desktop.questions.size(), asked + 1);
+        QVERIFY(desktop.questions.back().text.contains(QStringLiteral("另一个宝贝列表")));
+        QCOMPARE(test::readFile(journalPath(csv)), otherJournal);
+        desktop.choiceAnswers.push_back(0);
+        press(running, "startButton");
+        QTRY_VERIFY_WITH_TIMEOUT(running.program->completionWindow().isVisible(), 60000);
+        running.program->controller()->waitForWorkers();
+        QCOMPARE(test::readCsv(test::readFile(csv)).size(), std::size_t{3 + 7});
+        QVERIFY(desktop.messages.empty());
+        running.program->activityLog().removeListener(&log_);
+    }
+};
+
+QTEST_MAIN(ResumeQuestionTest)
+#include "resume_question_test.moc"
