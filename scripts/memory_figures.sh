@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Peak memory of the two longest jobs, measured with GNU time against the sandbox marketplace:
 # a 10,000-item command-line run (pictures and description pictures on) and the walk of a
-# 100-page shop (4,000 items).
-#   scripts/memory_figures.sh [BUILD_DIR] [ITEMS]     (default build/default 10000)
+# 100-page shop (4,000 items); with DESCRIPTION_KB, every description gets that many KiB of
+# text more, so that the CSV file grows while the run's memory should not.
+#   scripts/memory_figures.sh [BUILD_DIR] [ITEMS] [DESCRIPTION_KB]  (default build/default 10000 0)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/default}"
 items="${2:-10000}"
-for program in "$build/testbed/quillmor-sandbox" "$build/apps/quillmor-cli/quillmor-cli"; do
+description_kb="${3:-0}"
+# QUILLMOR_CLI measures another build of the command-line program (an earlier one, say).
+cli="${QUILLMOR_CLI:-$build/apps/quillmor-cli/quillmor-cli}"
+for program in "$build/testbed/quillmor-sandbox" "$cli"; do
   [ -x "$program" ] || { echo "memory figures: $program is not built"; exit 1; }
 done
 
@@ -16,7 +20,7 @@ work=$(mktemp -d)
 sandbox_out="$work/sandbox.txt"
 trap 'kill "${sandbox_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 start_sandbox "$sandbox_out" "$build/testbed/quillmor-sandbox" --items "$items" \
-  --write-home "$work/home"
+  --write-home "$work/home" --description-kb "$description_kb"
 item_host=$(sandbox_address "$sandbox_out" item_host)
 big_shop=$(sandbox_address "$sandbox_out" shop.big)
 mkdir -p "$work/home/out"
@@ -40,11 +44,10 @@ measure() {
   printf '%-34s %8.1f s  peak %6.1f MB\n' "$label" "$seconds" "$(echo "$kilobytes / 1024" | bc -l)"
 }
 
-cli="$build/apps/quillmor-cli/quillmor-cli"
-measure "collect $items items" "$cli" --home "$work/home" collect --list "$work/list.txt" \
+measure "collect $items items (+$description_kb KiB each)" "$cli" --home "$work/home" collect --list "$work/list.txt" \
   --out "$work/home/out/items.csv"
 grep -o '成功： [0-9]* 失败：[0-9]*' "$work/out.txt" | tail -1
-echo "CSV $(($(stat -c %s "$work/home/out/items.csv") / 1024)) KiB, $(find "$work/home/out/items" -type f | wc -l) picture files"
+echo "CSV $(($(stat -c %s "$work/home/out/items.csv") / 1024 / 1024)) MiB, $(find "$work/home/out/items" -type f | wc -l) picture files"
 measure "walk of a 100-page shop" "$cli" --home "$work/home" add --mode shop \
   --list "$work/walk.txt" "$big_shop"
 echo "$(grep -c . "$work/walk.txt") rows"

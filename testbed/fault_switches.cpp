@@ -152,6 +152,8 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
         ok = parseFlag(value, s.vendorIncomplete);
     } else if (name == "hostile_names") {
         ok = parseFlag(value, s.hostileNames);
+    } else if (name == "description_kb") {
+        ok = parseCount(value, s.descriptionKb) && s.descriptionKb <= 1024 * 1024;
     } else if (name == "stall_seconds") {
         ok = parseCount(value, s.stallSeconds);
     } else {
@@ -223,6 +225,7 @@ std::string FaultSwitches::describe() const {
     text += std::string("vendor_incomplete=") + (s.vendorIncomplete ? "1" : "0") + "\n";
     text += std::string("hostile_names=") + (s.hostileNames ? "1" : "0") + "\n";
     text += "stall_seconds=" + std::to_string(s.stallSeconds) + "\n";
+    text += "description_kb=" + std::to_string(s.descriptionKb) + "\n";
     text += "requests.total=" + std::to_string(requestCount()) + "\n";
     return text;
 }

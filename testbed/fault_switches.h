@@ -55,6 +55,7 @@ struct FaultSettings {
     // Item and shop pages carry "|", "||", CR and LF in their names and prices, and ids that
     // are not ids, as a hostile marketplace page could.
     bool hostileNames = false;
+    int descriptionKb = 0;  // every description gets this many KiB of text more
 };
 
 class FaultSwitches {
@@ -62,7 +63,8 @@ class FaultSwitches {
     // Sets one switch by its control name (latency_ms, refuse_key, key_error,
     // clock_skew_seconds, call_limit, stall_items, flaky_items, flaky_times,
     // unavailable_items, block_page_items, truncate_items, error500_items, picture_fault,
-    // picture_match, vendor_empty, vendor_incomplete, hostile_names, stall_seconds) or "reset"
+    // picture_match, vendor_empty, vendor_incomplete, hostile_names, stall_seconds,
+    // description_kb) or "reset"
     // (every switch off). Returns an error text for an unknown name or a bad value, else the empty
     // text. Every change releases the answers now stalled.
     std::string apply(std::string_view name, std::string_view value);

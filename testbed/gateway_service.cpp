@@ -86,7 +86,19 @@ GatewayReply GatewayService::answer(const std::string& target) {
             ++itemAnswers_;
         }
     }
-    body = error ? errorAnswer(*error) : itemAnswer(*item, requestedFields(call.fields));
+    if (!error && faults.descriptionKb > 0) {
+        // A description as long as a seller's picture-heavy page, in text.
+        CatalogueItem padded = *item;
+        padded.desc += "<P>";
+        for (int k = 0; k < faults.descriptionKb; ++k) {
+            padded.desc.append(1020, 'x');
+            padded.desc += " x. ";
+        }
+        padded.desc += "</P>";
+        body = itemAnswer(padded, requestedFields(call.fields));
+    } else {
+        body = error ? errorAnswer(*error) : itemAnswer(*item, requestedFields(call.fields));
+    }
     if (faults.truncateItems.contains(id)) {
         body.resize(body.size() / 2);
     }

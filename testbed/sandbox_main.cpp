@@ -59,6 +59,7 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
                                           names and prices, and ids that are not ids
   --stall-seconds N       stall_seconds   longest wait of a stalled answer (default 120); a
                                           stalled gateway call then gets a 500 page
+  --description-kb N      description_kb  every description gets N KiB of text more
   control only: reset (every switch off, the gateway's counters 0), reset_counts
 )";
 

@@ -18,7 +18,12 @@ namespace {
 constexpr std::string_view kMagic = "quillmor-journal 1";
 constexpr std::string_view kRowMark = "row";
 
+// Digits only, without leading zeros: each number has one form, as the writer writes it.
 std::optional<long long> numberOf(std::string_view text) {
+    if (text.empty() || text.size() > 18 || text[0] < '0' || text[0] > '9' ||
+        (text.size() > 1 && text[0] == '0')) {
+        return std::nullopt;
+    }
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
@@ -261,9 +266,33 @@ bool JournalWriter::reopen(const std::string& gbkPath) {
 }
 
 bool JournalWriter::append(const JournalRow& row) {
-    const std::string line = journalLine(row);
     std::lock_guard lock(mutex_);
-    return appendBytes(line);
+    if (fd_ < 0) {
+        return false;
+    }
+    // Escaped piece by piece, so that a long description is never held twice more; a line
+    // cut short by a kill between the pieces is a torn line like any other.
+    constexpr std::size_t kPiece = 1 << 20;
+    std::int64_t written = 0;
+    bool ok = true;
+    const auto put = [&](std::string_view bytes) {
+        ok = ok && writeAll(fd_, bytes);
+        written += static_cast<std::int64_t>(bytes.size());
+    };
+    put(std::string(kRowMark) + ' ' + std::to_string(row.position) + ' ' + row.itemId + ' ' +
+        std::to_string(row.version) + ' ' + std::to_string(row.row.size()) + ' ');
+    const std::string_view bytes = row.row;
+    for (std::size_t at = 0; ok && at < bytes.size(); at += kPiece) {
+        put(escaped(bytes.substr(at, kPiece)));
+    }
+    put("\n");
+    if (!ok) {
+        // Half a line would swallow the next one: cut it back off.
+        (void)::ftruncate(fd_, end_);
+        return false;
+    }
+    end_ += written;
+    return true;
 }
 
 bool JournalWriter::appendBytes(std::string_view bytes) {
@@ -271,7 +300,6 @@ bool JournalWriter::appendBytes(std::string_view bytes) {
         return false;
     }
     if (!writeAll(fd_, bytes)) {
-        // Half a line would swallow the next one: cut it back off.
         (void)::ftruncate(fd_, end_);
         return false;
     }

@@ -1,0 +1,104 @@
+// The run journal on hostile bytes after its header: torn lines, lines glued together, stray
+// escapes, NUL runs, lengths that lie.
+//
+// Every row the reader hands over must stand in the input as a whole line exactly as the
+// writer writes it (never a row the journal did not hold whole), each position at most once.
+// The input split at "\x01" also gives rows, which a written journal must give back byte for
+// byte and in order.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/run_journal.h"
+
+namespace {
+
+// Stops with the line of the property that failed.
+void check(bool condition, int line = __builtin_LINE()) {
+    if (!condition) {
+        std::fprintf(stderr, "property of line %d failed\n", line);
+        std::abort();
+    }
+}
+
+const std::string& scratchPath() {
+    static const std::string path = [] {
+        const char* folder = std::getenv("TMPDIR");
+        return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+               "/run_journal_fuzz." + std::to_string(::getpid()) + ".journal";
+    }();
+    return path;
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+quill::JournalExpectation expectation() {
+    quill::JournalExpectation expected{"0123456789abcdef0123456789abcdef", 4, {}};
+    for (int p = 1; p <= 8; ++p) {
+        expected.itemIds.push_back(std::to_string(p));
+    }
+    return expected;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const quill::JournalExpectation expected = expectation();
+    const std::string path = scratchPath();
+
+    // The bytes as the journal's lines.
+    const std::string text = quill::journalHeader(expected) + std::string(input);
+    writeFile(path, text);
+    std::set<int> positions;
+    const quill::JournalScan scan =
+        quill::scanJournal(path, expected, [&](const quill::JournalRow& row) {
+            check(text.find("\n" + quill::journalLine(row)) != std::string::npos);
+            check(positions.insert(row.position).second);
+            check(row.position >= 1 && row.position <= 8);
+            check(row.itemId == expected.itemIds[static_cast<std::size_t>(row.position - 1)]);
+            return true;
+        });
+    check(scan.sameRun);
+    check(scan.usableRows == static_cast<int>(positions.size()));
+
+    // The bytes as rows: written and read back whole.
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; rows.size() < 8;) {
+        const std::size_t cut = input.find('\x01', at);
+        rows.emplace_back(input.substr(at, cut == std::string_view::npos ? cut : cut - at));
+        if (cut == std::string_view::npos) {
+            break;
+        }
+        at = cut + 1;
+    }
+    {
+        quill::JournalWriter writer;
+        check(writer.create(path, expected));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            check(writer.append({static_cast<int>(i + 1), expected.itemIds[i], 4, rows[i]}));
+        }
+    }
+    std::size_t next = 0;
+    quill::scanJournal(path, expected, [&](const quill::JournalRow& row) {
+        check(next < rows.size() && row.row == rows[next] &&
+              row.position == static_cast<int>(next + 1));
+        ++next;
+        return true;
+    });
+    check(next == rows.size());
+    std::remove(path.c_str());
+    return 0;
+}
