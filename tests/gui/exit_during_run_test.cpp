@@ -102,10 +102,11 @@ class ExitDuringRunTest : public QObject {
         QCOMPARE(child.exitCode(), 0);
 
         // No CSV file, whole or partial, anywhere in the program's folder. The run's lock file
-        // may stay after an exit this abrupt; it holds nothing once the process is gone.
+        // may stay after an exit this abrupt; it holds nothing once the process is gone. The
+        // journal stays for the next start to continue.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
             const std::string name = entry.path().filename().string();
-            if (name.starts_with(".") && name.ends_with(".lock")) {
+            if ((name.starts_with(".") && name.ends_with(".lock")) || name.ends_with(".journal")) {
                 continue;
             }
             QVERIFY2(name.find(".csv") == std::string::npos, name.c_str());
