@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "common/fd_write.h"
 #include "common/file_replace.h"
 #include "common/md5_text.h"
 #include "common/native_path.h"
@@ -111,20 +112,6 @@ std::optional<JournalRow> parseRow(std::string_view line) {
     }
     return JournalRow{static_cast<int>(*position), std::string(id), static_cast<int>(*version),
                       std::move(*row)};
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // The size of the file up to and with its last LF; -1 when it cannot be read.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/fd_write.h"
 #include "common/file_replace.h"
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
@@ -207,20 +208,6 @@ bool readAll(int fd, std::string& bytes) {
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
 }
 
 std::string rowLine(const ItemListRow& row) {

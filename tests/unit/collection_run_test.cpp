@@ -118,6 +118,16 @@ class CollectionRunTest : public ::testing::Test {
             list_.append({std::string("name-") + id, "", "", id});
         }
     }
+    // Waits until that many items have ended (the others are held), then stops the run.
+    void stopOnceItemsEnded(int items) {
+        ASSERT_TRUE(gateway_.waitForRequests(static_cast<std::size_t>(items)));
+        for (int tries = 0; tries < 3000 && linesContaining(" 个宝贝 下载完成！") < items;
+             ++tries) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(controller().stopRun());
+        controller().waitForWorkers();
+    }
     int linesContaining(const std::string& text) const {
         int n = 0;
         for (const std::string& line : recorder_.lines()) {
@@ -380,12 +390,7 @@ std::vector<std::string> calledIds(const test::ScriptedHttpServer& gateway) {
 TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     addRows({"1", "held-2", "3", "held-4", "5"});
     ASSERT_FALSE(controller().startRun().has_value());
-    ASSERT_TRUE(gateway_.waitForRequests(3));
-    for (int tries = 0; tries < 3000 && linesContaining(" 个宝贝 下载完成！") < 3; ++tries) {
-        std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(controller().stopRun());
-    controller().waitForWorkers();
+    ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(3));
     EXPECT_EQ(linesContaining("已停止：已采集的 3 个宝贝保存在采集记录中"), 1);
     EXPECT_FALSE(test::fileExists(target_.csvPath));
     const JournalState state = controller().inspectJournal();
@@ -434,12 +439,7 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
 TEST_F(CollectionRunTest, AJournalOfAnotherListIsOnlyDiscardedOnRestart) {
     addRows({"1", "held-2"});
     ASSERT_FALSE(controller().startRun().has_value());
-    ASSERT_TRUE(gateway_.waitForRequests(1));
-    for (int tries = 0; tries < 3000 && linesContaining(" 个宝贝 下载完成！") < 1; ++tries) {
-        std::this_thread::sleep_for(1ms);
-    }
-    ASSERT_TRUE(controller().stopRun());
-    controller().waitForWorkers();
+    ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(1));
 
     holdHeld_ = false;
     addRows({"3"});
