@@ -114,6 +114,8 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
         s = FaultSettings{};
     } else if (name == "latency_ms") {
         ok = parseCount(value, s.latencyMs);
+    } else if (name == "connect_delay_ms") {
+        ok = parseCount(value, s.connectDelayMs);
     } else if (name == "refuse_key") {
         s.refusedKey = std::string(value);
     } else if (name == "key_error") {
@@ -208,6 +210,7 @@ std::string FaultSwitches::describe() const {
     }
     std::string text;
     text += "latency_ms=" + std::to_string(s.latencyMs) + "\n";
+    text += "connect_delay_ms=" + std::to_string(s.connectDelayMs) + "\n";
     text += "refuse_key=" + s.refusedKey + "\n";
     text += "key_error=" + keyErrorsText(s.keyErrors) + "\n";
     text += "clock_skew_seconds=" + std::to_string(s.clockSkewSeconds) + "\n";
@@ -227,12 +230,22 @@ std::string FaultSwitches::describe() const {
     text += "stall_seconds=" + std::to_string(s.stallSeconds) + "\n";
     text += "description_kb=" + std::to_string(s.descriptionKb) + "\n";
     text += "requests.total=" + std::to_string(requestCount()) + "\n";
+    text += "connections.total=" + std::to_string(connections_.load()) + "\n";
     return text;
 }
 
 void FaultSwitches::addLatency() const {
     ++requests_;
     const int ms = settings().latencyMs;
+    if (ms > 0) {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shutDown_; });
+    }
+}
+
+void FaultSwitches::addConnectionDelay() const {
+    ++connections_;
+    const int ms = settings().connectDelayMs;
     if (ms > 0) {
         std::unique_lock lock(mutex_);
         wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shutDown_; });

@@ -33,7 +33,10 @@ enum class PictureFault {
 };
 
 struct FaultSettings {
-    int latencyMs = 0;        // added before every answer but the control path's
+    int latencyMs = 0;  // added before every answer but the control path's
+    // Added once more before the first answer on each new connection, standing in for the
+    // round trips of a TCP (and TLS) handshake.
+    int connectDelayMs = 0;
     std::string refusedKey;   // this app key is always refused
     int callLimit = 0;        // gateway calls per app key before "call limited"; 0 = none
     ItemIdSet stallItems;     // gateway calls for these ids never answer
@@ -60,7 +63,7 @@ struct FaultSettings {
 
 class FaultSwitches {
   public:
-    // Sets one switch by its control name (latency_ms, refuse_key, key_error,
+    // Sets one switch by its control name (latency_ms, connect_delay_ms, refuse_key, key_error,
     // clock_skew_seconds, call_limit, stall_items, flaky_items, flaky_times,
     // unavailable_items, block_page_items, truncate_items, error500_items, picture_fault,
     // picture_match, vendor_empty, vendor_incomplete, hostile_names, stall_seconds,
@@ -80,7 +83,14 @@ class FaultSwitches {
 
     // Requests counted since the start or the last reset_counts ("requests.total").
     long requestCount() const { return requests_.load(); }
-    void resetRequestCount() { requests_ = 0; }
+    void resetRequestCount() {
+        requests_ = 0;
+        connections_ = 0;
+    }
+
+    // Counts a new connection ("connections.total", like requests.total) and waits the
+    // connection delay, if any, before its first answer.
+    void addConnectionDelay() const;
 
     // Count one gateway call for id when it is listed in flaky_items (unavailable_items);
     // true while it is among the first flaky_times calls of that id since the switch was set.
@@ -109,6 +119,7 @@ class FaultSwitches {
     std::uint64_t generation_ = 0;
     bool shutDown_ = false;
     mutable std::atomic<long> requests_{0};
+    mutable std::atomic<long> connections_{0};
 };
 
 }  // namespace quill::sandbox

@@ -34,6 +34,9 @@ constexpr const char* kUsage = R"(usage: quillmor-sandbox [options]
 
 fault switches (also at run time: POST /control?name=value&..., GET /control to read):
   --latency-ms N          latency_ms      added before every answer (not /control)
+  --connect-delay-ms N    connect_delay_ms  added once more before the first answer on each
+                                          new connection (a handshake); connections stay
+                                          open while the client keeps them
   --refuse-key KEY        refuse_key      this app key is always refused (code 11)
   --key-error KEY:CODE,.. key_error       calls with KEY are refused with CODE: 11, 12, 13,
                                           24, 25, 28, 29 or 31

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include <httplib.h>
 
@@ -23,6 +24,9 @@ constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kHtmlType = "text/html; charset=GBK";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
 
+// Set on the pool thread that starts serving a connection, cleared by its first request.
+thread_local bool tNewConnection = false;
+
 class ListeningServer : public httplib::Server {
   public:
     // The library listens with an accept queue of 5; a burst of workers, walkers and picture
@@ -35,7 +39,13 @@ class ListeningServer : public httplib::Server {
 class SharedQueue : public httplib::TaskQueue {
   public:
     explicit SharedQueue(httplib::TaskQueue& pool) : pool_(pool) {}
-    void enqueue(std::function<void()> fn) override { pool_.enqueue(std::move(fn)); }
+    // Each task serves one accepted connection, all its requests, on one pool thread.
+    void enqueue(std::function<void()> fn) override {
+        pool_.enqueue([fn = std::move(fn)] {
+            tNewConnection = true;
+            fn();
+        });
+    }
     void shutdown() override {}
 
   private:
@@ -331,6 +341,8 @@ bool SandboxServer::start(std::string& error) {
         }
         server->deepenBacklog();
         server->set_keep_alive_timeout(2);
+        // A client that keeps its connections open keeps them for a whole run.
+        server->set_keep_alive_max_count(100000);
         ports.push_back(port);
         s.servers.push_back(std::move(server));
     }
@@ -357,7 +369,13 @@ bool SandboxServer::start(std::string& error) {
 
     const auto install = [&s](ListeningServer& server, auto handler) {
         server.set_pre_routing_handler(
-            [handler](const httplib::Request& req, httplib::Response& res) {
+            [handler, &s](const httplib::Request& req, httplib::Response& res) {
+                // The first answer on a connection waits for its handshake; the control
+                // path's connections are the test's own and never counted.
+                if (std::exchange(tNewConnection, false) &&
+                    targetPath(req.target).rfind("/control", 0) != 0) {
+                    s.faults.addConnectionDelay();
+                }
                 handler(req, res);
                 return httplib::Server::HandlerResponse::Handled;
             });

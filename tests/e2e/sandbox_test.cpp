@@ -555,6 +555,29 @@ TEST_F(SandboxTest, BadSwitchValuesAreRefusedAndChangeNothing) {
     EXPECT_EQ(sandbox.controlValue("key_error"), "");
 }
 
+// The network model: a connection the client keeps is one connection however many requests
+// it carries, and only its first answer waits for the handshake's delay.
+TEST_F(SandboxTest, ConnectionsAreCountedAndKeptWhileTheClientKeepsThem) {
+    ASSERT_TRUE(sandbox.setFaults("reset=1&reset_counts=1&connect_delay_ms=30"));
+    const std::string base = sandbox.base();
+    httplib::Client kept(base.substr(0, base.size() - 1));
+    kept.set_keep_alive(true);
+    for (int i = 0; i < 3; ++i) {
+        const auto result = kept.Get("/news.html");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+    }
+    EXPECT_EQ(sandbox.controlValue("connections.total"), "1");
+    EXPECT_EQ(sandbox.controlValue("requests.total"), "3");
+
+    httplib::Client closing(base.substr(0, base.size() - 1));
+    ASSERT_TRUE(closing.Get("/news.html"));
+    ASSERT_TRUE(closing.Get("/news.html"));
+    EXPECT_EQ(sandbox.controlValue("connections.total"), "3");
+    ASSERT_TRUE(sandbox.setFaults("reset_counts=1"));
+    EXPECT_EQ(sandbox.controlValue("connections.total"), "0");
+}
+
 TEST(SandboxHome, WritesAProgramFolderForThisInstance) {
     char pattern[] = "/tmp/quillmor-sandbox-home-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
