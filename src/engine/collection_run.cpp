@@ -397,6 +397,7 @@ std::optional<Problem> CollectionController::startRun(RunStart how) {
             pending.push_back(r);
         }
     }
+    held_ = false;  // a hold belongs to the run it paused; a new run starts going
     auto run = std::make_shared<Run>(environment_, listener_, held_, total, std::move(pending),
                                      resume ? scan.usableRows : 0);
     run->journalFile = journalFile;
@@ -466,6 +467,7 @@ bool CollectionController::stopRun() {
                                 " 个宝贝保存在采集记录中，再次开始采集即可继续："_gbk +
                                 run_->journalFile + "\r\n");
     }
+    held_ = false;
     listener_.runEvent(RunStateChanged{RunState::Idle, held_});
     return true;
 }

@@ -18,8 +18,8 @@ enum class RunState {
 
 struct RunStateChanged {
     RunState state;
-    // The user's hold: pressing pause turns it on and off. It outlives a stopped run until
-    // pressed again, so a later run may start while it still reads as on.
+    // The user's hold: pressing pause turns it on and off. Starting or stopping a run lets
+    // it go, so every run starts unheld.
     bool held = false;
     bool operator==(const RunStateChanged&) const = default;
 };

@@ -267,7 +267,7 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
         if (stopped) {
             ASSERT_FALSE(events.empty());
             EXPECT_EQ(events.back().kind, test::RunEvent::Kind::State);
-            EXPECT_EQ(events.back().state, (RunStateChanged{RunState::Idle, held}));
+            EXPECT_EQ(events.back().state, (RunStateChanged{RunState::Idle, false}));
         }
         if (finished) {
             // The stop came too late to matter: the run ends as a whole one.
@@ -283,6 +283,7 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
         } else {
             ++figures.stopped;
             figures.stopsWhilePaused += held;
+            held = false;  // the stop let the hold go
             std::size_t last = lines.size();
             while (last > linesBefore && lines[last - 1].find("已停止") != std::string::npos) {
                 --last;  // the stop's own line, saying what the journal keeps
@@ -334,12 +335,8 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
             figures.late += !clean;
         }
 
-        // The user releases the pause button before the next run, as the caption asks.
-        if (held) {
-            run_.controller().pauseOrResume();
-            held = false;
-            ++figures.resumes;
-        }
+        // A run that ended while held: its hold goes with the next start.
+        held = false;
         if (stopped) {
             checkContinuedRun(figures);
         } else {

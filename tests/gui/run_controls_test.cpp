@@ -70,8 +70,7 @@ class RunControlsTest : public QObject {
 
         press(running, "stopButton");
         QCOMPARE(buttons(running), (Buttons{true, false, false}));
-        QCOMPARE(pauseCaption(running),
-                 QStringLiteral("继续"));  // only the pause button changes it
+        QCOMPARE(pauseCaption(running), QStringLiteral("暂停"));  // the stop let the hold go
         running.program->controller()->waitForWorkers();
         QCoreApplication::processEvents();
         QVERIFY(!running.program->completionWindow().isVisible());
@@ -79,7 +78,14 @@ class RunControlsTest : public QObject {
         QVERIFY(!test::child<QWidget>(running.program->mainWindow(), "runProgress")->isVisible());
 
         press(running, "pauseButton");  // disabled: nothing
+        QCOMPARE(pauseCaption(running), QStringLiteral("暂停"));
+
+        // The next run starts going, and its pause button pauses it.
+        press(running, "startButton");
+        QCOMPARE(pauseCaption(running), QStringLiteral("暂停"));
+        press(running, "pauseButton");
         QCOMPARE(pauseCaption(running), QStringLiteral("继续"));
+        press(running, "stopButton");
     }
 
     void startNeedsRowsAPathAndNumbersInThePriceSettings() {

@@ -278,12 +278,12 @@ TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
     EXPECT_FALSE(listener_.ended_);
     EXPECT_FALSE(test::fileExists(target_.csvPath));
     EXPECT_EQ(listener_.states_.back().state, RunState::Idle);
-    EXPECT_TRUE(listener_.held()) << "stop leaves the hold alone";
+    EXPECT_FALSE(listener_.held()) << "stop lets the hold go";
 
-    // The next run starts clean, although the caption still says "继续".
-    controller().pauseOrResume();
+    // The next run starts going, and its first pause holds it.
     gatewayDelayMs_ = 0;
     ASSERT_FALSE(controller().startRun().has_value());
+    EXPECT_EQ(listener_.states_.back(), (RunStateChanged{RunState::Running, false}));
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(listener_.counts_.total, 8);
     EXPECT_EQ(listener_.counts_.success, 8);
