@@ -10,6 +10,7 @@ namespace quill::shell {
 TrayIcon::TrayIcon(QWidget& mainWindow, std::function<void()> openExitConfirmation, QObject* parent)
     : QObject(parent), mainWindow_(mainWindow), menu_(new QMenu(QStringLiteral("系统菜单"))) {
     menu_->setObjectName(QStringLiteral("systemMenu"));
+    menu_->addAction(QStringLiteral("显示主窗口"), this, &TrayIcon::showMainWindow);
     menu_->addAction(QStringLiteral("退出程序"), this,
                      [open = std::move(openExitConfirmation)] { open(); });
     icon_.setIcon(programIcon());
@@ -29,11 +30,17 @@ bool TrayIcon::available() {
 }
 
 void TrayIcon::activate(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::DoubleClick) {
-        mainWindow_.showNormal();
-        mainWindow_.raise();
-        mainWindow_.activateWindow();
+    // KDE Plasma and GNOME's AppIndicator trays send a single activation and never a
+    // double-click; other trays send both.
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+        showMainWindow();
     }
+}
+
+void TrayIcon::showMainWindow() {
+    mainWindow_.showNormal();
+    mainWindow_.raise();
+    mainWindow_.activateWindow();
 }
 
 }  // namespace quill::shell

@@ -1,6 +1,7 @@
 #pragma once
-// The notification-area icon: a double-click shows the main window again in its normal
-// state, and its menu "系统菜单" leads to the exit confirmation.
+// The notification-area icon: a click or double-click shows the main window again in its
+// normal state; its menu "系统菜单" does the same ("显示主窗口") or leads to the exit
+// confirmation ("退出程序").
 
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -24,6 +25,7 @@ class TrayIcon : public QObject {
 
     // What a mouse action on the icon does.
     void activate(QSystemTrayIcon::ActivationReason reason);
+    void showMainWindow();
     QSystemTrayIcon& icon() { return icon_; }
 
   private:

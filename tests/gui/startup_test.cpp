@@ -134,24 +134,31 @@ class StartupTest : public QObject {
         QSystemTrayIcon& icon = running.program->trayIcon()->icon();
         QCOMPARE(icon.toolTip(), QStringLiteral("Quillmor V3.02"));
 
-        window.close();
-        QVERIFY(!window.isVisible());
-        QVERIFY(!running.program->exitConfirmWindow().isVisible());
-        emit icon.activated(QSystemTrayIcon::Trigger);  // a single click does nothing
-        QVERIFY(!window.isVisible());
-        emit icon.activated(QSystemTrayIcon::DoubleClick);
-        QVERIFY(window.isVisible());
-
+        // KDE Plasma and AppIndicator trays send only the single activation.
+        for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
+            window.close();
+            QVERIFY(!window.isVisible());
+            QVERIFY(!running.program->exitConfirmWindow().isVisible());
+            emit icon.activated(reason);
+            QVERIFY(window.isVisible());
+        }
         window.showMinimized();
-        emit icon.activated(QSystemTrayIcon::DoubleClick);
+        emit icon.activated(QSystemTrayIcon::Trigger);
         QVERIFY(!window.isMinimized());
         QVERIFY(!window.isMaximized());
+        window.close();
+        emit icon.activated(QSystemTrayIcon::Context);  // the menu's business
+        QVERIFY(!window.isVisible());
 
         QMenu* menu = icon.contextMenu();
         QVERIFY(menu != nullptr);
         QCOMPARE(menu->title(), QStringLiteral("系统菜单"));
-        QCOMPARE(menu->actions().size(), 1);
-        QAction* exit = menu->actions().constFirst();
+        QCOMPARE(menu->actions().size(), 2);
+        QAction* show = menu->actions().constFirst();
+        QCOMPARE(show->text(), QStringLiteral("显示主窗口"));
+        show->trigger();
+        QVERIFY(window.isVisible());
+        QAction* exit = menu->actions().constLast();
         QCOMPARE(exit->text(), QStringLiteral("退出程序"));
         exit->trigger();
         QVERIFY(running.program->exitConfirmWindow().isVisible());
