@@ -1,13 +1,16 @@
 #pragma once
-// The three colour sliders: hue (positions 0 to 361, starting at 180), saturation and
-// brightness (0 to 201, starting at 101). Releasing the mouse over one takes its value
-// (position − 181 for hue, position − 101 for the others) into the colour state, which
-// starts at 0, 0, 0, and applies the whole state.
+// The three colour sliders: hue (positions 0 to 361), saturation and brightness (0 to 201).
+// A slider's value is its position − 181 for hue and − 101 for the others. They start at the
+// positions of the start-up adjustment (180, −14, 10), so that a release which moved nothing
+// changes nothing; "恢复默认" puts them and the colours back there.
 
 #include <QSlider>
 #include <QWidget>
+#include <array>
 
 #include "shell/skin.h"
+
+class QPushButton;
 
 namespace quill::shell {
 
@@ -29,11 +32,18 @@ class ColourSliders : public QWidget {
   public:
     explicit ColourSliders(QWidget* parent = nullptr);
 
+    SkinAdjustment adjustment() const { return state_; }
+    // Back to the start-up adjustment, sliders and colours.
+    void restoreDefault();
+
   signals:
     void adjusted(const quill::shell::SkinAdjustment& adjustment);
 
   private:
-    SkinAdjustment state_;
+    void take(const SkinAdjustment& adjustment);
+
+    SkinAdjustment state_ = kStartUpAdjustment;
+    std::array<ReleaseSlider*, 3> sliders_{};
 };
 
 }  // namespace quill::shell

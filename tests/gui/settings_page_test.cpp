@@ -1,6 +1,7 @@
 // The settings page: edits reach Options at once, "保存配置" writes options.ini, and a
 // restart shows the same page. Also the colour sliders' value rules.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -115,25 +116,45 @@ class SettingsPageTest : public QObject {
         test::ProgramFolder folder;
         test::RunningProgram running(folder);
         QVERIFY(running.program->start());
-        QCOMPARE(running.program->skin().applied(), shell::kStartUpAdjustment);
+        const shell::SkinAdjustment startUp = shell::kStartUpAdjustment;
+        QCOMPARE(running.program->skin().applied(), startUp);
+        const QString startUpSheet = qApp->styleSheet();
 
         struct Case {
             const char* slider;
-            int position;
+            int position;  // -1: released where it stands
             shell::SkinAdjustment expected;
         };
         const Case cases[] = {
-            {"saturationSlider", 150, {0, 49, 0}},  // the others apply 0 on the first release
-            {"hueSlider", 0, {-181, 49, 0}},          {"hueSlider", 361, {180, 49, 0}},
-            {"brightnessSlider", 0, {180, 49, -101}}, {"brightnessSlider", 201, {180, 49, 100}},
-            {"saturationSlider", 101, {180, 0, 100}},
+            // The sliders stand for the start-up adjustment: a click that moves nothing
+            // changes nothing.
+            {"hueSlider", -1, startUp},
+            {"saturationSlider", -1, startUp},
+            {"brightnessSlider", -1, startUp},
+            {"saturationSlider", 150, {180, 49, 10}},
+            {"hueSlider", 0, {-181, 49, 10}},
+            {"hueSlider", 361, {180, 49, 10}},
+            {"brightnessSlider", 0, {180, 49, -101}},
+            {"brightnessSlider", 201, {180, 49, 100}},
         };
         for (const Case& c : cases) {
             auto* slider = control<QSlider>(running, c.slider);
-            slider->setValue(c.position);
+            if (c.position >= 0) {
+                slider->setValue(c.position);
+            }
             QTest::mouseRelease(slider, Qt::LeftButton);
             QCOMPARE(running.program->skin().applied(), c.expected);
+            if (c.expected == startUp) {
+                QCOMPARE(qApp->styleSheet(), startUpSheet);
+            }
         }
+
+        QTest::mouseClick(control<QPushButton>(running, "restoreColoursButton"), Qt::LeftButton);
+        QCOMPARE(running.program->skin().applied(), startUp);
+        QCOMPARE(qApp->styleSheet(), startUpSheet);
+        QCOMPARE(control<QSlider>(running, "hueSlider")->value(), 361);
+        QCOMPARE(control<QSlider>(running, "saturationSlider")->value(), 87);
+        QCOMPARE(control<QSlider>(running, "brightnessSlider")->value(), 111);
     }
 };
 
