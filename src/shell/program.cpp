@@ -2,10 +2,13 @@
 
 #include <malloc.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTextBrowser>
 
+#include "common/native_path.h"
 #include "shell/collection_page.h"
 #include "shell/colour_sliders.h"
 #include "shell/completion_window.h"
@@ -152,6 +155,7 @@ bool Program::start() {
     splash_->setProgress(85);
 
     window_->buildHeaderBar();
+    showFirstStartDefaults();
     window_->settingsPage()->showOptions();
     if (TrayIcon::available()) {
         installTray();
@@ -165,6 +169,15 @@ bool Program::start() {
     loadWebPages();
     emit started();
     return true;
+}
+
+void Program::showFirstStartDefaults() {
+    // With no options.ini yet an empty percentage box would let "价格调整" be ticked with no
+    // number behind it; 100 is the percentage that changes no price.
+    std::error_code error;
+    if (!std::filesystem::exists(nativePath(session_.optionsFilePath()), error)) {
+        session_.options().update([](OptionsValues& v) { v.pricePercent = "100"; });
+    }
 }
 
 void Program::installTray() {

@@ -66,6 +66,7 @@ class Program : public QObject {
     void startRun();
     void showInstructions();
     void loadWebPages();
+    void showFirstStartDefaults();
 
     Desktop& desktop_;
     std::function<void()> endProgram_;

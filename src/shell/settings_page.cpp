@@ -100,11 +100,13 @@ QWidget* SettingsPage::buildFrame() {
     grid->addWidget(new QLabel(QStringLiteral("描述图片："), frame), row, 0);
     grid->addLayout(pictures, row++, 1);
 
+    // Its caption in the captions' column like every other row's, the combo in line with
+    // the controls above and below it.
     auto* failure = new QHBoxLayout;
-    failure->addWidget(new QLabel(QStringLiteral("描述图片下载失败处理方式："), frame));
     failure->addWidget(failureMode_);
     failure->addWidget(note(QStringLiteral("（建议选择带删除的选项）"), frame));
     failure->addStretch(1);
+    grid->addWidget(new QLabel(QStringLiteral("描述图片下载失败处理方式："), frame), row, 0);
     grid->addLayout(failure, row++, 1);
 
     auto* price = new QHBoxLayout;
@@ -162,6 +164,7 @@ void SettingsPage::bind() {
         });
     };
     flag(downloadPictures_, &OptionsValues::downloadDescriptionPictures);
+    connect(downloadPictures_, &QCheckBox::toggled, taobaoOnly_, &QCheckBox::setEnabled);
     flag(taobaoOnly_, &OptionsValues::taobaoSpaceOnly);
     flag(adjustPrice_, &OptionsValues::adjustPrice);
     flag(overrideStock_, &OptionsValues::overrideStock);
@@ -207,7 +210,6 @@ void SettingsPage::showOptions() {
         QSignalBlocker(version4_),         QSignalBlocker(version5_)};
     downloadPictures_->setChecked(v.downloadDescriptionPictures);
     taobaoOnly_->setChecked(v.taobaoSpaceOnly);
-    // As loaded: the box stays as it is while the page is edited.
     taobaoOnly_->setEnabled(v.downloadDescriptionPictures);
     failureMode_->setCurrentIndex(static_cast<int>(v.pendingFailureMode) - 1);
     adjustPrice_->setChecked(v.adjustPrice);

@@ -46,14 +46,39 @@ class SettingsPageTest : public QObject {
         QVERIFY(!control<QCheckBox>(running, "taobaoOnly")->isEnabled());
         QCOMPARE(control<QComboBox>(running, "failureMode")->currentText(),
                  QStringLiteral("重新下载 仍失败删除"));
-        for (const char* box :
-             {"pricePercent", "priceDecimals", "stockValue", "replaceFrom1", "replaceTo3"}) {
+        // A first start shows the neutral percentage: ticking "价格调整" alone keeps prices.
+        QCOMPARE(control<QLineEdit>(running, "pricePercent")->text(), QStringLiteral("100"));
+        QCOMPARE(running.program->options().read(&OptionsValues::pricePercent), std::string("100"));
+        for (const char* box : {"priceDecimals", "stockValue", "replaceFrom1", "replaceTo3"}) {
             QCOMPARE(control<QLineEdit>(running, box)->text(), QString());
         }
         QVERIFY(control<QRadioButton>(running, "version5")->isChecked());
         const OptionsValues values = running.program->options().snapshot();
         QCOMPARE(values.pictureFailureMode, PictureFailureMode::RetryThenDelete);
         QCOMPARE(values.outputVersion, 5);
+    }
+
+    void aFileWithoutThePercentageLeavesItsBoxEmpty() {
+        test::ProgramFolder folder;
+        folder.write(QStringLiteral("options/options.ini"), "[SAVE]\r\ntype=4\r\n");
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        QCOMPARE(control<QLineEdit>(running, "pricePercent")->text(), QString());
+    }
+
+    void theTaobaoOnlyBoxFollowsTheDescriptionPicturesBoxLive() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        auto* download = control<QCheckBox>(running, "downloadPictures");
+        auto* taobaoOnly = control<QCheckBox>(running, "taobaoOnly");
+        QVERIFY(!taobaoOnly->isEnabled());
+        download->click();
+        QVERIFY(taobaoOnly->isEnabled());
+        taobaoOnly->click();
+        QVERIFY(running.program->options().read(&OptionsValues::taobaoSpaceOnly));
+        download->click();
+        QVERIFY(!taobaoOnly->isEnabled());
     }
 
     void editsReachOptionsAtOnceAndSurviveSaveAndRestart() {
