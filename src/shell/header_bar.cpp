@@ -81,6 +81,16 @@ void HeaderBar::choose(int number) {
     }
 }
 
+void HeaderBar::select(int number) {
+    if (number < 1 || number > entryCount() || number == selected_) {
+        return;
+    }
+    const int before = selected_;
+    selected_ = number;
+    updateEntry(before);
+    updateEntry(number);
+}
+
 void HeaderBar::setHovered(int number) {
     if (number == hovered_) {
         return;

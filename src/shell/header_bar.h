@@ -45,6 +45,8 @@ class HeaderBar : public QWidget {
     void redrawCompletely();
     // Chooses an entry as a release over it would.
     void choose(int number);
+    // Marks an entry selected without choosing it: nothing is emitted.
+    void select(int number);
 
   signals:
     void entryChosen(int number);

@@ -102,6 +102,7 @@ void MainWindow::applyEntry(int number) {
         emit exitConfirmationRequested();
         return;
     }
+    pageEntry_ = number;
     if (entry.banner) {
         banner_->setPicture(*entry.banner);
         banner_->setText(entry.bannerText);
@@ -115,6 +116,11 @@ void MainWindow::applyEntry(int number) {
     if (entry.mode != IntakeMode::None) {
         collection_->addressBox()->changeMode(entry.mode);
     }
+}
+
+void MainWindow::keepShowingPage() {
+    // Left on "退出系统", the entry could not be chosen again until another one was.
+    headerBar_->select(pageEntry_);
 }
 
 void MainWindow::showRunProgress(int done, int total) {

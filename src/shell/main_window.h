@@ -41,6 +41,8 @@ class MainWindow : public QMainWindow {
     void buildHeaderBar();
     // What the header bar's entry `number` does when chosen.
     void applyEntry(int number);
+    // The exit confirmation was cancelled: the header bar marks the page showing again.
+    void keepShowingPage();
 
     // Closing hides the window when true; otherwise it asks to end the program.
     void setHidesOnClose(bool hides) { hidesOnClose_ = hides; }
@@ -68,6 +70,7 @@ class MainWindow : public QMainWindow {
     QProgressBar* runProgress_;
     QLabel* busyLabel_;
     bool hidesOnClose_ = false;
+    int pageEntry_ = 1;  // the entry that chose what shows now
 };
 
 }  // namespace quill::shell

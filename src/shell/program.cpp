@@ -88,6 +88,7 @@ void Program::connectWindows() {
 
     connect(window_.get(), &MainWindow::exitConfirmationRequested, exit_.get(),
             &ExitConfirmWindow::openConfirmation);
+    connect(exit_.get(), &QDialog::rejected, window_.get(), &MainWindow::keepShowingPage);
     connect(window_->startPage(), &StartPage::instructionsRequested, this,
             &Program::showInstructions);
     connect(sliders_, &ColourSliders::adjusted, this,

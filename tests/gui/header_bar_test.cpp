@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "shell/address_box.h"
 #include "shell/banner_strip.h"
@@ -173,25 +174,33 @@ class HeaderBarTest : public QObject {
         QCOMPARE(box()->text(), QString());
     }
 
-    void exitEntryOpensTheConfirmationAndStaysSelected() {
+    void cancellingTheExitConfirmationSelectsThePageShowingAgain() {
         choose(2);
         QSignalSpy chosen(bar(), &HeaderBar::entryChosen);
-        choose(7);
         shell::ExitConfirmWindow& confirm = running_->program->exitConfirmWindow();
-        QVERIFY(confirm.isVisible());
-        QCOMPARE(confirm.windowTitle(), QStringLiteral("退出程序？"));
-        QCOMPARE(confirm.windowModality(), Qt::ApplicationModal);
-        QCOMPARE(window().currentPage(), Page::Collection);  // page and banner unchanged
-        QCOMPARE(window().bannerStrip()->picture(), QStringLiteral(":/banners/item.svg"));
-
-        QTest::mouseClick(test::child<QPushButton>(confirm, "exitCancelButton"), Qt::LeftButton);
-        QVERIFY(!confirm.isVisible());
+        // "取 消", the window's close button and Escape all cancel.
+        const std::function<void()> cancels[] = {
+            [&] {
+                QTest::mouseClick(test::child<QPushButton>(confirm, "exitCancelButton"),
+                                  Qt::LeftButton);
+            },
+            [&] { confirm.close(); },
+            [&] { QTest::keyClick(&confirm, Qt::Key_Escape); },
+        };
+        for (const auto& cancel : cancels) {
+            choose(7);
+            QVERIFY(confirm.isVisible());
+            QCOMPARE(confirm.windowTitle(), QStringLiteral("退出程序？"));
+            QCOMPARE(confirm.windowModality(), Qt::ApplicationModal);
+            QCOMPARE(window().currentPage(), Page::Collection);  // page and banner unchanged
+            QCOMPARE(window().bannerStrip()->picture(), QStringLiteral(":/banners/item.svg"));
+            cancel();
+            QVERIFY(!confirm.isVisible());
+            QCOMPARE(bar()->selectedEntry(), 2);
+        }
         QCOMPARE(running_->endRequests, 0);
-        QCOMPARE(bar()->selectedEntry(), 7);
-
-        choose(7);  // already selected: nothing
-        QVERIFY(!confirm.isVisible());
-        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.count(),
+                 3);  // each click on "退出系统" chose it; the cancels chose nothing
     }
 };
 
