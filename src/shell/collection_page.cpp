@@ -156,10 +156,12 @@ QWidget* CollectionPage::buildPathRow() {
     pathBox_ = new QLineEdit(row);
     pathBox_->setObjectName(QStringLiteral("pathBox"));
     pathBox_->setFixedHeight(28);
+    // However the path got there (typed, pasted, chosen), the picture folder follows it, so
+    // the CSV file always lies beside the folder of its name.
     connect(pathBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
         const std::optional<std::string> path = gbkPathOf(text);
         pathNotGbk_ = !path.has_value();
-        session_.setCsvPath(path.value_or(toGbk(text)));
+        session_.setOutputTarget(OutputTarget::fromPath(path.value_or(toGbk(text))));
     });
     auto* browse =
         button(QStringLiteral("浏览"), QStringLiteral("browseButton"), QSize(86, 28), row);
@@ -183,9 +185,21 @@ QWidget* CollectionPage::buildLogFrame() {
     return frame;
 }
 
-std::optional<Problem> CollectionPage::pathProblem() const {
+std::optional<Problem> CollectionPage::pathProblem() {
     if (pathNotGbk_) {
         return Problem{ProblemCode::PathNotGbk, toGbk(pathBox_->text())};
+    }
+    if (pathBox_->text().isEmpty()) {
+        return std::nullopt;  // the run names a missing path itself
+    }
+    // A typed path gets what a chosen one gets: ".csv" when it has no extension, and the
+    // refusal of a name without a base name.
+    const ChosenOutput result = chooseOutputPath(session_.outputTarget().csvPath);
+    if (result.problem) {
+        return result.problem;
+    }
+    if (result.target.csvPath != session_.outputTarget().csvPath) {
+        pathBox_->setText(fromGbk(result.target.csvPath));
     }
     return std::nullopt;
 }

@@ -39,8 +39,9 @@ class CollectionPage : public QWidget {
 
     // Shows the output target's path as it is now (start-up).
     void showOutputPath();
-    // What keeps the path in the box from being used as it reads, if anything.
-    std::optional<Problem> pathProblem() const;
+    // Before a run: checks the path in the box as "浏览" checks a chosen one (adding
+    // ".csv" where it has none) and says what keeps it from being used, if anything.
+    std::optional<Problem> pathProblem();
     // "浏览": asks for the CSV file and derives the picture folder from it.
     void browseForOutput();
 

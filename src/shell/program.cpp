@@ -192,6 +192,9 @@ void Program::startRun() {
         return;
     }
     const int rows = static_cast<int>(session_.itemList().size());
+    if (rows == 0) {
+        return;  // nothing to copy, nothing to check
+    }
     if (const auto problem = window_->collectionPage()->pathProblem()) {
         desktop_.message(userText(*problem));
         return;

@@ -1,6 +1,7 @@
 // "浏览" and the path box: the chosen path, the derived picture folder, and the refusal of a
 // file name without a base name.
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "shell/collection_page.h"
 #include "shell/main_window.h"
 #include "support/program_fixture.h"
+#include "support/scripted_http_server.h"
 
 using namespace quill;
 
@@ -18,6 +20,9 @@ class OutputPathTest : public QObject {
     test::ProgramFolder folder_;
     std::unique_ptr<test::RunningProgram> running_;
 
+    QPushButton* startButton() {
+        return test::child<QPushButton>(running_->program->mainWindow(), "startButton");
+    }
     QLineEdit* pathBox() {
         return test::child<QLineEdit>(running_->program->mainWindow(), "pathBox");
     }
@@ -52,9 +57,10 @@ class OutputPathTest : public QObject {
                                                 << "/a.b/out.csv"
                                                 << "/a.b/"
                                                 << "out" << false;
+        // The box is emptied, and the picture folder follows it: nothing to start with.
         QTest::newRow("no base name") << "/data/.csv"
                                       << ""
-                                      << "/data/"
+                                      << ""
                                       << "" << true;
     }
     void chosenPathsAndTheirPictureFolders() {
@@ -109,13 +115,43 @@ class OutputPathTest : public QObject {
         QCOMPARE(running_->program->outputTarget().pictureFolder, target.pictureFolder);
     }
 
-    void typingChangesTheCsvPathAlone() {
-        browse(QStringLiteral("/data/shop.csv"));
+    // Typed or pasted, a path moves the picture folder with it and is checked at start as a
+    // chosen one is: ".csv" added, a name without a base name refused, missing folders made.
+    void typedPathsMoveThePictureFolderAndAreCheckedAtStart() {
+        test::ScriptedHttpServer gateway(test::silence());
+        test::ProgramFolder folder;
+        folder.pointAt(gateway.address());
+        running_ = std::make_unique<test::RunningProgram>(folder);
+        QVERIFY(running_->program->start());
+        running_->program->itemList().append({"item", "", "", "1001"});
+        const QString base = QString::fromStdString(folder.path());
+
+        browse(base + QStringLiteral("/chosen/shop.csv"));
         pathBox()->selectAll();
-        QTest::keyClicks(pathBox(), QStringLiteral("/elsewhere/other.csv"));
+        QTest::keyClicks(pathBox(), base + QStringLiteral("/typed/out.csv"));
+        QCOMPARE(QString::fromStdString(running_->program->outputTarget().pictureFolder),
+                 base + QStringLiteral("/typed/out"));
+        pathBox()->setText(base + QStringLiteral("/pasted/new"));  // a paste, no extension
+        QCOMPARE(QString::fromStdString(running_->program->outputTarget().folderPart),
+                 base + QStringLiteral("/pasted/"));
+
+        pathBox()->setText(base + QStringLiteral("/pasted/.csv"));
+        startButton()->click();
+        QVERIFY(!running_->program->controller()->running());
+        QCOMPARE(running_->desktop.messages.back().text, QStringLiteral("请检查文件名是否正确！"));
+        QCOMPARE(pathBox()->text(), base + QStringLiteral("/pasted/.csv"));  // left to mend
+
+        pathBox()->setText(base + QStringLiteral("/pasted/new"));
+        startButton()->click();
+        QVERIFY(running_->program->controller()->running());
+        QCOMPARE(pathBox()->text(), base + QStringLiteral("/pasted/new.csv"));
         const OutputTarget target = running_->program->outputTarget();
-        QCOMPARE(target.csvPath, std::string("/elsewhere/other.csv"));
-        QCOMPARE(target.pictureFolder, std::string("/data/shop"));
+        QCOMPARE(QString::fromStdString(target.csvPath), base + QStringLiteral("/pasted/new.csv"));
+        QCOMPARE(QString::fromStdString(target.pictureFolder),
+                 base + QStringLiteral("/pasted/new"));
+        QVERIFY(QFileInfo(base + QStringLiteral("/pasted/new")).isDir());
+        QVERIFY(!QFileInfo::exists(base + QStringLiteral("/chosen")));
+        running_.reset();  // before its gateway and folder go
     }
 };
 
