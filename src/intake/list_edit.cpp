@@ -1,6 +1,7 @@
 #include "intake/list_edit.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "common/gbk_search.h"
@@ -8,18 +9,12 @@
 namespace quill {
 
 void deleteSelected(ItemList& list, const std::vector<std::size_t>& selectedRows) {
+    // From the bottom up, so that each removal leaves the positions above it as they were.
     std::vector<std::size_t> selected = selectedRows;
-    std::sort(selected.begin(), selected.end());
-    std::vector<std::string> names;
+    std::sort(selected.begin(), selected.end(), std::greater<>());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     for (std::size_t index : selected) {
-        if (auto row = list.rowAt(index)) {
-            names.push_back(asciiLower(row->name));
-        }
-    }
-    for (const std::string& name : names) {
-        list.removeFirst([&](const ItemListRow& row) {
-            return row.name.size() == name.size() && asciiLower(row.name) == name;
-        });
+        list.removeAt(index);
     }
 }
 

@@ -10,8 +10,8 @@
 
 namespace quill {
 
-// For each selected row, from the top down, removes the first row of the same name (ASCII
-// letter case ignored): with two rows of one name the upper one goes, whichever was selected.
+// Removes exactly the rows at these positions (rows are only ever appended meanwhile, so the
+// positions the window shows stay the list's).
 void deleteSelected(ItemList& list, const std::vector<std::size_t>& selectedRows);
 
 // Only web pages are opened: a list file can come from anyone, and an address that is a

@@ -108,15 +108,21 @@ class ListViewTest : public QObject {
         QTRY_COMPARE(log->blockCount(), 100000);
     }
 
-    void deleteRemovesTheUpperRowOfTheSameName() {
-        fill({{"Dress", "1", "a", "1"}, {"coat", "2", "b", "2"}, {"dress", "3", "c", "3"}});
+    void deleteRemovesTheSelectedRowsAlone() {
+        // Two items of one title, as in one shop: the lower one selected goes, not the upper.
+        fill({{"Dress", "1", "a", "1"}, {"coat", "2", "b", "2"}, {"Dress", "3", "c", "3"}});
         selectRows({2});
         press("deleteButton");
-        QCOMPARE(names(), (std::vector<std::string>{"coat", "dress"}));
-        QCOMPARE(rowCount(), QStringLiteral("2"));
+        QCOMPARE(list().rows(),
+                 (std::vector<ItemListRow>{{"Dress", "1", "a", "1"}, {"coat", "2", "b", "2"}}));
+        fill({{"Dress", "1", "a", "1"}, {"coat", "2", "b", "2"}, {"Dress", "3", "c", "3"}});
+        selectRows({0, 2});
+        press("deleteButton");
+        QCOMPARE(names(), (std::vector<std::string>{"coat"}));
+        QCOMPARE(rowCount(), QStringLiteral("1"));
         view()->clearSelection();
         press("deleteButton");  // nothing selected: nothing removed
-        QCOMPARE(rowCount(), QStringLiteral("2"));
+        QCOMPARE(rowCount(), QStringLiteral("1"));
         press("clearButton");
         QCOMPARE(rowCount(), QStringLiteral("0"));
         QVERIFY(list().rows().empty());

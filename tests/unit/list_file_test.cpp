@@ -154,14 +154,18 @@ TEST(ListFile, ExportTrimsOnlyTheWholeTextsEnds) {
                                                   "\r\n");
 }
 
-TEST(ListEdit, DeleteRemovesTheFirstRowOfEachSelectedName) {
+TEST(ListEdit, DeleteRemovesExactlyTheSelectedRows) {
     ItemList list;
-    list.appendAll({{"Same", "", "", "1"}, {"other", "", "", "2"}, {"SAME", "", "", "3"}});
-    deleteSelected(list, {2});
+    list.appendAll({{"Same", "", "", "1"},
+                    {"other", "", "", "2"},
+                    {"Same", "", "", "3"},
+                    {"last", "", "", "4"}});
+    deleteSelected(list, {2, 0, 2});  // unordered, one position twice
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list.rowAt(0)->itemId, "2") << "the upper row of the same name goes";
-    EXPECT_EQ(list.rowAt(1)->itemId, "3");
+    EXPECT_EQ(list.rowAt(0)->itemId, "2");
+    EXPECT_EQ(list.rowAt(1)->itemId, "4");
     deleteSelected(list, {});
+    deleteSelected(list, {7});  // gone meanwhile: nothing
     EXPECT_EQ(list.size(), 2u);
 }
 
