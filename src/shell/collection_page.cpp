@@ -98,11 +98,16 @@ QWidget* CollectionPage::buildListPanel() {
     view_->setWordWrap(false);
     view_->verticalHeader()->setVisible(false);
     view_->verticalHeader()->setDefaultSectionSize(22);
-    view_->horizontalHeader()->setHighlightSections(false);
-    view_->setColumnWidth(0, 500);
-    view_->setColumnWidth(1, 100);
-    view_->setColumnWidth(2, 50);
-    view_->setColumnWidth(3, 100);
+    // All four columns in sight in the default window, so that ids can be checked at a
+    // glance: the name takes the room the others leave, and those keep what the user drags.
+    QHeaderView* header = view_->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    view_->setColumnWidth(1, 64);
+    view_->setColumnWidth(2, 170);
+    view_->setColumnWidth(3, 92);
     view_->setMinimumHeight(200);
 
     auto* countCaption = new QLabel(QStringLiteral("宝贝数："), panel);

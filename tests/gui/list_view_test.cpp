@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -126,6 +128,34 @@ class ListViewTest : public QObject {
         press("clearButton");
         QCOMPARE(rowCount(), QStringLiteral("0"));
         QVERIFY(list().rows().empty());
+    }
+
+    void allFourColumnsShowAndDraggedWidthsStay() {
+        const ItemListRow row{"2024春季新款 纯棉连衣裙 修身显瘦 韩版中长款 大码女装 包邮"_gbk,
+                              "1288.00", "http://item.taobao.com/item.htm?id=520000000001",
+                              "520000000001"};
+        fill({row, row});
+        test::clickEntry(*running_->program, 2);
+        QHeaderView* header = view()->horizontalHeader();
+        QTRY_VERIFY(header->sectionSize(0) > 0);
+        QCoreApplication::sendPostedEvents();
+        const int room = view()->viewport()->width();
+        for (int column = 0; column < 4; ++column) {
+            const int left = header->sectionViewportPosition(column);
+            QVERIFY2(left >= 0 && left + header->sectionSize(column) <= room,
+                     qPrintable(QString::number(column)));
+        }
+        QVERIFY(header->sectionSize(0) >= 150);  // the name keeps the room the others leave
+        QVERIFY(header->sectionSize(3) >=
+                QFontMetrics(view()->font()).horizontalAdvance(QStringLiteral("520000000001")));
+
+        // A width the user drags stays through clearing, importing and new rows.
+        header->resizeSection(2, 120);
+        press("clearButton");
+        fill({row});
+        list().append(row);
+        window().collectionPage()->model()->flushNow();
+        QCOMPARE(header->sectionSize(2), 120);
     }
 
     void exportThenImportGivesTheSameRows() {
