@@ -1,10 +1,10 @@
 #pragma once
-// The page "帮助": a toolbar whose buttons do nothing and the vendor's help page.
+// The page "帮助": the vendor's help page. It has no browser toolbar: the page is shown as
+// one text, with nothing to go back or forward to, and its links open in the web browser.
 
 #include <QWidget>
 
 class QTextBrowser;
-class QToolBar;
 
 namespace quill::shell {
 
@@ -17,7 +17,6 @@ class HelpPage : public QWidget {
     void setViewHeight(int height);
 
   private:
-    QToolBar* toolbar_;
     QTextBrowser* view_;
 };
 

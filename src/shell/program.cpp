@@ -235,14 +235,31 @@ void Program::showInstructions() {
 }
 
 void Program::loadWebPages() {
-    pageLoader_.show(
-        window_->startPage()->newsView(),
-        vendorPage(session_.endpoints().vendorServerBase, QStringLiteral("/news.html")),
-        QStringLiteral(":/pages/news.html"));
-    pageLoader_.show(
-        window_->helpPage()->helpView(),
-        vendorPage(session_.endpoints().vendorServerBase, QStringLiteral("/vrenqohelp.html")),
-        QStringLiteral(":/pages/help.html"));
+    const std::string& base = session_.endpoints().vendorServerBase;
+    const std::pair<QTextBrowser*, QUrl> pages[] = {
+        {window_->startPage()->newsView(), vendorPage(base, QStringLiteral("/news.html"))},
+        {window_->helpPage()->helpView(), vendorPage(base, QStringLiteral("/vrenqohelp.html"))},
+    };
+    const QString bundled[] = {QStringLiteral(":/pages/news.html"),
+                               QStringLiteral(":/pages/help.html")};
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        const auto& [view, page] = pages[i];
+        connect(view, &QTextBrowser::anchorClicked, this,
+                [this, view, page](const QUrl& link) { openLink(view, page, link); });
+        pageLoader_.show(view, page, bundled[i]);
+    }
+}
+
+void Program::openLink(QTextBrowser* view, const QUrl& page, const QUrl& link) {
+    if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
+        view->scrollToAnchor(link.fragment());
+        return;
+    }
+    // Only web pages: a page from the network must not start programs or open local files.
+    const QUrl target = webLinkTarget(page, link);
+    if (target.isValid()) {
+        desktop_.openExternally(target);
+    }
 }
 
 }  // namespace quill::shell

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 #include "shell/run_bridge.h"
 #include "shell/skin.h"
 #include "shell/web_page_loader.h"
+
+class QTextBrowser;
 
 namespace quill::shell {
 
@@ -67,6 +70,7 @@ class Program : public QObject {
     void showInstructions();
     void loadWebPages();
     void showFirstStartDefaults();
+    void openLink(QTextBrowser* view, const QUrl& page, const QUrl& link);
 
     Desktop& desktop_;
     std::function<void()> endProgram_;

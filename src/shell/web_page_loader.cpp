@@ -5,6 +5,7 @@
 #include <QTextBrowser>
 
 #include "shell/qt_text.h"
+#include "texts/user_texts.h"
 #include "web/http_fetch.h"
 
 namespace quill::shell {
@@ -41,6 +42,31 @@ QString pageText(const std::string& body) {
     return fromGbk(body);
 }
 
+QUrl webLinkTarget(const QUrl& page, const QUrl& link) {
+    const QUrl target = page.isValid() ? page.resolved(link) : link;
+    const QString scheme = target.scheme().toLower();
+    if ((scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
+        target.host().isEmpty()) {
+        return {};
+    }
+    return target;
+}
+
+namespace {
+
+bool usableAnswer(const TransferOutcome& outcome, const std::string& body) {
+    return outcome.answered() && outcome.httpStatus >= 200 && outcome.httpStatus < 300 &&
+           body.find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+QString unavailablePage(const QString& bundledResource) {
+    return QStringLiteral("<p style=\"color:#8a3a16\">") +
+           fromGbk(userText(Notice::VendorPageUnavailable).text).toHtmlEscaped() +
+           QStringLiteral("</p>") + bundledPage(bundledResource);
+}
+
+}  // namespace
+
 WebPageLoader::WebPageLoader(TaskRunner& tasks, QObject* parent) : QObject(parent), tasks_(tasks) {}
 
 void WebPageLoader::show(QTextBrowser* view, const QUrl& page, const QString& bundledResource) {
@@ -54,15 +80,20 @@ void WebPageLoader::show(QTextBrowser* view, const QUrl& page, const QString& bu
         TaskKind::PageFetch, [this, target, address, bundledResource](std::stop_token stop) {
             HttpFetchOptions options;
             options.stop = stop;
+            TransferOutcome outcome;
+            options.outcome = &outcome;
             const std::string body = httpFetch(address, options);
             if (stop.stop_requested()) {
                 return;
             }
+            // An error page ("not found", a proxy's notice) is no news and no help.
+            const QString html =
+                usableAnswer(outcome, body) ? pageText(body) : unavailablePage(bundledResource);
             QMetaObject::invokeMethod(
                 this,
-                [this, target, text = pageText(body), bundledResource] {
+                [this, target, html] {
                     if (target) {
-                        put(target, text.isEmpty() ? bundledPage(bundledResource) : text);
+                        put(target, html);
                     }
                 },
                 Qt::QueuedConnection);

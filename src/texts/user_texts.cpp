@@ -90,6 +90,8 @@ UserText userText(Notice notice) {
             return {"已经保存！"_gbk, "提示"_gbk};
         case Notice::ListExported:
             return {"宝贝列表已经成功导出！"_gbk, "信息："_gbk};
+        case Notice::VendorPageUnavailable:
+            return {"服务器上的这一页暂时打不开，下面是程序自带的内容。"_gbk, {}};
     }
     return {};
 }

@@ -21,6 +21,7 @@ UserText userText(const Problem& problem);
 enum class Notice {
     OptionsSaved,
     ListExported,
+    VendorPageUnavailable,  // shown in place of a news or help page that did not come
 };
 UserText userText(Notice notice);
 

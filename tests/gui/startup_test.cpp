@@ -174,7 +174,7 @@ class StartupTest : public QObject {
             if (target == "/news.html") {
                 return test::httpAnswer(200, "<html><body><p>新品上架</p></body></html>");
             }
-            return test::httpAnswer(404, "");
+            return test::httpAnswer(404, "<html><body>not found</body></html>");
         });
         test::ProgramFolder folder(/*withCredentials=*/false);
         folder.write(QStringLiteral("options/endpoints.ini"),
@@ -186,16 +186,72 @@ class StartupTest : public QObject {
 
         auto* news = running.program->mainWindow().startPage()->newsView();
         QTRY_VERIFY(news->toPlainText().contains(QStringLiteral("新品上架")));
-        // The help page is missing on the server: the bundled one stands in.
+        // The help page is missing on the server: the program says so over its own help,
+        // and the server's error body is not shown.
         auto* help = test::child<QTextBrowser>(running.program->mainWindow(), "helpView");
         QTRY_VERIFY(help->toPlainText().contains(QStringLiteral("使用说明")));
+        QVERIFY(help->toPlainText().contains(QStringLiteral("暂时打不开")));
+        QVERIFY(!help->toPlainText().contains(QStringLiteral("not found")));
 
+        // Links open in the web browser, web addresses only, relative ones from the page.
+        struct Link {
+            QString href;
+            QString opened;  // empty: nothing opens
+        };
+        const Link links[] = {
+            {QStringLiteral("/sale.html"), QString::fromStdString(vendor.address("/sale.html"))},
+            {QStringLiteral("https://shop.example/x?y=1"),
+             QStringLiteral("https://shop.example/x?y=1")},
+            {QStringLiteral("file:///etc/passwd"), QString()},
+            {QStringLiteral("javascript:alert(1)"), QString()},
+            {QStringLiteral("#top"), QString()},
+        };
+        for (const Link& link : links) {
+            running.desktop.opened.clear();
+            emit news->anchorClicked(QUrl(link.href));
+            if (link.opened.isEmpty()) {
+                QVERIFY2(running.desktop.opened.empty(), qPrintable(link.href));
+            } else {
+                QCOMPARE(running.desktop.opened.size(), 1u);
+                QCOMPARE(running.desktop.opened[0].toString(), link.opened);
+            }
+        }
+
+        running.desktop.opened.clear();
         QTest::mouseClick(
             test::child<QPushButton>(running.program->mainWindow(), "instructionsButton"),
             Qt::LeftButton);
         QCOMPARE(running.desktop.opened.size(), 1u);
         QCOMPARE(running.desktop.opened[0].toString(),
                  QString::fromStdString(vendor.address("/vrenqohelp.html")));
+    }
+
+    // A vendor news page that does not come is not shown as news, whatever the server sent.
+    void aFailedNewsPageShowsTheProgramsNotice_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not found") << 404 << QByteArray("<html><body>not found</body></html>");
+        QTest::newRow("server error") << 500 << QByteArray("<h1>Tengine not found</h1>");
+        QTest::newRow("empty") << 200 << QByteArray(" \r\n");
+    }
+    void aFailedNewsPageShowsTheProgramsNotice() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        test::ScriptedHttpServer vendor([&](const test::RecordedRequest& request) {
+            if (request.target() == "/vrenqo_api//app2.xml") {
+                return test::httpAnswer(200, "<apps><app appkey=\"1\" appsecret=\"2\"/></apps>");
+            }
+            return test::httpAnswer(status, body.toStdString());
+        });
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        folder.write(QStringLiteral("options/endpoints.ini"),
+                     QByteArray::fromStdString("[ENDPOINTS]\r\nvendor_base=" + vendor.address() +
+                                               "/vrenqo_api/\r\n"));
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        auto* news = running.program->mainWindow().startPage()->newsView();
+        QTRY_VERIFY(news->toPlainText().contains(QStringLiteral("暂时打不开")));
+        QVERIFY(!news->toPlainText().contains(QStringLiteral("not found")));
     }
 
     void withoutAVendorServerTheInstructionsShowTheHelpPage() {
