@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   xvfb xauth fonts-noto-cjk unzip desktop-file-utils time bc
 )
+# A window manager on the virtual display, so that screenshots show real title bars.
+packages+=(openbox)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,15 +1,23 @@
-// Renders the main window on each of its pages, and the small windows, to PNG files:
-//     quillmor_page_screenshots --home DIR OUTPUT_FOLDER
-// DIR is a program folder with options/app2.xml. The list and the log get a few demo rows.
+// Pictures of the desktop program doing real work, for the README:
+//     quillmor_page_screenshots --home DIR --shop ADDRESS OUTPUT_FOLDER
+// DIR is a program folder whose endpoints point at a running sandbox marketplace (its
+// --write-home). The program starts, reads the vendor's news, walks the shop at ADDRESS into
+// its list, copies every item into DIR/out/shop.csv and shows its completion window; each
+// window is grabbed as it stands. The two small windows are grabbed from the screen with
+// the window manager's title bar. Nothing is put into the list or the log by hand.
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextBrowser>
 #include <cstdio>
+#include <functional>
 
-#include "common/gbk_literal.h"
 #include "shell/address_box.h"
 #include "shell/collection_page.h"
 #include "shell/completion_window.h"
@@ -18,80 +26,131 @@
 #include "shell/main_window.h"
 #include "shell/program.h"
 #include "shell/splash_window.h"
+#include "shell/start_page.h"
 #include "support/program_fixture.h"
 
 using namespace quill;
 
 namespace {
 
-void save(QWidget& widget, const QString& folder, const QString& name) {
-    QApplication::processEvents();
+bool savePicture(const QPixmap& picture, const QString& folder, const QString& name) {
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    if (!widget.grab().save(path)) {
+    if (picture.isNull() || !picture.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    } else {
-        std::printf("%s\n", qPrintable(path));
+        return false;
     }
+    std::printf("%s\n", qPrintable(path));
+    return true;
 }
 
-void demoContent(shell::Program& program) {
-    for (int i = 1; i <= 12; ++i) {
-        program.itemList().append(
-            {"2024春季新款 纯棉连衣裙 修身显瘦 第"_gbk + std::to_string(i) + "款"_gbk,
-             std::to_string(100 + i * 7) + ".00",
-             "http://item.taobao.com/item.htm?id=" + std::to_string(520000000 + i),
-             std::to_string(520000000 + i)});
+// The widget's own pixels.
+bool save(QWidget& widget, const QString& folder, const QString& name) {
+    QApplication::processEvents();
+    return savePicture(widget.grab(), folder, name);
+}
+
+// The window as the screen shows it, with the frame the window manager draws around it.
+bool saveFramed(QWidget& window, const QString& folder, const QString& name) {
+    QTest::qWait(600);  // the window manager frames and paints it
+    const QRect frame = window.frameGeometry();
+    QScreen* screen = window.screen();
+    return savePicture(screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()),
+                       folder, name);
+}
+
+bool waitFor(const std::function<bool()>& done, int seconds, const char* what) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > seconds * 1000) {
+            std::fprintf(stderr, "gave up waiting for %s\n", what);
+            return false;
+        }
+        QTest::qWait(50);
     }
-    program.activityLog().appendTimed("  共搜索到：12 个宝贝，1 页\r\n"_gbk);
-    program.activityLog().appendTimed("线程：1  开始下载 第：1/12 个宝贝:2024春季新款\r\n"_gbk);
-    program.activityLog().appendTimed(" 线程：1 第：1/12 个宝贝 下载完成！\r\n"_gbk);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || std::string(argv[1]) != "--home") {
-        std::fputs("Usage: quillmor_page_screenshots --home DIR OUTPUT_FOLDER\n", stderr);
+    if (argc != 6 || std::string(argv[1]) != "--home" || std::string(argv[3]) != "--shop") {
+        std::fputs("Usage: quillmor_page_screenshots --home DIR --shop ADDRESS OUTPUT_FOLDER\n",
+                   stderr);
         return 2;
     }
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    const QString output = QString::fromLocal8Bit(argv[3]);
+    const QString home = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    const QString shop = QString::fromLocal8Bit(argv[4]);
+    const QString output = QString::fromLocal8Bit(argv[5]);
     QDir().mkpath(output);
+    QDir(home).mkpath(QStringLiteral("out"));
 
+    // Message boxes are recorded, not shown: any of them means the work went wrong.
     test::ScriptedDesktop desktop;
-    shell::Program program(QDir(QString::fromLocal8Bit(argv[2])).absolutePath().toStdString(),
-                           desktop, [] {});
+    shell::Program program(home.toStdString(), desktop, [] {});
+    bool saved = true;
     QObject::connect(&program, &shell::Program::splashCreated, [&](shell::SplashWindow* splash) {
-        QObject::connect(splash, &shell::SplashWindow::progressChanged, [splash, &output](int v) {
+        QObject::connect(splash, &shell::SplashWindow::progressChanged, [&, splash](int v) {
             if (v == 65) {
-                save(*splash, output, QStringLiteral("splash"));
+                saved &= save(*splash, output, QStringLiteral("splash"));
             }
         });
     });
     if (!program.start()) {
-        std::fputs("the program did not start (options/app2.xml?)\n", stderr);
+        std::fputs("the program did not start (no credentials from the sandbox?)\n", stderr);
         return 1;
     }
-    demoContent(program);
     shell::MainWindow& window = program.mainWindow();
-    QTest::qWait(400);  // the bundled pages and the list's first batch
-    save(window, output, QStringLiteral("page-start"));
+    window.move(40, 40);
+    shell::CollectionPage& page = *window.collectionPage();
+    auto* news = window.startPage()->newsView();
+    const QString bundledNews = news->toPlainText();
+    if (!waitFor([&] { return news->toPlainText() != bundledNews; }, 20, "the vendor's news")) {
+        return 1;
+    }
+    saved &= save(window, output, QStringLiteral("page-start"));
+
+    // "店铺采集": the shop's address, "添加到列表", and the walk to its end.
     test::clickEntry(program, 4);
-    window.collectionPage()->addressBox()->setText(QStringLiteral("http://shop12345.taobao.com/"));
-    QTest::qWait(100);
-    save(window, output, QStringLiteral("page-collection"));
+    page.addressBox()->setText(shop);
+    auto* add = test::child<QPushButton>(window, "addToListButton");
+    QTest::mouseClick(add, Qt::LeftButton);
+    if (!waitFor([&] { return add->isEnabled() && program.itemList().size() > 0; }, 60,
+                 "the shop walk")) {
+        return 1;
+    }
+    QTest::qWait(300);  // the last rows' batch
+
+    // The output path typed into the box, then "开始采集" and the run to its end.
+    page.pathBox()->setText(QDir(home).filePath(QStringLiteral("out/shop.csv")));
+    QTest::mouseClick(test::child<QPushButton>(window, "startButton"), Qt::LeftButton);
+    if (!waitFor([&] { return program.completionWindow().isVisible(); }, 300, "the run")) {
+        return 1;
+    }
+    if (!waitFor(
+            [&] { return QFileInfo::exists(QDir(home).filePath(QStringLiteral("out/shop.csv"))); },
+            60, "the CSV file")) {
+        return 1;
+    }
+    QTest::qWait(300);
+    saved &= save(window, output, QStringLiteral("page-collection"));
+    saved &= saveFramed(program.completionWindow(), output, QStringLiteral("completion"));
+    program.completionWindow().close();
+
     test::clickEntry(program, 5);
-    save(window, output, QStringLiteral("page-settings"));
+    saved &= save(window, output, QStringLiteral("page-settings"));
     test::clickEntry(program, 6);
     QTest::qWait(100);
-    save(window, output, QStringLiteral("page-help"));
+    saved &= save(window, output, QStringLiteral("page-help"));
 
-    program.completionWindow().showCounts({12, 10, 2});
-    save(program.completionWindow(), output, QStringLiteral("completion"));
-    program.completionWindow().close();
-    program.exitConfirmWindow().openConfirmation();
-    save(program.exitConfirmWindow(), output, QStringLiteral("exit-confirmation"));
+    test::clickEntry(program, 7);
+    saved &= saveFramed(program.exitConfirmWindow(), output, QStringLiteral("exit-confirmation"));
     program.exitConfirmWindow().reject();
-    return 0;
+
+    for (const test::ShownMessage& message : desktop.messages) {
+        std::fprintf(stderr, "the program said: %s\n", qPrintable(message.text));
+    }
+    return saved && desktop.messages.empty() ? 0 : 1;
 }
