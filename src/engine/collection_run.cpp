@@ -58,6 +58,7 @@ struct CollectionController::Run {
     std::atomic<bool> ended{false};
     RunGate gate;
     RunNotices notices;
+    ItemFolderNames folderNames;
 
     void holdOutput(FileLock lock) {
         std::lock_guard guard(outputLockMutex);
@@ -184,7 +185,8 @@ void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, Rege
                     characters,
                     &failures,
                     env.retryWaits,
-                    &notices};
+                    &notices,
+                    &folderNames};
     ItemRecord record;
     PictureNamer namer;
     if (std::optional<ItemFailure> failure =

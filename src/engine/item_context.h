@@ -7,6 +7,7 @@
 
 #include "common/activity_log.h"
 #include "engine/item_failure.h"
+#include "engine/item_folder.h"
 #include "engine/item_record.h"
 #include "engine/run_gate.h"
 #include "engine/transfer_retry.h"
@@ -40,6 +41,8 @@ struct ItemContext {
     ItemFailures* failures = nullptr;
     RetryWaits retryWaits = defaultRetryWaits();
     RunNotices* notices = nullptr;
+    // The run's item folders; none given: every item's name is its own title's.
+    ItemFolderNames* folderNames = nullptr;
 
     // Appends TimeText and the message, unless the run has been stopped.
     void logTimed(std::string_view message) const;
