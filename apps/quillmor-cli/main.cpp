@@ -19,12 +19,15 @@ constexpr const char* kHelp = R"(Usage: quillmor-cli [--home DIR] COMMAND [OPTIO
 Copies Taobao and Tmall items into a Taobao Assistant CSV file, from the command line.
 
 Commands:
-  collect --list LIST --out CSV [--restart]
+  collect --list LIST --out CSV [--restart] [--wine | --windows-folder DIR]
       Copies every item of the list file LIST into CSV, with the pictures in a folder named
       after it. The log goes to standard output; progress to standard error on a terminal.
       Ctrl-C (or SIGTERM) stops the run and writes nothing more; the items copied so far stay
       in CSV.journal, and the next collect of the same list into CSV continues from there.
-      --restart discards that journal and copies the whole list again.
+      --restart discards that journal and copies the whole list again. The description's
+      pictures are referenced as options.ini says ("下载配置"), or for this run:
+        --wine                for Taobao Assistant under Wine on this computer (Z:\...)
+        --windows-folder DIR  for Windows, where the CSV file will sit there (D:\淘宝\)
   add --mode item|list|shop --list LIST ADDRESS
       Reads one item page, one shop category or a whole shop and appends its items to the
       list file LIST (created when missing).
@@ -77,6 +80,10 @@ int main(int argc, char** argv) {
             args.restart = true;
         } else if (arg == "--mode") {
             ok = value(args.mode);
+        } else if (arg == "--wine") {
+            args.wine = true;
+        } else if (arg == "--windows-folder") {
+            ok = value(args.windowsFolder);
         } else if (args.command.empty() && arg.rfind("--", 0) != 0) {
             args.command = arg;
         } else if (args.command == "add" && args.address.empty() && arg.rfind("--", 0) != 0) {
@@ -106,6 +113,13 @@ int main(int argc, char** argv) {
     if (!args.home.empty() && !quill::exactGbk(args.home)) {
         printError(
             quill::userText({quill::ProblemCode::PathNotGbk, quill::utf8ToGbk(args.home)}).text);
+        return kUsage;
+    }
+    // Two places for one folder of pictures: the command line cannot mean both.
+    const bool referencesGiven = args.wine || !args.windowsFolder.empty();
+    if (referencesGiven &&
+        (args.command != "collect" || (args.wine && !args.windowsFolder.empty()))) {
+        std::fputs(kHelp, stderr);
         return kUsage;
     }
     if (args.command == "collect" && !args.list.empty() && !args.out.empty()) {

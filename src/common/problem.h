@@ -32,6 +32,7 @@ enum class ProblemCode {
     PathNotGbk,               // detail: the path, a "?" for each character GBK lacks
     PricePercentInvalid,      // detail: the price percentage as typed
     StockValueInvalid,        // detail: the stock number as typed
+    WindowsFolderInvalid,     // detail: the Windows folder for picture references, as typed
 };
 
 struct Problem {

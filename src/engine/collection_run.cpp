@@ -58,6 +58,8 @@ struct CollectionController::Run {
     std::atomic<bool> ended{false};
     RunGate gate;
     RunNotices notices;
+    // Fixed at the start: a setting changed during the run counts from the next one.
+    const PictureReferences references{env.options.snapshot(), env.outputTarget().pictureFolder};
     ItemFolderNames folderNames;
 
     void holdOutput(FileLock lock) {
@@ -186,7 +188,8 @@ void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, Rege
                     &failures,
                     env.retryWaits,
                     &notices,
-                    &folderNames};
+                    &folderNames,
+                    &references};
     ItemRecord record;
     PictureNamer namer;
     if (std::optional<ItemFailure> failure =

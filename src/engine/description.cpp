@@ -68,9 +68,10 @@ class PicturePass {
     }
 
     void rewrite(const std::string& u, const std::string& file) {
+        const PictureReferences here(ctx_.pictureFolder);
+        const PictureReferences& references = ctx_.references ? *ctx_.references : here;
         // The description's quotes are doubled; a quote in the CSV path must be too.
-        const std::string reference =
-            replaceAll("file://" + itemFolder_ + "/" + file, "\"", "\"\"");
+        const std::string reference = replaceAll(references(*folderName_, file), "\"", "\"\"");
         record_.desc = replaceAll(record_.desc, "http://" + u, reference, Case::IgnoreAscii);
     }
 

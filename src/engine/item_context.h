@@ -9,6 +9,7 @@
 #include "engine/item_failure.h"
 #include "engine/item_folder.h"
 #include "engine/item_record.h"
+#include "engine/picture_reference.h"
 #include "engine/run_gate.h"
 #include "engine/transfer_retry.h"
 #include "settings/endpoints.h"
@@ -43,6 +44,8 @@ struct ItemContext {
     RunNotices* notices = nullptr;
     // The run's item folders; none given: every item's name is its own title's.
     ItemFolderNames* folderNames = nullptr;
+    // How the run references description pictures; none given: this computer's paths.
+    const PictureReferences* references = nullptr;
 
     // Appends TimeText and the message, unless the run has been stopped.
     void logTimed(std::string_view message) const;

@@ -80,6 +80,12 @@ UserText userText(const Problem& problem) {
         case ProblemCode::StockValueInvalid:
             return {"“库存统一为”的数量必须是不小于0的整数，最多9位"_gbk + typedText(detail),
                     "提示"_gbk};
+        case ProblemCode::WindowsFolderInvalid:
+            return {
+                "“Windows文件夹”必须是带盘符的完整路径（如 D:\\淘宝\\）或网络路径（如 "
+                "\\\\电脑名\\共享\\），且不含 < > : \" | ? * 等字符"_gbk +
+                    typedText(detail),
+                "提示"_gbk};
     }
     return {};
 }

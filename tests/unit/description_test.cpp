@@ -132,6 +132,27 @@ TEST_F(Description, QuotesStayPairedInTheFieldAndLeaveTheTitlesFolder) {
     EXPECT_EQ(test::readFile(pictureFolder_ + "/Say hi/" + file), kJpeg);
 }
 
+TEST_F(Description, TheRunsReferenceStyleAndFolderNamesAreUsed) {
+    const std::string u = host_ + "/taobao/w.jpg";
+    OptionsValues settings;
+    settings.referenceStyle = ReferenceStyle::WindowsFolder;
+    settings.referenceFolder = "D:\\shop";
+    const PictureReferences references(settings, pictureFolder_);
+    ItemFolderNames names;
+    EXPECT_EQ(names.claim("Dress", "1"), "Dress");
+    ItemContext ctx = context();
+    ctx.references = &references;
+    ctx.folderNames = &names;
+    ASSERT_TRUE(xml_.load("<item_get_response><item><desc>&lt;img src=&quot;http://" + u +
+                          "&quot;&gt;</desc></item></item_get_response>"));
+    record_.title = "Dress";
+    record_.itemId = "2";
+    processDescription(ctx, record_);
+    const std::string file = md5Text(u, Md5Form::Short) + ".jpg";
+    EXPECT_EQ(desc(), "<img src=\"\"file:///D:\\shop\\out\\Dress_2\\" + file + "\"\">");
+    EXPECT_EQ(test::readFile(pictureFolder_ + "/Dress_2/" + file), kJpeg);
+}
+
 // A long title makes a folder name past the file system's 255 bytes: it is cut on a
 // character boundary and the id keeps two such titles apart, so no picture is lost.
 TEST_F(Description, LongTitleGetsAShortenedFolderOfItsOwn) {
