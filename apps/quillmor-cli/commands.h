@@ -36,6 +36,7 @@ constexpr int kInterrupted = 130;
 int collect(const Arguments& args);
 int add(const Arguments& args);
 int xlsx(const Arguments& args);
+int pack(const Arguments& args);
 
 // Puts --wine or --windows-folder into the options of this run (never saved).
 void overrideReferences(Options& options, const Arguments& args);

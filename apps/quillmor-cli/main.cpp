@@ -28,6 +28,9 @@ Commands:
       pictures are referenced as options.ini says ("下载配置"), or for this run:
         --wine                for Taobao Assistant under Wine on this computer (Z:\...)
         --windows-folder DIR  for Windows, where the CSV file will sit there (D:\淘宝\)
+  pack --out CSV
+      Writes CSV's name with .zip: the CSV file and its picture folder, to carry to the
+      computer with Taobao Assistant.
   add --mode item|list|shop --list LIST ADDRESS
       Reads one item page, one shop category or a whole shop and appends its items to the
       list file LIST (created when missing).
@@ -131,6 +134,9 @@ int main(int argc, char** argv) {
     }
     if (args.command == "xlsx" && !args.list.empty()) {
         return xlsx(args);
+    }
+    if (args.command == "pack" && !args.out.empty()) {
+        return pack(args);
     }
     std::fputs(kHelp, stderr);
     return kUsage;

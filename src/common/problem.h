@@ -33,6 +33,9 @@ enum class ProblemCode {
     PricePercentInvalid,      // detail: the price percentage as typed
     StockValueInvalid,        // detail: the stock number as typed
     WindowsFolderInvalid,     // detail: the Windows folder for picture references, as typed
+    PackageSourceMissing,     // detail: the CSV path, which holds no file to pack
+    PackageUnwritable,        // detail: the package's path
+    PackageNameRefused,       // detail: the file whose name cannot go into a package
 };
 
 struct Problem {

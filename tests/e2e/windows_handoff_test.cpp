@@ -1,6 +1,6 @@
 // From a run on Linux to Taobao Assistant on Windows or under Wine: every description
 // reference names a picture that is there once the folder is copied, every name made from
-// page text is one Windows takes.
+// page text is one Windows takes, and the package carries the same files under the same names.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,12 @@
 
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
+#include "common/md5_text.h"
 #include "support/csv_reader.h"
 #include "support/program_run.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
+#include "support/zip_listing.h"
 
 namespace quill {
 namespace {
@@ -104,6 +106,30 @@ TEST_F(WindowsHandoff, EveryReferenceNamesAPictureWhereTheFolderIsCopied) {
     }
 }
 
+TEST_F(WindowsHandoff, ThePackageRoundTrips) {
+    ASSERT_EQ(collect("out/shop.csv", {"--wine"}).exitStatus, 0);
+    const auto packed = cli({"pack", "--out", home_.file("out/shop.csv")});
+    ASSERT_EQ(packed.exitStatus, 0) << packed.err;
+    EXPECT_EQ(packed.out, home_.file("out/shop.zip") + "\n");
+
+    const auto entries = test::readZip(home_.file("out/shop.zip"));
+    std::map<std::string, std::string> expected = {
+        {"shop.csv", md5Text(test::readFile(home_.file("out/shop.csv")))}, {"shop/", ""}};
+    for (const auto& entry : fs::recursive_directory_iterator(home_.file("out/shop"))) {
+        const std::string name =
+            "shop/" + entry.path().lexically_relative(home_.file("out/shop")).generic_string();
+        expected[entry.is_directory() ? name + "/" : name] =
+            entry.is_directory() ? "" : md5Text(test::readFile(entry.path().string()));
+    }
+    ASSERT_GT(expected.size(), 20u);
+    std::map<std::string, std::string> read;
+    for (const auto& [name, entry] : entries) {
+        read[name] = entry.md5;
+        EXPECT_TRUE(isAscii(name) || entry.utf8Flag) << name;
+    }
+    EXPECT_EQ(read, expected);
+}
+
 TEST_F(WindowsHandoff, RefusedArgumentsStartNothing) {
     struct Case {
         std::vector<std::string> arguments;
@@ -120,6 +146,9 @@ TEST_F(WindowsHandoff, RefusedArgumentsStartNothing) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_FALSE(test::fileExists(home_.file("out/refused.csv")));
     }
+    const auto nothing = cli({"pack", "--out", home_.file("out/none.csv")});
+    EXPECT_EQ(nothing.exitStatus, 66);
+    EXPECT_NE(nothing.err.find("没有找到要打包的CSV文件"), std::string::npos) << nothing.err;
 }
 
 }  // namespace
