@@ -60,7 +60,6 @@ struct CollectionController::Run {
     RunNotices notices;
     // Fixed at the start: a setting changed during the run counts from the next one.
     const PictureReferences references{env.options.snapshot(), env.outputTarget().pictureFolder};
-    ItemFolderNames folderNames;
 
     void holdOutput(FileLock lock) {
         std::lock_guard guard(outputLockMutex);
@@ -188,7 +187,6 @@ void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, Rege
                     &failures,
                     env.retryWaits,
                     &notices,
-                    &folderNames,
                     &references};
     ItemRecord record;
     PictureNamer namer;

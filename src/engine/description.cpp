@@ -1,6 +1,5 @@
 #include "engine/description.h"
 
-#include <optional>
 #include <vector>
 
 #include "common/gbk_literal.h"
@@ -23,10 +22,13 @@ constexpr std::string_view kCharacterPattern = "([\\u4e00-\\u9fa5])";
 
 class PicturePass {
   public:
-    // folderName: the item's folder name once the first pass with a picture has claimed it.
-    PicturePass(const ItemContext& ctx, ItemRecord& record, std::optional<std::string>& folderName,
+    PicturePass(const ItemContext& ctx, ItemRecord& record, const std::string& folderName,
                 bool backgroundPass)
-        : ctx_(ctx), record_(record), folderName_(folderName), backgroundPass_(backgroundPass) {}
+        : ctx_(ctx),
+          record_(record),
+          folderName_(folderName),
+          backgroundPass_(backgroundPass),
+          itemFolder_(ctx.pictureFolder + "/" + folderName) {}
 
     void run(std::string_view pattern) {
         ctx_.pictureMatcher.create(pattern);
@@ -43,11 +45,6 @@ class PicturePass {
         for (int i = 1; i <= m; ++i) {
             addresses.push_back(ctx_.pictureMatcher.subMatch(i, 1));
         }
-        if (!folderName_) {
-            folderName_ = ctx_.folderNames ? ctx_.folderNames->claim(record_.title, record_.itemId)
-                                           : itemFolderName(record_.title, record_.itemId);
-        }
-        itemFolder_ = ctx_.pictureFolder + "/" + *folderName_;
         // A folder is a write like any other: none appears for a stopped run.
         if (!ctx_.gate.checkpoint() || !ctx_.gate.output([&] { createFolder(itemFolder_); })) {
             return;
@@ -71,7 +68,7 @@ class PicturePass {
         const PictureReferences here(ctx_.pictureFolder);
         const PictureReferences& references = ctx_.references ? *ctx_.references : here;
         // The description's quotes are doubled; a quote in the CSV path must be too.
-        const std::string reference = replaceAll(references(*folderName_, file), "\"", "\"\"");
+        const std::string reference = replaceAll(references(folderName_, file), "\"", "\"\"");
         record_.desc = replaceAll(record_.desc, "http://" + u, reference, Case::IgnoreAscii);
     }
 
@@ -152,7 +149,7 @@ class PicturePass {
 
     const ItemContext& ctx_;
     ItemRecord& record_;
-    std::optional<std::string>& folderName_;
+    const std::string& folderName_;
     bool backgroundPass_;
     std::string itemFolder_;
     std::string count_;  // "i/m"
@@ -185,7 +182,7 @@ void processDescription(const ItemContext& ctx, ItemRecord& record) {
     if (!ctx.options.read(&OptionsValues::downloadDescriptionPictures)) {
         return;
     }
-    std::optional<std::string> folderName;
+    const std::string folderName = itemFolderName(record.title, record.itemId);
     PicturePass(ctx, record, folderName, false).run(kPicturePattern1);
     PicturePass(ctx, record, folderName, true).run(kPicturePattern2);
 }

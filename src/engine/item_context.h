@@ -7,7 +7,6 @@
 
 #include "common/activity_log.h"
 #include "engine/item_failure.h"
-#include "engine/item_folder.h"
 #include "engine/item_record.h"
 #include "engine/picture_reference.h"
 #include "engine/run_gate.h"
@@ -42,8 +41,6 @@ struct ItemContext {
     ItemFailures* failures = nullptr;
     RetryWaits retryWaits = defaultRetryWaits();
     RunNotices* notices = nullptr;
-    // The run's item folders; none given: every item's name is its own title's.
-    ItemFolderNames* folderNames = nullptr;
     // How the run references description pictures; none given: this computer's paths.
     const PictureReferences* references = nullptr;
 

@@ -4,46 +4,28 @@
 #include "common/portable_name.h"
 
 namespace quill {
-namespace {
-
-std::string withSuffix(std::string_view name, const std::string& suffix) {
-    return fitName(name, suffix, kItemFolderCharacters, kItemFolderUtf8Bytes) + suffix;
-}
-
-}  // namespace
 
 std::string itemFolderName(std::string_view title, std::string_view itemId) {
     std::string name(title);
     for (std::string_view gone : {"/", "\\", "."}) {
         name = replaceAll(name, gone, "");
     }
-    name = portableName(name);
-    if (name.empty()) {
+    std::string portable = portableName(name);
+    const bool fits = fitName(portable, {}, kItemFolderCharacters, kItemFolderUtf8Bytes).size() ==
+                      portable.size();
+    if (portable.empty()) {
         return portableName(itemId);
     }
-    const std::string fitted = fitName(name, {}, kItemFolderCharacters, kItemFolderUtf8Bytes);
-    if (fitted.size() == name.size()) {
+    if (portable == name && fits) {
         return name;
     }
-    // The id keeps two titles with one beginning apart.
-    return withSuffix(name, "_" + std::string(itemId));
-}
-
-std::string ItemFolderNames::claim(std::string_view title, std::string_view itemId) {
-    const std::string name = itemFolderName(title, itemId);
-    std::lock_guard lock(mutex_);
-    std::string candidate = name;
-    for (int k = 1;; ++k) {
-        const auto [at, added] = holders_.try_emplace(asciiLower(candidate), itemId);
-        if (added || at->second == itemId) {
-            return candidate;
-        }
-        std::string suffix = "_" + std::string(itemId);
-        if (k > 1) {
-            suffix += "_" + std::to_string(k);
-        }
-        candidate = withSuffix(name, suffix);
+    // The id follows the device name in place of the "_" that kept it from being one.
+    if (portable != name && portable.ends_with("_") &&
+        isWindowsDeviceName(std::string_view(portable).substr(0, portable.size() - 1))) {
+        portable.pop_back();
     }
+    const std::string suffix = "_" + portableName(itemId);
+    return fitName(portable, suffix, kItemFolderCharacters, kItemFolderUtf8Bytes) + suffix;
 }
 
 }  // namespace quill

@@ -125,27 +125,25 @@ TEST_F(Description, QuotesStayPairedInTheFieldAndLeaveTheTitlesFolder) {
     folder_.write("say \"hi\"/.keep", "");
     pictureFolder_ = folder_.file("say \"hi\"");
     const std::string u = host_ + "/taobao/q.jpg";
+    record_.itemId = "7";
     run("&lt;img src=&quot;http://" + u + "&quot;&gt;", "Say \"hi\"");
     const std::string file = md5Text(u, Md5Form::Short) + ".jpg";
-    EXPECT_EQ(desc(),
-              "<img src=\"\"file://" + folder_.path() + "/say \"\"hi\"\"/Say hi/" + file + "\"\">");
-    EXPECT_EQ(test::readFile(pictureFolder_ + "/Say hi/" + file), kJpeg);
+    EXPECT_EQ(desc(), "<img src=\"\"file://" + folder_.path() + "/say \"\"hi\"\"/Say hi_7/" + file +
+                          "\"\">");
+    EXPECT_EQ(test::readFile(pictureFolder_ + "/Say hi_7/" + file), kJpeg);
 }
 
-TEST_F(Description, TheRunsReferenceStyleAndFolderNamesAreUsed) {
+TEST_F(Description, TheRunsReferenceStyleAndPortableFolderNamesAreUsed) {
     const std::string u = host_ + "/taobao/w.jpg";
     OptionsValues settings;
     settings.referenceStyle = ReferenceStyle::WindowsFolder;
     settings.referenceFolder = "D:\\shop";
     const PictureReferences references(settings, pictureFolder_);
-    ItemFolderNames names;
-    EXPECT_EQ(names.claim("Dress", "1"), "Dress");
     ItemContext ctx = context();
     ctx.references = &references;
-    ctx.folderNames = &names;
     ASSERT_TRUE(xml_.load("<item_get_response><item><desc>&lt;img src=&quot;http://" + u +
                           "&quot;&gt;</desc></item></item_get_response>"));
-    record_.title = "Dress";
+    record_.title = "Dress?";
     record_.itemId = "2";
     processDescription(ctx, record_);
     const std::string file = md5Text(u, Md5Form::Short) + ".jpg";

@@ -1,9 +1,11 @@
-// Item folder names: made from page text, they must be names Windows takes, and one item's
-// own within a run.
+// Item folder names: made from page text, they must be names Windows takes, and two titles
+// cleaned alike must not share one.
 
 #include "engine/item_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "common/gbk_text.h"
 #include "common/portable_name.h"
@@ -27,15 +29,18 @@ TEST(ItemFolderName, TitlesBecomeNamesWindowsTakes) {
     const Case cases[] = {
         {"Short. title/x", "Short titlex"},  // "/", "\\" and "." go, as before
         {"连衣裙 2013新款", "连衣裙 2013新款"},
-        {"a<b>c:d\"e|f?g*h\\i", "abcdefghi"},
+        // A name Windows refuses is cleaned and gets the id, which keeps it apart from a title
+        // that was clean already.
+        {"a<b>c:d\"e|f?g*h\\i", "abcdefghi_41000000001"},
         {"tab\there\x01"
          "bell",
-         "tabherebell"},
-        {"trailing   ", "trailing"},
-        {"dots then spaces. . .", "dots then spaces"},
-        {"CON", "CON_"},
-        {"nul", "nul_"},
-        {"Com7 ", "Com7_"},
+         "tabherebell_41000000001"},
+        {"trailing   ", "trailing_41000000001"},
+        {"dots then spaces. . .", "dots then spaces_41000000001"},
+        {"CON", "CON_41000000001"},
+        {"nul", "nul_41000000001"},
+        {"Com7 ", "Com7_41000000001"},
+        {"CON_", "CON_"},
         {"LPT0", "LPT0"},  // not a device
         {"CONSOLE", "CONSOLE"},
         {"???", "41000000001"},  // nothing left: the id
@@ -60,25 +65,16 @@ TEST(ItemFolderName, UnrecognisedPictureTypesLoseTheirColon) {
               "0123.你杯具了 无法识别 特征码3C68");
 }
 
-TEST(ItemFolderNames, EveryItemOfARunGetsAFolderOfItsOwn) {
-    ItemFolderNames names;
-    const std::string a = utf8ToGbk("连衣裙: 新款");
-    const std::string b = utf8ToGbk("连衣裙 新款?");  // cleans to the same name
-    EXPECT_EQ(gbkToUtf8(names.claim(a, "1")), "连衣裙 新款");
-    EXPECT_EQ(gbkToUtf8(names.claim(b, "2")), "连衣裙 新款_2");
-    EXPECT_EQ(gbkToUtf8(names.claim(a, "1")), "连衣裙 新款") << "the same item keeps its name";
-    // Windows tells no letter case apart.
-    EXPECT_EQ(names.claim("Dress", "3"), "Dress");
-    EXPECT_EQ(names.claim("DRESS", "4"), "DRESS_4");
-    // A title that happens to read like another's suffixed name.
-    EXPECT_EQ(names.claim("Dress_9", "8"), "Dress_9");
-    EXPECT_EQ(names.claim("dress", "9"), "dress_9_2");
-    // Long titles keep their suffix within the limit.
-    const std::string longTitle = repeated("a", 150);
-    const std::string first = names.claim(longTitle, "6");
-    const std::string second = names.claim(repeated("a", 120), "7");
-    EXPECT_NE(first, second);
-    EXPECT_LE(second.size(), kItemFolderCharacters);
+TEST(ItemFolderName, TitlesCleanedAlikeKeepTheirOwnFolders) {
+    const std::string ids[] = {"1", "2", "3"};
+    const std::string titles[] = {"连衣裙 新款", "连衣裙: 新款", "连衣裙 新款?"};
+    std::set<std::string> folders;
+    for (int i = 0; i < 3; ++i) {
+        folders.insert(itemFolderName(utf8ToGbk(titles[i]), ids[i]));
+    }
+    EXPECT_EQ(folders.size(), 3u);
+    // The same title is the same folder, as it always was: the pictures are named by address.
+    EXPECT_EQ(itemFolderName("Dress", "1"), itemFolderName("Dress", "2"));
 }
 
 }  // namespace
