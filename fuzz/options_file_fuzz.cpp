@@ -49,7 +49,7 @@ constexpr std::array<Setting, 4> kSwitches = {{
 }};
 
 // Every setting's text as a page holds it, in the key it is saved under.
-std::array<std::pair<Setting, std::string>, 15> savedTexts(const quill::OptionsValues& page) {
+std::array<std::pair<Setting, std::string>, 17> savedTexts(const quill::OptionsValues& page) {
     auto flag = [](bool on) { return on ? "真"_gbk : "假"_gbk; };
     return {{
         {kSwitches[0], flag(page.downloadDescriptionPictures)},
@@ -67,11 +67,13 @@ std::array<std::pair<Setting, std::string>, 15> savedTexts(const quill::OptionsV
         {{"REPLACE", "to3"}, page.replacements[1].to},
         {{"REPLACE", "to2"}, page.replacements[2].to},
         {{"SAVE", "type"}, page.pendingOutputVersion == 4 ? "4" : "5"},
+        {{"EXPORT", "ref_style"}, std::to_string(static_cast<int>(page.referenceStyle))},
+        {{"EXPORT", "ref_folder"}, page.referenceFolder},
     }};
 }
 
 bool isSetting(const ReferenceIni::Name& name) {
-    static const std::array<std::pair<Setting, std::string>, 15> settings = savedTexts({});
+    static const std::array<std::pair<Setting, std::string>, 17> settings = savedTexts({});
     for (const auto& [setting, text] : settings) {
         if (ReferenceIni::SameName()(name, {setting.section, setting.key})) {
             return true;
@@ -106,6 +108,10 @@ void checkLoadedPage(const quill::OptionsValues& page, const ReferenceIni& ini) 
     check(page.replacements[2].to == ini.value("REPLACE", "to2"));
     const int version = ini.value("SAVE", "type") == "4" ? 4 : 5;
     check(page.pendingOutputVersion == version && page.outputVersion == version);
+    const std::string_view style = ini.value("EXPORT", "ref_style");
+    check(static_cast<int>(page.referenceStyle) ==
+          (style == "1" || style == "2" ? style[0] - '0' : 0));
+    check(page.referenceFolder == ini.value("EXPORT", "ref_folder"));
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ int collect(const Arguments& args) {
     }
     session.setOutputTarget(output.target);
     session.itemList().appendAll(list.rows);
+    overrideReferences(session.options(), args);
 
     CollectionController& controller = *session.controller();
     watchInterrupts(session.tasks(), [&waiter] { waiter.interrupt(); });
@@ -136,7 +137,8 @@ int collect(const Arguments& args) {
         // is what failed.
         const bool setting = problem->code == ProblemCode::PricePercentInvalid ||
                              problem->code == ProblemCode::StockValueInvalid ||
-                             problem->code == ProblemCode::JournalOfOtherRun;
+                             problem->code == ProblemCode::JournalOfOtherRun ||
+                             problem->code == ProblemCode::WindowsFolderInvalid;
         if (problem->code == ProblemCode::OutputInUse) {
             return kBusy;
         }

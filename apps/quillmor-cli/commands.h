@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "settings/options.h"
+
 namespace quill::cli {
 
 struct Arguments {
@@ -15,6 +17,9 @@ struct Arguments {
 
     // --restart: discard the output's journal instead of continuing it.
     bool restart = false;
+    // collect: where the description pictures will be found, for this run only.
+    bool wine = false;          // --wine
+    std::string windowsFolder;  // --windows-folder DIR, GBK as given
 };
 
 // Exit statuses.
@@ -31,6 +36,10 @@ constexpr int kInterrupted = 130;
 int collect(const Arguments& args);
 int add(const Arguments& args);
 int xlsx(const Arguments& args);
+int pack(const Arguments& args);
+
+// Puts --wine or --windows-folder into the options of this run (never saved).
+void overrideReferences(Options& options, const Arguments& args);
 
 // A path made absolute against the working folder (GBK in, GBK out).
 std::string absolutePath(const std::string& gbkPath);

@@ -19,12 +19,18 @@ constexpr const char* kHelp = R"(Usage: quillmor-cli [--home DIR] COMMAND [OPTIO
 Copies Taobao and Tmall items into a Taobao Assistant CSV file, from the command line.
 
 Commands:
-  collect --list LIST --out CSV [--restart]
+  collect --list LIST --out CSV [--restart] [--wine | --windows-folder DIR]
       Copies every item of the list file LIST into CSV, with the pictures in a folder named
       after it. The log goes to standard output; progress to standard error on a terminal.
       Ctrl-C (or SIGTERM) stops the run and writes nothing more; the items copied so far stay
       in CSV.journal, and the next collect of the same list into CSV continues from there.
-      --restart discards that journal and copies the whole list again.
+      --restart discards that journal and copies the whole list again. The description's
+      pictures are referenced as options.ini says ("下载配置"), or for this run:
+        --wine                for Taobao Assistant under Wine on this computer (Z:\...)
+        --windows-folder DIR  for Windows, where the CSV file will sit there (D:\淘宝\)
+  pack --out CSV
+      Writes CSV's name with .zip: the CSV file and its picture folder, to carry to the
+      computer with Taobao Assistant.
   add --mode item|list|shop --list LIST ADDRESS
       Reads one item page, one shop category or a whole shop and appends its items to the
       list file LIST (created when missing).
@@ -77,6 +83,10 @@ int main(int argc, char** argv) {
             args.restart = true;
         } else if (arg == "--mode") {
             ok = value(args.mode);
+        } else if (arg == "--wine") {
+            args.wine = true;
+        } else if (arg == "--windows-folder") {
+            ok = value(args.windowsFolder);
         } else if (args.command.empty() && arg.rfind("--", 0) != 0) {
             args.command = arg;
         } else if (args.command == "add" && args.address.empty() && arg.rfind("--", 0) != 0) {
@@ -108,6 +118,13 @@ int main(int argc, char** argv) {
             quill::userText({quill::ProblemCode::PathNotGbk, quill::utf8ToGbk(args.home)}).text);
         return kUsage;
     }
+    // Two places for one folder of pictures: the command line cannot mean both.
+    const bool referencesGiven = args.wine || !args.windowsFolder.empty();
+    if (referencesGiven &&
+        (args.command != "collect" || (args.wine && !args.windowsFolder.empty()))) {
+        std::fputs(kHelp, stderr);
+        return kUsage;
+    }
     if (args.command == "collect" && !args.list.empty() && !args.out.empty()) {
         return collect(args);
     }
@@ -117,6 +134,9 @@ int main(int argc, char** argv) {
     }
     if (args.command == "xlsx" && !args.list.empty()) {
         return xlsx(args);
+    }
+    if (args.command == "pack" && !args.out.empty()) {
+        return pack(args);
     }
     std::fputs(kHelp, stderr);
     return kUsage;

@@ -32,6 +32,10 @@ enum class ProblemCode {
     PathNotGbk,               // detail: the path, a "?" for each character GBK lacks
     PricePercentInvalid,      // detail: the price percentage as typed
     StockValueInvalid,        // detail: the stock number as typed
+    WindowsFolderInvalid,     // detail: the Windows folder for picture references, as typed
+    PackageSourceMissing,     // detail: the CSV path, which holds no file to pack
+    PackageUnwritable,        // detail: the package's path
+    PackageNameRefused,       // detail: the file whose name cannot go into a package
 };
 
 struct Problem {

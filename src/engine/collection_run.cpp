@@ -58,6 +58,8 @@ struct CollectionController::Run {
     std::atomic<bool> ended{false};
     RunGate gate;
     RunNotices notices;
+    // Fixed at the start: a setting changed during the run counts from the next one.
+    const PictureReferences references{env.options.snapshot(), env.outputTarget().pictureFolder};
 
     void holdOutput(FileLock lock) {
         std::lock_guard guard(outputLockMutex);
@@ -184,7 +186,8 @@ void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, Rege
                     characters,
                     &failures,
                     env.retryWaits,
-                    &notices};
+                    &notices,
+                    &references};
     ItemRecord record;
     PictureNamer namer;
     if (std::optional<ItemFailure> failure =

@@ -8,7 +8,9 @@
 #include "common/md5_text.h"
 #include "common/percent_encoding.h"
 #include "common/picture_type.h"
+#include "common/portable_name.h"
 #include "engine/item_fields.h"
+#include "engine/item_folder.h"
 #include "engine/picture_file.h"
 
 namespace quill {
@@ -18,13 +20,15 @@ constexpr std::string_view kPicturePattern1 = "<IMG .*?\"http://(.*?)\".*?>";
 constexpr std::string_view kPicturePattern2 = "background=\"\"http://(.*?)\"\"";
 constexpr std::string_view kCharacterPattern = "([\\u4e00-\\u9fa5])";
 
-// File systems take 255 bytes for a name; a long title in UTF-8 goes past that.
-constexpr std::size_t kLongestFolderName = 200;
-
 class PicturePass {
   public:
-    PicturePass(const ItemContext& ctx, ItemRecord& record, bool backgroundPass)
-        : ctx_(ctx), record_(record), backgroundPass_(backgroundPass) {}
+    PicturePass(const ItemContext& ctx, ItemRecord& record, const std::string& folderName,
+                bool backgroundPass)
+        : ctx_(ctx),
+          record_(record),
+          folderName_(folderName),
+          backgroundPass_(backgroundPass),
+          itemFolder_(ctx.pictureFolder + "/" + folderName) {}
 
     void run(std::string_view pattern) {
         ctx_.pictureMatcher.create(pattern);
@@ -41,7 +45,6 @@ class PicturePass {
         for (int i = 1; i <= m; ++i) {
             addresses.push_back(ctx_.pictureMatcher.subMatch(i, 1));
         }
-        itemFolder_ = ctx_.pictureFolder + "/" + itemFolderName(record_.title, record_.itemId);
         // A folder is a write like any other: none appears for a stopped run.
         if (!ctx_.gate.checkpoint() || !ctx_.gate.output([&] { createFolder(itemFolder_); })) {
             return;
@@ -62,9 +65,10 @@ class PicturePass {
     }
 
     void rewrite(const std::string& u, const std::string& file) {
-        // The description's quotes are doubled; a quote in the title or the CSV path must be too.
-        const std::string reference =
-            replaceAll("file://" + itemFolder_ + "/" + file, "\"", "\"\"");
+        const PictureReferences here(ctx_.pictureFolder);
+        const PictureReferences& references = ctx_.references ? *ctx_.references : here;
+        // The description's quotes are doubled; a quote in the CSV path must be too.
+        const std::string reference = replaceAll(references(folderName_, file), "\"", "\"\"");
         record_.desc = replaceAll(record_.desc, "http://" + u, reference, Case::IgnoreAscii);
     }
 
@@ -100,14 +104,14 @@ class PicturePass {
                           "\r\n");
             // The type download and the content download fetch the same address: one serves.
             const std::string content = download(a);
-            const std::string file = name + "." + pictureType(content);
+            const std::string file = portableName(name + "." + pictureType(content));
             rewrite(u, file);
             writePictureFile(ctx_, itemFolder_ + "/" + file, content);
             return;
         }
         ctx_.logTimed(lineStart("  正在下载第:"_gbk) + " 个宝贝 描述图片 "_gbk + count_ + "\r\n");
         const std::string typeBytes = download(a);
-        const std::string file = name + "." + pictureType(typeBytes);
+        const std::string file = portableName(name + "." + pictureType(typeBytes));
         const std::string encoded = contentAddress(u);
         std::string content = encoded.empty() ? typeBytes : download(encoded);
         if (!content.empty()) {
@@ -145,30 +149,13 @@ class PicturePass {
 
     const ItemContext& ctx_;
     ItemRecord& record_;
+    const std::string& folderName_;
     bool backgroundPass_;
     std::string itemFolder_;
     std::string count_;  // "i/m"
 };
 
 }  // namespace
-
-std::string itemFolderName(std::string_view title, std::string_view itemId) {
-    std::string name(title);
-    for (std::string_view gone : {"/", "\\", "."}) {
-        name = replaceAll(name, gone, "");
-    }
-    if (gbkToUtf8(name).size() <= kLongestFolderName) {
-        return name;
-    }
-    // Cut on a character boundary; the id keeps two titles with one beginning apart.
-    const std::string suffix = "_" + std::string(itemId);
-    std::size_t cut = gbkBoundaryAtOrBefore(name, kLongestFolderName);
-    while (cut > 0 && gbkToUtf8(std::string_view(name).substr(0, cut)).size() + suffix.size() >
-                          kLongestFolderName) {
-        cut = gbkBoundaryAtOrBefore(name, cut - 1);
-    }
-    return name.substr(0, cut) + suffix;
-}
 
 std::string cleanDescription(std::string_view desc) {
     std::string text = replaceAll(desc, "\"", "\"\"");
@@ -195,8 +182,9 @@ void processDescription(const ItemContext& ctx, ItemRecord& record) {
     if (!ctx.options.read(&OptionsValues::downloadDescriptionPictures)) {
         return;
     }
-    PicturePass(ctx, record, false).run(kPicturePattern1);
-    PicturePass(ctx, record, true).run(kPicturePattern2);
+    const std::string folderName = itemFolderName(record.title, record.itemId);
+    PicturePass(ctx, record, folderName, false).run(kPicturePattern1);
+    PicturePass(ctx, record, folderName, true).run(kPicturePattern2);
 }
 
 }  // namespace quill

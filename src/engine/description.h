@@ -14,10 +14,6 @@ namespace quill {
 // space, CR LF removed.
 std::string cleanDescription(std::string_view desc);
 
-// The folder of an item's description pictures: the title without "/", "\\" and "."; a
-// name too long for a file system is cut on a character boundary and gets "_" and the id.
-std::string itemFolderName(std::string_view title, std::string_view itemId);
-
 // Each byte of the GBK text as "%" and two upper-case hexadecimal digits.
 std::string percentEncodeGbk(std::string_view text);
 

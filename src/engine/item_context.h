@@ -8,6 +8,7 @@
 #include "common/activity_log.h"
 #include "engine/item_failure.h"
 #include "engine/item_record.h"
+#include "engine/picture_reference.h"
 #include "engine/run_gate.h"
 #include "engine/transfer_retry.h"
 #include "settings/endpoints.h"
@@ -40,6 +41,8 @@ struct ItemContext {
     ItemFailures* failures = nullptr;
     RetryWaits retryWaits = defaultRetryWaits();
     RunNotices* notices = nullptr;
+    // How the run references description pictures; none given: this computer's paths.
+    const PictureReferences* references = nullptr;
 
     // Appends TimeText and the message, unless the run has been stopped.
     void logTimed(std::string_view message) const;

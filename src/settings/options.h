@@ -12,6 +12,13 @@ namespace quill {
 
 enum class PictureFailureMode { Unset = 0, Keep = 1, Delete = 2, RetryThenDelete = 3 };
 
+// Where the CSV file's description references send Taobao Assistant for the pictures.
+enum class ReferenceStyle {
+    ThisComputer = 0,   // "file://" and the path here
+    Wine = 1,           // Wine's drive Z: for the root of this computer
+    WindowsFolder = 2,  // the Windows folder the CSV file will be carried to
+};
+
 struct ReplacementPair {
     std::string from;
     std::string to;
@@ -31,6 +38,9 @@ struct OptionsValues {
     std::string stockValue = "100";
     std::array<ReplacementPair, 3> replacements;
     int pendingOutputVersion = 5;  // 4 or 5; the CSV header follows it
+    // Taken by a run at its start.
+    ReferenceStyle referenceStyle = ReferenceStyle::ThisComputer;
+    std::string referenceFolder;  // the Windows folder, as typed
 
     PictureFailureMode pictureFailureMode = PictureFailureMode::Unset;  // applied
     int outputVersion = 0;                                              // applied: 4, 5, 0 unset

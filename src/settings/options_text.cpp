@@ -21,6 +21,7 @@ void loadOptionsFromText(Options& options, std::string_view content) {
         {"PR_INFO", "price_num"}, {"PR_INFO", "num"},        {"REPLACE", "1"},
         {"REPLACE", "to1"},       {"REPLACE", "2"},          {"REPLACE", "to3"},
         {"REPLACE", "3"},         {"REPLACE", "to2"},        {"SAVE", "type"},
+        {"EXPORT", "ref_style"},  {"EXPORT", "ref_folder"},
     };
     std::vector<std::string> read = readIniValues(content, kNames);
     const bool download = read[0] == "真"_gbk;
@@ -39,6 +40,11 @@ void loadOptionsFromText(Options& options, std::string_view content) {
         {std::move(read[12]), std::move(read[13])},
     }};
     const int version = read[14] == "4" ? 4 : 5;
+    ReferenceStyle style = ReferenceStyle::ThisComputer;
+    if (read[15] == "1" || read[15] == "2") {
+        style = static_cast<ReferenceStyle>(read[15][0] - '0');
+    }
+    std::string referenceFolder = std::move(read[16]);
 
     options.update([&](OptionsValues& v) {
         v.downloadDescriptionPictures = download;
@@ -59,6 +65,8 @@ void loadOptionsFromText(Options& options, std::string_view content) {
         v.replacements = pairs;
         v.pendingOutputVersion = version;
         v.outputVersion = version;
+        v.referenceStyle = style;
+        v.referenceFolder = std::move(referenceFolder);
     });
 }
 
@@ -87,6 +95,8 @@ OptionsSave saveOptionsToText(Options& options, std::string_view content) {
     put("REPLACE", "to2", page.replacements[2].to);
     const int version = page.pendingOutputVersion == 4 ? 4 : 5;
     put("SAVE", "type", std::to_string(version));
+    put("EXPORT", "ref_style", std::to_string(static_cast<int>(page.referenceStyle)));
+    put("EXPORT", "ref_folder", page.referenceFolder);
     options.update([&](OptionsValues& v) {
         v.pictureFailureMode = page.pendingFailureMode;
         v.outputVersion = version;

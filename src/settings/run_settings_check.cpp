@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/trim.h"
+#include "common/windows_folder.h"
 
 namespace quill {
 namespace {
@@ -47,6 +48,10 @@ std::optional<Problem> checkRunSettings(const OptionsValues& values) {
     }
     if (values.overrideStock && !isStockNumber(values.stockValue)) {
         return Problem{ProblemCode::StockValueInvalid, values.stockValue};
+    }
+    if (values.referenceStyle == ReferenceStyle::WindowsFolder &&
+        windowsFolder(values.referenceFolder).empty()) {
+        return Problem{ProblemCode::WindowsFolderInvalid, values.referenceFolder};
     }
     return std::nullopt;
 }

@@ -14,7 +14,8 @@ namespace quill {
 // percent stays below the 13 digits the CSV writes before it turns to exponent form.
 // With "库存统一为" on, its number must be 1 to 9 digits. Spaces around either (ASCII or
 // full-width) are allowed; the run trims them too. A setting that is off is not checked.
-// The problem's detail is the text as typed.
+// With references into a Windows folder, the folder must be an absolute drive or UNC path
+// (common/windows_folder.h). The problem's detail is the text as typed.
 std::optional<Problem> checkRunSettings(const OptionsValues& values);
 
 }  // namespace quill

@@ -122,6 +122,11 @@ QWidget* CollectionPage::buildListPanel() {
     start_ = button(QStringLiteral("开始采集"), QStringLiteral("startButton"), runButton, panel);
     pause_ = button(QStringLiteral("暂停"), QStringLiteral("pauseButton"), runButton, panel);
     stop_ = button(QStringLiteral("停止"), QStringLiteral("stopButton"), runButton, panel);
+    pack_ = button(QStringLiteral("打包"), QStringLiteral("packButton"), runButton, panel);
+    pack_->setToolTip(
+        QStringLiteral("把CSV文件和图片文件夹打包成一个ZIP文件，复制到淘宝助理的电脑上"));
+    pack_->setEnabled(false);
+    connect(pack_, &QPushButton::clicked, this, [this] { emit packRequested(packableCsv_); });
     showRunState(RunStateChanged{RunState::Idle, false});
     connect(start_, &QPushButton::clicked, this, &CollectionPage::startRequested);
     connect(pause_, &QPushButton::clicked, this, &CollectionPage::pauseRequested);
@@ -144,7 +149,7 @@ QWidget* CollectionPage::buildListPanel() {
     side->addSpacing(2);
     side->addWidget(ruleLine(panel));
     side->addSpacing(4);
-    for (QPushButton* b : {start_, pause_, stop_}) {
+    for (QPushButton* b : {start_, pause_, stop_, pack_}) {
         side->addWidget(b, 0, Qt::AlignHCenter);
     }
     side->addStretch(1);
@@ -239,7 +244,13 @@ void CollectionPage::showRunState(const RunStateChanged& change) {
     start_->setEnabled(!going);
     pause_->setEnabled(going);
     stop_->setEnabled(going);
+    pack_->setEnabled(!going && !packableCsv_.empty());
     pause_->setText(change.held ? QStringLiteral("继续") : QStringLiteral("暂停"));
+}
+
+void CollectionPage::setPackable(const std::string& csvPath) {
+    packableCsv_ = csvPath;
+    pack_->setEnabled(!csvPath.empty());
 }
 
 void CollectionPage::setIntakeBusy(bool busy) {

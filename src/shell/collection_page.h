@@ -48,12 +48,15 @@ class CollectionPage : public QWidget {
     // The run buttons and the pause caption for the run's state.
     void showRunState(const RunStateChanged& change);
     void setIntakeBusy(bool busy);
+    // "打包" packs this CSV file (the last one a run wrote); empty: nothing to pack.
+    void setPackable(const std::string& csvPath);
 
   signals:
     void addRequested(const QString& addressBoxText);
     void startRequested();
     void pauseRequested();
     void stopRequested();
+    void packRequested(const std::string& csvPath);
 
   private:
     bool pathNotGbk_ = false;
@@ -76,6 +79,8 @@ class CollectionPage : public QWidget {
     QPushButton* start_ = nullptr;
     QPushButton* pause_ = nullptr;
     QPushButton* stop_ = nullptr;
+    QPushButton* pack_ = nullptr;
+    std::string packableCsv_;
     QLineEdit* pathBox_ = nullptr;
     ActivityLogView* logView_ = nullptr;
     ListOperations* operations_ = nullptr;

@@ -17,6 +17,7 @@
 #include "shell/header_bar.h"
 #include "shell/help_page.h"
 #include "shell/main_window.h"
+#include "shell/output_packer.h"
 #include "shell/qt_text.h"
 #include "shell/settings_page.h"
 #include "shell/splash_window.h"
@@ -82,6 +83,14 @@ void Program::connectWindows() {
         }
     });
     connect(&bridge_, &RunBridge::progress, window_.get(), &MainWindow::showRunProgress);
+    // "打包" takes what the last run wrote.
+    auto* packer = new OutputPacker(session_.tasks(), desktop_, this);
+    connect(page, &CollectionPage::packRequested, packer, &OutputPacker::pack);
+    connect(&bridge_, &RunBridge::csvOutcome, page, [page](const CsvOutcome& outcome) {
+        if (outcome.written) {
+            page->setPackable(outcome.path);
+        }
+    });
     connect(&bridge_, &RunBridge::completed, completion_.get(), &CompletionWindow::showCompletion);
     connect(&bridge_, &RunBridge::problem, this,
             [this](const Problem& problem) { desktop_.message(userText(problem)); });

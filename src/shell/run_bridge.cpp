@@ -29,9 +29,7 @@ void RunBridge::emitNow(const RunEvent& event) {
                    [this](const RunStateChanged& e) { emit stateChanged(e); },
                    [this](const RunProgress& e) { emit progress(e.done, e.total); },
                    [this](const RunCompleted& e) { emit completed(e); },
-                   // The completion window has shown the counts; a failed write comes as a
-                   // problem of its own.
-                   [](const CsvOutcome&) {},
+                   [this](const CsvOutcome& e) { emit csvOutcome(e); },
                    [this](const RunProblem& e) { emit problem(e.problem); },
                },
                event);

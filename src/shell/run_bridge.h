@@ -20,6 +20,7 @@ class RunBridge : public QObject, public RunListener {
     void stateChanged(quill::RunStateChanged change);
     void progress(int done, int total);
     void completed(quill::RunCompleted completion);
+    void csvOutcome(quill::CsvOutcome outcome);
     void problem(quill::Problem problem);
 
   private:

@@ -80,6 +80,19 @@ QWidget* SettingsPage::buildFrame() {
     auto* versions = new QButtonGroup(frame);
     versions->addButton(version4_);
     versions->addButton(version5_);
+    const std::array<std::pair<QString, QString>, 3> styles{{
+        {QStringLiteral("本机路径"), QStringLiteral("referenceThisComputer")},
+        {QStringLiteral("Wine"), QStringLiteral("referenceWine")},
+        {QStringLiteral("Windows文件夹"), QStringLiteral("referenceWindowsFolder")},
+    }};
+    auto* referenceStyles = new QButtonGroup(frame);
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        referenceStyle_[i] = new QRadioButton(styles[i].first, frame);
+        referenceStyle_[i]->setObjectName(styles[i].second);
+        referenceStyles->addButton(referenceStyle_[i]);
+    }
+    referenceFolder_ = lineEdit(QStringLiteral("referenceFolder"), frame, 180);
+    referenceFolder_->setPlaceholderText(QStringLiteral("D:\\淘宝\\"));
     save_ = new QPushButton(QStringLiteral("保存配置"), frame);
     save_->setObjectName(QStringLiteral("saveSettingsButton"));
     save_->setFixedSize(96, 30);
@@ -152,6 +165,19 @@ QWidget* SettingsPage::buildFrame() {
     grid->addWidget(new QLabel(QStringLiteral("数据格式："), frame), row, 0);
     grid->addLayout(version, row++, 1);
 
+    auto* references = new QHBoxLayout;
+    for (QRadioButton* style : referenceStyle_) {
+        references->addWidget(style);
+    }
+    references->addWidget(referenceFolder_);
+    references->addStretch(1);
+    grid->addWidget(new QLabel(QStringLiteral("图片位置："), frame), row, 0);
+    grid->addLayout(references, row++, 1);
+    grid->addWidget(note(QStringLiteral("（导入淘宝助理的电脑上描述图片的位置；Windows文件夹是"
+                                        "CSV文件在那台电脑上所在的文件夹。下次开始采集时生效）"),
+                         frame),
+                    row++, 1);
+
     grid->setRowStretch(row++, 1);
     grid->addWidget(save_, row, 1, Qt::AlignRight);
     return frame;
@@ -194,20 +220,32 @@ void SettingsPage::bind() {
     connect(version4_, &QRadioButton::toggled, this, [this](bool on) {
         options_.update([&](OptionsValues& v) { v.pendingOutputVersion = on ? 4 : 5; });
     });
+    for (std::size_t i = 0; i < referenceStyle_.size(); ++i) {
+        connect(referenceStyle_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) {
+                options_.update(
+                    [&](OptionsValues& v) { v.referenceStyle = static_cast<ReferenceStyle>(i); });
+            }
+            referenceFolder_->setEnabled(referenceStyle_[2]->isChecked());
+        });
+    }
+    text(referenceFolder_, [](OptionsValues& v, const std::string& s) { v.referenceFolder = s; });
     connect(save_, &QPushButton::clicked, this, &SettingsPage::saveSettings);
 }
 
 void SettingsPage::showOptions() {
     const OptionsValues v = options_.snapshot();
     const QSignalBlocker blocks[] = {
-        QSignalBlocker(downloadPictures_), QSignalBlocker(taobaoOnly_),
-        QSignalBlocker(failureMode_),      QSignalBlocker(adjustPrice_),
-        QSignalBlocker(pricePercent_),     QSignalBlocker(priceDecimals_),
-        QSignalBlocker(overrideStock_),    QSignalBlocker(stockValue_),
-        QSignalBlocker(replaceFrom_[0]),   QSignalBlocker(replaceFrom_[1]),
-        QSignalBlocker(replaceFrom_[2]),   QSignalBlocker(replaceTo_[0]),
-        QSignalBlocker(replaceTo_[1]),     QSignalBlocker(replaceTo_[2]),
-        QSignalBlocker(version4_),         QSignalBlocker(version5_)};
+        QSignalBlocker(downloadPictures_),  QSignalBlocker(taobaoOnly_),
+        QSignalBlocker(failureMode_),       QSignalBlocker(adjustPrice_),
+        QSignalBlocker(pricePercent_),      QSignalBlocker(priceDecimals_),
+        QSignalBlocker(overrideStock_),     QSignalBlocker(stockValue_),
+        QSignalBlocker(replaceFrom_[0]),    QSignalBlocker(replaceFrom_[1]),
+        QSignalBlocker(replaceFrom_[2]),    QSignalBlocker(replaceTo_[0]),
+        QSignalBlocker(replaceTo_[1]),      QSignalBlocker(replaceTo_[2]),
+        QSignalBlocker(version4_),          QSignalBlocker(version5_),
+        QSignalBlocker(referenceStyle_[0]), QSignalBlocker(referenceStyle_[1]),
+        QSignalBlocker(referenceStyle_[2]), QSignalBlocker(referenceFolder_)};
     downloadPictures_->setChecked(v.downloadDescriptionPictures);
     taobaoOnly_->setChecked(v.taobaoSpaceOnly);
     taobaoOnly_->setEnabled(v.downloadDescriptionPictures);
@@ -223,6 +261,10 @@ void SettingsPage::showOptions() {
     }
     version4_->setChecked(v.pendingOutputVersion == 4);
     version5_->setChecked(v.pendingOutputVersion != 4);
+    const auto style = static_cast<std::size_t>(v.referenceStyle);
+    referenceStyle_[style < referenceStyle_.size() ? style : 0]->setChecked(true);
+    referenceFolder_->setText(fromGbk(v.referenceFolder));
+    referenceFolder_->setEnabled(v.referenceStyle == ReferenceStyle::WindowsFolder);
 }
 
 void SettingsPage::saveSettings() {

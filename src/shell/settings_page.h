@@ -55,6 +55,10 @@ class SettingsPage : public QWidget {
     std::array<QLineEdit*, 3> replaceTo_;
     QRadioButton* version4_;
     QRadioButton* version5_;
+    // Where Taobao Assistant will find the description pictures: the three ReferenceStyle
+    // choices in order, and the Windows folder of the third.
+    std::array<QRadioButton*, 3> referenceStyle_;
+    QLineEdit* referenceFolder_;
     QPushButton* save_;
 };
 

@@ -80,6 +80,18 @@ UserText userText(const Problem& problem) {
         case ProblemCode::StockValueInvalid:
             return {"“库存统一为”的数量必须是不小于0的整数，最多9位"_gbk + typedText(detail),
                     "提示"_gbk};
+        case ProblemCode::WindowsFolderInvalid:
+            return {
+                "“Windows文件夹”必须是带盘符的完整路径（如 D:\\淘宝\\）或网络路径（如 "
+                "\\\\电脑名\\共享\\），且不含 < > : \" | ? * 等字符"_gbk +
+                    typedText(detail),
+                "提示"_gbk};
+        case ProblemCode::PackageSourceMissing:
+            return {"没有找到要打包的CSV文件，请先采集：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::PackageUnwritable:
+            return {"打包失败，无法写入压缩文件：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::PackageNameRefused:
+            return {"打包失败，这个文件的名字不能放进压缩文件：\r\n"_gbk + detail, "提示"_gbk};
     }
     return {};
 }
@@ -94,6 +106,13 @@ UserText userText(Notice notice) {
             return {"服务器上的这一页暂时打不开，下面是程序自带的内容。"_gbk, {}};
     }
     return {};
+}
+
+UserText packageWrittenText(const std::string& path) {
+    return {"已经打包：\r\n"_gbk + path +
+                "\r\n把它复制到装有淘宝助理的电脑上，解压到“图片位置”设定的文件夹里，"
+                "再用“导入CSV”导入其中的CSV文件。"_gbk,
+            "提示"_gbk};
 }
 
 UserText failedListText(int failures, const std::string& path) {

@@ -25,6 +25,9 @@ enum class Notice {
 };
 UserText userText(Notice notice);
 
+// The package has been written: where, and what to do with it.
+UserText packageWrittenText(const std::string& path);
+
 // After a run with failures: how many, and the list file that retries them.
 UserText failedListText(int failures, const std::string& path);
 

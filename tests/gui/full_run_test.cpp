@@ -48,6 +48,8 @@ class FullRunTest : public QObject {
         QTRY_COMPARE(test::child<QLabel>(window, "rowCountLabel")->text(), QString::number(rows));
 
         const std::string csv = running.program->outputTarget().csvPath;
+        auto* pack = test::child<QPushButton>(window, "packButton");
+        QVERIFY(!pack->isEnabled());  // nothing to pack before a run
         QTest::mouseClick(test::child<QPushButton>(window, "startButton"), Qt::LeftButton);
         shell::CompletionWindow& done = running.program->completionWindow();
         QTRY_VERIFY_WITH_TIMEOUT(done.isVisible(), 120000);
@@ -71,6 +73,14 @@ class FullRunTest : public QObject {
             copied.insert(records[i][kNumIdColumn]);
         }
         QVERIFY(copied == listed);
+
+        // "打包" packs what the run wrote, beside it.
+        QTRY_VERIFY(pack->isEnabled());
+        const std::size_t shown = running.desktop.messages.size();
+        QTest::mouseClick(pack, Qt::LeftButton);
+        QTRY_COMPARE(running.desktop.messages.size(), shown + 1);
+        QVERIFY(running.desktop.messages.back().text.startsWith(QStringLiteral("已经打包")));
+        QVERIFY(test::fileExists(csv.substr(0, csv.size() - 4) + ".zip"));
         QCOMPARE(done.windowTitle(), QStringLiteral("复制完成！"));
         QCOMPARE(test::child<QLabel>(done, "completionTotal")->text(),
                  QStringLiteral("下载总数： %1").arg(rows));

@@ -100,6 +100,11 @@ class SettingsPageTest : public QObject {
             QCOMPARE(options.read(&OptionsValues::replacements)[1].to, "旺旺"_gbk);
             control<QComboBox>(running, "failureMode")->setCurrentIndex(1);
             control<QRadioButton>(running, "version4")->click();
+            QVERIFY(!control<QLineEdit>(running, "referenceFolder")->isEnabled());
+            control<QRadioButton>(running, "referenceWindowsFolder")->click();
+            QVERIFY(control<QLineEdit>(running, "referenceFolder")->isEnabled());
+            type(control<QLineEdit>(running, "referenceFolder"), QStringLiteral("D:\\淘宝\\"));
+            QCOMPARE(options.read(&OptionsValues::referenceStyle), ReferenceStyle::WindowsFolder);
             // The radio buttons reach the page value at once, the applied value on save.
             QCOMPARE(options.read(&OptionsValues::pendingOutputVersion), 4);
             QCOMPARE(options.read(&OptionsValues::outputVersion), 5);
@@ -134,6 +139,9 @@ class SettingsPageTest : public QObject {
         QCOMPARE(control<QLineEdit>(restarted, "replaceTo2")->text(), QStringLiteral("旺旺"));
         QCOMPARE(control<QLineEdit>(restarted, "replaceTo3")->text(), QString());
         QVERIFY(control<QRadioButton>(restarted, "version4")->isChecked());
+        QVERIFY(control<QRadioButton>(restarted, "referenceWindowsFolder")->isChecked());
+        QCOMPARE(control<QLineEdit>(restarted, "referenceFolder")->text(),
+                 QStringLiteral("D:\\淘宝\\"));
         QCOMPARE(restarted.program->options().read(&OptionsValues::outputVersion), 4);
     }
 

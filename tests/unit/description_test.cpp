@@ -5,6 +5,7 @@
 #include "common/gbk_text.h"
 #include "common/md5_text.h"
 #include "engine/item_fields.h"
+#include "engine/item_folder.h"
 #include "support/item_context_fixture.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
@@ -120,13 +121,34 @@ TEST_F(Description, PicturesAreStoredAndReferencedAsLocalFiles) {
     EXPECT_NE(logText().find("描述图片 2/2\r\n"), std::string::npos);
 }
 
-TEST_F(Description, QuotesInTheItemFolderStayPairedInTheField) {
+TEST_F(Description, QuotesStayPairedInTheFieldAndLeaveTheTitlesFolder) {
+    folder_.write("say \"hi\"/.keep", "");
+    pictureFolder_ = folder_.file("say \"hi\"");
     const std::string u = host_ + "/taobao/q.jpg";
+    record_.itemId = "7";
     run("&lt;img src=&quot;http://" + u + "&quot;&gt;", "Say \"hi\"");
     const std::string file = md5Text(u, Md5Form::Short) + ".jpg";
-    EXPECT_EQ(desc(),
-              "<img src=\"\"file://" + pictureFolder_ + "/Say \"\"hi\"\"/" + file + "\"\">");
-    EXPECT_EQ(test::readFile(pictureFolder_ + "/Say \"hi\"/" + file), kJpeg);
+    EXPECT_EQ(desc(), "<img src=\"\"file://" + folder_.path() + "/say \"\"hi\"\"/Say hi_7/" + file +
+                          "\"\">");
+    EXPECT_EQ(test::readFile(pictureFolder_ + "/Say hi_7/" + file), kJpeg);
+}
+
+TEST_F(Description, TheRunsReferenceStyleAndPortableFolderNamesAreUsed) {
+    const std::string u = host_ + "/taobao/w.jpg";
+    OptionsValues settings;
+    settings.referenceStyle = ReferenceStyle::WindowsFolder;
+    settings.referenceFolder = "D:\\shop";
+    const PictureReferences references(settings, pictureFolder_);
+    ItemContext ctx = context();
+    ctx.references = &references;
+    ASSERT_TRUE(xml_.load("<item_get_response><item><desc>&lt;img src=&quot;http://" + u +
+                          "&quot;&gt;</desc></item></item_get_response>"));
+    record_.title = "Dress?";
+    record_.itemId = "2";
+    processDescription(ctx, record_);
+    const std::string file = md5Text(u, Md5Form::Short) + ".jpg";
+    EXPECT_EQ(desc(), "<img src=\"\"file:///D:\\shop\\out\\Dress_2\\" + file + "\"\">");
+    EXPECT_EQ(test::readFile(pictureFolder_ + "/Dress_2/" + file), kJpeg);
 }
 
 // A long title makes a folder name past the file system's 255 bytes: it is cut on a
@@ -171,6 +193,17 @@ TEST_F(Description, TaobaoSpaceOnlySkipsForeignPictures) {
     EXPECT_EQ(desc(), "<img src=\"\"http://" + u + "\"\">");
     EXPECT_EQ(paths(), "");
     EXPECT_NE(logText().find("描述图片 1/1  非淘宝空间图片 已跳过\r\n"), std::string::npos);
+}
+
+// With "只下载淘宝空间图片" an empty picture is stored all the same, typed by a text that
+// ended in ":", which Windows refuses in a name.
+TEST_F(Description, AnUnrecognisedPictureGetsANameWindowsTakes) {
+    options_.update([](OptionsValues& v) { v.taobaoSpaceOnly = true; });
+    const std::string u = host_ + "/empty/taobao.jpg";
+    run("&lt;img src=&quot;http://" + u + "&quot;&gt;");
+    const std::string file = md5Text(u, Md5Form::Short) + ".你杯具了 无法识别 特征码";
+    EXPECT_TRUE(test::fileExists(pictureFolder_ + "/Dress/" + file));
+    EXPECT_EQ(desc(), "<img src=\"\"file://" + pictureFolder_ + "/Dress/" + file + "\"\">");
 }
 
 TEST_F(Description, EmptyPicturesFollowTheFailureMode) {

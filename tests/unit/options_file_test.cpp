@@ -26,6 +26,8 @@ TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
         v.pendingFailureMode = PictureFailureMode::RetryThenDelete;
         v.replacements = {{{"a", "A"}, {"b", "B"}, {"c", "C"}}};
         v.pendingOutputVersion = 4;
+        v.referenceStyle = ReferenceStyle::WindowsFolder;
+        v.referenceFolder = utf8ToGbk("D:\\淘宝\\");
     });
     EXPECT_EQ(saveOptions(options_, iniPath()), std::nullopt);
     EXPECT_EQ(readFile(iniPath()),
@@ -33,7 +35,8 @@ TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
                         "[PR_INFO]\r\np_type=假\r\nn_type=假\r\nprice=100\r\n"
                         "price_num=0\r\nnum=100\r\n"
                         "[REPLACE]\r\n1=a\r\n2=b\r\n3=c\r\nto1=A\r\nto3=B\r\n"
-                        "to2=C\r\n[SAVE]\r\ntype=4\r\n"));
+                        "to2=C\r\n[SAVE]\r\ntype=4\r\n"
+                        "[EXPORT]\r\nref_style=2\r\nref_folder=D:\\淘宝\\\r\n"));
     EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 4);
     EXPECT_EQ(options_.read(&OptionsValues::pictureFailureMode),
               PictureFailureMode::RetryThenDelete);
@@ -46,6 +49,26 @@ TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
     EXPECT_EQ(v.replacements[2].to, "C");
     EXPECT_EQ(v.pendingOutputVersion, 4);
     EXPECT_EQ(v.outputVersion, 4);
+    EXPECT_EQ(v.referenceStyle, ReferenceStyle::WindowsFolder);
+    EXPECT_EQ(gbkToUtf8(v.referenceFolder), "D:\\淘宝\\");
+}
+
+TEST_F(OptionsFileTest, UnknownReferenceStylesReadAsThisComputer) {
+    struct Case {
+        const char* stored;
+        ReferenceStyle style;
+    };
+    const Case cases[] = {{"1", ReferenceStyle::Wine},
+                          {"2", ReferenceStyle::WindowsFolder},
+                          {"0", ReferenceStyle::ThisComputer},
+                          {"3", ReferenceStyle::ThisComputer},
+                          {"", ReferenceStyle::ThisComputer}};
+    for (const Case& c : cases) {
+        Options options;
+        folder_.write("options/options.ini", std::string("[EXPORT]\r\nref_style=") + c.stored);
+        loadOptions(options, iniPath());
+        EXPECT_EQ(options.read(&OptionsValues::referenceStyle), c.style) << c.stored;
+    }
 }
 
 TEST_F(OptionsFileTest, MissingFileGivesTheEmptyPage) {

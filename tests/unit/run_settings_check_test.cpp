@@ -76,3 +76,23 @@ TEST(RunSettingsCheck, WithBothOnBothAreChecked) {
 
 }  // namespace
 }  // namespace quill
+
+namespace quill {
+namespace {
+
+TEST(RunSettingsCheck, AWindowsFolderMustBeAnAbsoluteWindowsPath) {
+    OptionsValues values;
+    values.referenceStyle = ReferenceStyle::WindowsFolder;
+    values.referenceFolder = utf8ToGbk("淘宝");
+    EXPECT_EQ(checkRunSettings(values),
+              (Problem{ProblemCode::WindowsFolderInvalid, values.referenceFolder}));
+    values.referenceFolder = utf8ToGbk("D:\\淘宝");
+    EXPECT_EQ(checkRunSettings(values), std::nullopt);
+    // The folder of another choice is kept for later, not checked.
+    values.referenceStyle = ReferenceStyle::Wine;
+    values.referenceFolder = "x";
+    EXPECT_EQ(checkRunSettings(values), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quill

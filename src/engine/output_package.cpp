@@ -1,0 +1,144 @@
+#include "engine/output_package.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "common/file_lock.h"
+#include "common/gbk_search.h"
+#include "common/native_path.h"
+
+namespace quill {
+namespace {
+
+#ifdef ZIP_LENGTH_TO_END
+constexpr zip_int64_t kWholeFile = ZIP_LENGTH_TO_END;
+#else
+constexpr zip_int64_t kWholeFile = -1;  // libzip before 1.10.1
+#endif
+
+namespace fs = std::filesystem;
+
+struct Entry {
+    std::string name;  // UTF-8, "/" between the parts
+    fs::path file;     // empty for a folder
+    bool store = true;
+};
+
+// A name an archive reader puts where it belongs: relative, no "." or ".." part, no "\"
+// (a separator to Windows' reader), no empty part.
+bool isSafeEntryName(std::string_view name) {
+    if (name.empty() || name.find('\\') != std::string_view::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = name.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+}  // namespace
+
+std::string packagePath(const std::string& csvPath) {
+    std::string stem = csvPath;
+    if (stem.size() >= 4 && asciiLower(std::string_view(stem).substr(stem.size() - 4)) == ".csv") {
+        stem.resize(stem.size() - 4);
+    }
+    return stem + ".zip";
+}
+
+std::optional<Problem> writePackage(const OutputTarget& target) {
+    const fs::path csv = nativePath(target.csvPath);
+    const fs::path pictures = nativePath(target.pictureFolder);
+    std::error_code error;
+    if (!fs::is_regular_file(csv, error)) {
+        return Problem{ProblemCode::PackageSourceMissing, target.csvPath};
+    }
+    // A run writing this CSV file would leave half of its pictures out.
+    const FileLock lock(target.csvPath);
+    if (lock.busy()) {
+        return Problem{ProblemCode::OutputInUse, target.csvPath};
+    }
+    std::vector<Entry> entries{{csv.filename().string(), csv, false}};
+    if (fs::is_directory(pictures, error)) {
+        const std::string folder = pictures.filename().string();
+        entries.push_back({folder, {}, true});
+        // Links to folders are not followed: the package holds this folder alone.
+        for (fs::recursive_directory_iterator it(pictures, error), end; !error && it != end;
+             it.increment(error)) {
+            const bool isFolder = it->is_directory(error);
+            if (isFolder ? it->is_symlink(error) : !it->is_regular_file(error)) {
+                continue;
+            }
+            const std::string name =
+                folder + "/" + it->path().lexically_relative(pictures).generic_string();
+            entries.push_back({name, isFolder ? fs::path() : it->path(), true});
+        }
+        if (error) {
+            return Problem{ProblemCode::PackageUnwritable, packagePath(target.csvPath)};
+        }
+        // The same package for the same files, whatever order the folder lists them in.
+        std::sort(entries.begin() + 1, entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    }
+    for (const Entry& entry : entries) {
+        if (!isSafeEntryName(entry.name)) {
+            return Problem{ProblemCode::PackageNameRefused, gbkPath(entry.file.string())};
+        }
+    }
+
+    const std::string zipPath = packagePath(target.csvPath);
+    const Problem unwritable{ProblemCode::PackageUnwritable, zipPath};
+    int openError = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(
+        zip_open(nativePath(zipPath).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &openError));
+    if (!archive) {
+        return unwritable;
+    }
+    for (const Entry& entry : entries) {
+        if (entry.file.empty()) {
+            if (zip_dir_add(archive.get(), entry.name.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+                return unwritable;
+            }
+            continue;
+        }
+        zip_source_t* source = zip_source_file(archive.get(), entry.file.c_str(), 0, kWholeFile);
+        if (source == nullptr) {
+            return unwritable;
+        }
+        const zip_int64_t index =
+            zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return unwritable;
+        }
+        if (entry.store && zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),
+                                                    ZIP_CM_STORE, 0) < 0) {
+            return unwritable;
+        }
+    }
+    // The files are read and the package written here, into a temporary file renamed over
+    // the old package at the end.
+    if (zip_close(archive.get()) < 0) {
+        return unwritable;  // the archive is discarded, the temporary file with it
+    }
+    archive.release();
+    return std::nullopt;
+}
+
+}  // namespace quill

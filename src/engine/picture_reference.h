@@ -1,0 +1,30 @@
+#pragma once
+// The "file:///" references a description holds for its stored pictures: where Taobao
+// Assistant will find the picture folder on the computer that imports the CSV file.
+
+#include <string>
+#include <string_view>
+
+#include "settings/options.h"
+
+namespace quill {
+
+class PictureReferences {
+  public:
+    // This computer: "file://" and the picture folder's path as it stands.
+    explicit PictureReferences(std::string_view pictureFolder);
+    // The style chosen in the settings, for a run's picture folder:
+    // - Wine: "file:///Z:" and the folder's absolute path with "\" for "/";
+    // - a Windows folder: "file:///", that folder (common/windows_folder.h) and the picture
+    //   folder's own name, with "\" (a folder that is not one: this computer's style).
+    PictureReferences(const OptionsValues& settings, std::string_view pictureFolder);
+
+    // The reference to a file in an item's folder. GBK.
+    std::string operator()(std::string_view itemFolder, std::string_view file) const;
+
+  private:
+    std::string prefix_;  // up to and including the separator after the picture folder
+    char separator_ = '/';
+};
+
+}  // namespace quill

@@ -1,0 +1,94 @@
+// The package for the computer with Taobao Assistant: the CSV file and its picture folder in
+// one zip file, read back by another reader with the same names and bytes.
+
+#include "engine/output_package.h"
+
+#include <gtest/gtest.h>
+
+#include "common/file_lock.h"
+#include "common/gbk_text.h"
+#include "common/md5_text.h"
+#include "support/temp_folder.h"
+#include "support/zip_listing.h"
+
+namespace quill {
+namespace {
+
+class OutputPackage : public ::testing::Test {
+  protected:
+    OutputPackage() {
+        folder_.write("淘宝/店铺.csv", "csv bytes");
+        folder_.write("淘宝/店铺/0123456789abcdef0123456789abcdef.tbi", "\xFF\xD8jpeg");
+        folder_.write("淘宝/店铺/连衣裙 新款/ab12.jpg", "\x89PNG");
+        folder_.write("淘宝/店铺/空的/.keep", "");
+    }
+    OutputTarget target() const {
+        return OutputTarget::fromPath(utf8ToGbk(folder_.file("淘宝/店铺.csv")));
+    }
+    std::string zipPath() const { return folder_.file("淘宝/店铺.zip"); }
+
+    test::TempFolder folder_;
+};
+
+TEST_F(OutputPackage, HoldsTheCsvFileAndItsPictureFolderUnderUtf8Names) {
+    ASSERT_EQ(writePackage(target()), std::nullopt);
+    EXPECT_EQ(gbkToUtf8(packagePath(target().csvPath)), zipPath());
+    const auto entries = test::readZip(zipPath());
+    const std::map<std::string, std::string> files = {
+        {"店铺.csv", "csv bytes"},
+        {"店铺/0123456789abcdef0123456789abcdef.tbi", "\xFF\xD8jpeg"},
+        {"店铺/连衣裙 新款/ab12.jpg", "\x89PNG"},
+        {"店铺/空的/.keep", ""},
+    };
+    for (const auto& [name, bytes] : files) {
+        ASSERT_TRUE(entries.contains(name)) << name;
+        EXPECT_EQ(entries.at(name).md5, md5Text(bytes)) << name;
+        EXPECT_FALSE(entries.at(name).folder) << name;
+    }
+    for (const std::string folder : {"店铺/", "店铺/连衣裙 新款/", "店铺/空的/"}) {
+        ASSERT_TRUE(entries.contains(folder)) << folder;
+        EXPECT_TRUE(entries.at(folder).folder) << folder;
+    }
+    EXPECT_EQ(entries.size(), files.size() + 3) << "nothing else: not the package itself";
+    for (const auto& [name, entry] : entries) {
+        // ASCII names read the same either way; every Chinese one must say it is UTF-8.
+        const bool ascii = isAscii(name);
+        EXPECT_TRUE(ascii || entry.utf8Flag) << name;
+    }
+}
+
+TEST_F(OutputPackage, ANewPackageReplacesTheOldOne) {
+    ASSERT_EQ(writePackage(target()), std::nullopt);
+    folder_.write("淘宝/店铺.csv", "second run");
+    ASSERT_EQ(writePackage(target()), std::nullopt);
+    EXPECT_EQ(test::readZip(zipPath()).at("店铺.csv").md5, md5Text("second run"));
+}
+
+TEST_F(OutputPackage, RefusalsNameTheirCause) {
+    const OutputTarget missing = OutputTarget::fromPath(folder_.file("none.csv"));
+    EXPECT_EQ(writePackage(missing), (Problem{ProblemCode::PackageSourceMissing, missing.csvPath}));
+
+    {
+        // A run writing the CSV file holds it.
+        FileLock run(target().csvPath);
+        ASSERT_FALSE(run.busy());
+        EXPECT_EQ(writePackage(target()), (Problem{ProblemCode::OutputInUse, target().csvPath}));
+    }
+
+    // Windows' reader takes "\" for a separator: "..\x" would land outside the folder.
+    folder_.write("淘宝/店铺/..\\x.jpg", "x");
+    const std::optional<Problem> refused = writePackage(target());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, ProblemCode::PackageNameRefused);
+    EXPECT_TRUE(gbkToUtf8(refused->detail).ends_with("/..\\x.jpg")) << refused->detail;
+    EXPECT_FALSE(test::fileExists(zipPath()));
+}
+
+TEST_F(OutputPackage, APackageThatCannotBeWrittenIsReported) {
+    folder_.write("淘宝/店铺.zip/.keep", "");  // a folder where the package would go
+    EXPECT_EQ(writePackage(target()),
+              (Problem{ProblemCode::PackageUnwritable, utf8ToGbk(zipPath())}));
+}
+
+}  // namespace
+}  // namespace quill
