@@ -11,6 +11,7 @@
 #include "common/file_replace.h"
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
+#include "common/md5_text.h"
 #include "common/native_path.h"
 #include "common/time_text.h"
 #include "engine/csv_file.h"
@@ -314,18 +315,20 @@ CollectionController::~CollectionController() {
     waitForWorkers();
 }
 
-namespace {
-
-JournalExpectation journalExpectation(const std::vector<ItemListRow>& rows, int version) {
-    JournalExpectation expected{listDigest(rows), version, {}};
+// The journal belongs to the list, the version and where the references send Taobao
+// Assistant: rows referring elsewhere would break in the same file.
+JournalExpectation journalExpectationOf(const std::vector<ItemListRow>& rows,
+                                        const Options& options, const OutputTarget& target) {
+    const PictureReferences references{options.snapshot(), target.pictureFolder};
+    JournalExpectation expected{md5Text(listDigest(rows) + '\x1d' + references.prefix()),
+                                options.read(&OptionsValues::outputVersion),
+                                {}};
     expected.itemIds.reserve(rows.size());
     for (const ItemListRow& row : rows) {
         expected.itemIds.push_back(row.itemId);
     }
     return expected;
 }
-
-}  // namespace
 
 JournalState CollectionController::inspectJournal() const {
     const std::vector<ItemListRow> rows = environment_.itemList.rows();
@@ -336,9 +339,8 @@ JournalState CollectionController::inspectJournal() const {
         return state;
     }
     state.path = journalPath(target.csvPath);
-    const JournalScan scan = scanJournal(
-        state.path,
-        journalExpectation(rows, environment_.options.read(&OptionsValues::outputVersion)));
+    const JournalScan scan =
+        scanJournal(state.path, journalExpectationOf(rows, environment_.options, target));
     if (scan.sameRun && scan.usableRows > 0) {
         state.kind = JournalState::Kind::Matching;
         state.done = scan.usableRows;
@@ -382,8 +384,7 @@ std::optional<Problem> CollectionController::startRun(RunStart how) {
     }
 
     const int total = static_cast<int>(rows.size());
-    JournalExpectation expected =
-        journalExpectation(rows, environment_.options.read(&OptionsValues::outputVersion));
+    JournalExpectation expected = journalExpectationOf(rows, environment_.options, target);
     const std::string journalFile = journalPath(target.csvPath);
     JournalScan scan;
     if (how == RunStart::Continue) {

@@ -17,6 +17,7 @@
 #include "common/task_runner.h"
 #include "engine/output_target.h"
 #include "engine/run_events.h"
+#include "engine/run_journal.h"
 #include "engine/transfer_retry.h"
 #include "gateway/credential_pool.h"
 #include "settings/endpoints.h"
@@ -41,6 +42,11 @@ struct RunEnvironment {
 
 // Beside the CSV file: its name without ".csv" (any letter case) and ".failed.txt".
 std::string failedListPath(const std::string& csvPath);
+
+// What a run over these rows, with these settings, into this target needs of a journal to
+// continue it.
+JournalExpectation journalExpectationOf(const std::vector<ItemListRow>& rows,
+                                        const Options& options, const OutputTarget& target);
 
 // How a run starts when an earlier one left its journal at the output path.
 enum class RunStart {

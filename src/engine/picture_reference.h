@@ -21,6 +21,8 @@ class PictureReferences {
 
     // The reference to a file in an item's folder. GBK.
     std::string operator()(std::string_view itemFolder, std::string_view file) const;
+    // What every reference begins with: two runs with the same one refer alike.
+    const std::string& prefix() const { return prefix_; }
 
   private:
     std::string prefix_;  // up to and including the separator after the picture folder

@@ -58,7 +58,8 @@ UserText userText(const Problem& problem) {
                     "提示"_gbk};
         case ProblemCode::JournalOfOtherRun:
             return {
-                "这个CSV文件有一份未完成的采集记录，但它属于另一个宝贝列表或另一种CSV版本，"
+                "这个CSV文件有一份未完成的采集记录，但它属于另一个宝贝列表、另一种CSV版本或另一个图"
+                "片位置，"
                 "不能继续：\r\n"_gbk +
                     detail,
                 "提示"_gbk};
@@ -130,7 +131,7 @@ UserQuestion resumeQuestion(int done, int total) {
 
 UserQuestion otherRunQuestion(int rows) {
     return {"保存路径上有一份未完成的采集记录（"_gbk + std::to_string(rows) +
-                " 个宝贝），但它属于另一个宝贝列表或另一种CSV版本，不能继续。\r\n"
+                " 个宝贝），但它属于另一个宝贝列表、另一种CSV版本或另一个图片位置，不能继续。\r\n"
                 "重新开始会丢弃这份记录，是否重新开始？"_gbk,
             "提示"_gbk,
             {"重新开始"_gbk, "取消"_gbk}};

@@ -322,7 +322,7 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     const std::string journalBefore = test::readFile(home_.file("out/items.csv.journal"));
     result = collect();
     EXPECT_EQ(result.exitStatus, 64);
-    EXPECT_NE(result.err.find("属于另一个宝贝列表或另一种CSV版本"), std::string::npos)
+    EXPECT_NE(result.err.find("属于另一个宝贝列表、另一种CSV版本或另一个图片位置"), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("--restart"), std::string::npos);
     EXPECT_EQ(test::readFile(home_.file("out/items.csv.journal")), journalBefore);

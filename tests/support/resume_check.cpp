@@ -4,18 +4,14 @@
 
 #include <regex>
 
+#include "engine/collection_run.h"
 #include "engine/csv_row.h"
 
 namespace quill::test {
 namespace {
 
 JournalExpectation expectationOf(const SandboxCollection& run) {
-    const std::vector<ItemListRow> rows = run.itemList().rows();
-    JournalExpectation expected{listDigest(rows), 4, {}};
-    for (const ItemListRow& row : rows) {
-        expected.itemIds.push_back(row.itemId);
-    }
-    return expected;
+    return journalExpectationOf(run.itemList().rows(), run.options(), run.target());
 }
 
 }  // namespace

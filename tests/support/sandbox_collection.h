@@ -120,6 +120,7 @@ class SandboxCollection {
     const std::string& folder() const { return folder_.path(); }
     OutputTarget target() const;
     Options& options() { return options_; }
+    const Options& options() const { return options_; }
     ItemList& itemList() { return list_; }
     const ItemList& itemList() const { return list_; }
     ActivityLog& log() { return log_; }

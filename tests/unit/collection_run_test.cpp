@@ -397,17 +397,17 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     EXPECT_EQ(state.kind, JournalState::Kind::Matching);
     EXPECT_EQ(state.done, 3);
     EXPECT_EQ(state.total, 5);
+    // Rows referring to pictures elsewhere would break in the same file.
+    options_.update([](OptionsValues& v) { v.referenceStyle = ReferenceStyle::Wine; });
+    EXPECT_EQ(controller().inspectJournal().kind, JournalState::Kind::OtherRun);
+    options_.update([](OptionsValues& v) { v.referenceStyle = ReferenceStyle::ThisComputer; });
 
     std::vector<std::string> journaled;
-    std::vector<ItemListRow> rows = list_.rows();
-    JournalExpectation expected{listDigest(rows), 4, {}};
-    for (const ItemListRow& row : rows) {
-        expected.itemIds.push_back(row.itemId);
-    }
-    scanJournal(state.path, expected, [&](const JournalRow& row) {
-        journaled.push_back(row.row);
-        return true;
-    });
+    scanJournal(state.path, journalExpectationOf(list_.rows(), options_, target_),
+                [&](const JournalRow& row) {
+                    journaled.push_back(row.row);
+                    return true;
+                });
     ASSERT_EQ(journaled.size(), 3u);
 
     holdHeld_ = false;
