@@ -252,7 +252,8 @@ void Program::loadWebPages() {
     const QString bundled[] = {QStringLiteral(":/pages/news.html"),
                                QStringLiteral(":/pages/help.html")};
     for (std::size_t i = 0; i < std::size(pages); ++i) {
-        const auto& [view, page] = pages[i];
+        QTextBrowser* view = pages[i].first;
+        const QUrl page = pages[i].second;
         connect(view, &QTextBrowser::anchorClicked, this,
                 [this, view, page](const QUrl& link) { openLink(view, page, link); });
         pageLoader_.show(view, page, bundled[i]);
