@@ -424,6 +424,10 @@ std::optional<Problem> CollectionController::startRun(RunStart how) {
                                     " 行不完整或不属于这个宝贝列表，已略过\r\n"_gbk);
         }
     }
+    if (resume) {
+        // Before any worker's own progress, which counts on from it.
+        listener_.runEvent(RunProgress{scan.usableRows, total});
+    }
     run_ = std::move(run);
     run_->holdOutput(std::move(lock));
     for (int n = 1; n <= kWorkers; ++n) {
@@ -437,9 +441,6 @@ std::optional<Problem> CollectionController::startRun(RunStart how) {
         }
     }
     listener_.runEvent(RunStateChanged{RunState::Running, held_});
-    if (resume) {
-        listener_.runEvent(RunProgress{scan.usableRows, total});
-    }
     return std::nullopt;
 }
 
