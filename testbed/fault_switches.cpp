@@ -236,16 +236,15 @@ std::string FaultSwitches::describe() const {
 
 void FaultSwitches::addLatency() const {
     ++requests_;
-    const int ms = settings().latencyMs;
-    if (ms > 0) {
-        std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shutDown_; });
-    }
+    waitUnlessShutDown(settings().latencyMs);
 }
 
 void FaultSwitches::addConnectionDelay() const {
     ++connections_;
-    const int ms = settings().connectDelayMs;
+    waitUnlessShutDown(settings().connectDelayMs);
+}
+
+void FaultSwitches::waitUnlessShutDown(int ms) const {
     if (ms > 0) {
         std::unique_lock lock(mutex_);
         wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return shutDown_; });

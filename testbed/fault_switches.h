@@ -108,6 +108,9 @@ class FaultSwitches {
     void shutdown();
 
   private:
+    // Waits that long, or until shut down.
+    void waitUnlessShutDown(int ms) const;
+
     mutable std::mutex mutex_;
     mutable std::condition_variable wake_;
     FaultSettings settings_;

@@ -48,6 +48,14 @@ class StartupTest : public QObject {
         return running.program->start();
     }
 
+    // options/endpoints.ini naming the server as the vendor's.
+    static void pointVendorAt(const test::ProgramFolder& folder,
+                              const test::ScriptedHttpServer& vendor) {
+        folder.write(QStringLiteral("options/endpoints.ini"),
+                     QByteArray::fromStdString("[ENDPOINTS]\r\nvendor_base=" + vendor.address() +
+                                               "/vrenqo_api/\r\n"));
+    }
+
   private slots:
     void splashShowsStatusesAndProgressInOrder() {
         test::ProgramFolder folder;
@@ -177,9 +185,7 @@ class StartupTest : public QObject {
             return test::httpAnswer(404, "<html><body>not found</body></html>");
         });
         test::ProgramFolder folder(/*withCredentials=*/false);
-        folder.write(QStringLiteral("options/endpoints.ini"),
-                     QByteArray::fromStdString("[ENDPOINTS]\r\nvendor_base=" + vendor.address() +
-                                               "/vrenqo_api/\r\n"));
+        pointVendorAt(folder, vendor);
         test::RunningProgram running(folder);
         QVERIFY(running.program->start());
         QCOMPARE(running.program->credentials()->size(), 1);
@@ -244,9 +250,7 @@ class StartupTest : public QObject {
             return test::httpAnswer(status, body.toStdString());
         });
         test::ProgramFolder folder(/*withCredentials=*/false);
-        folder.write(QStringLiteral("options/endpoints.ini"),
-                     QByteArray::fromStdString("[ENDPOINTS]\r\nvendor_base=" + vendor.address() +
-                                               "/vrenqo_api/\r\n"));
+        pointVendorAt(folder, vendor);
         test::RunningProgram running(folder);
         QVERIFY(running.program->start());
         auto* news = running.program->mainWindow().startPage()->newsView();
