@@ -10,7 +10,6 @@
 #include "common/file_lock.h"
 #include "common/file_replace.h"
 #include "common/gbk_literal.h"
-#include "common/gbk_search.h"
 #include "common/md5_text.h"
 #include "common/native_path.h"
 #include "common/time_text.h"
@@ -300,11 +299,7 @@ void CollectionController::Run::writeFailedList(const std::string& failedPath) {
 }
 
 std::string failedListPath(const std::string& csvPath) {
-    std::string stem = csvPath;
-    if (stem.size() >= 4 && asciiLower(std::string_view(stem).substr(stem.size() - 4)) == ".csv") {
-        stem.resize(stem.size() - 4);
-    }
-    return stem + ".failed.txt";
+    return besideCsv(csvPath, ".failed.txt");
 }
 
 CollectionController::CollectionController(RunEnvironment environment, RunListener& listener)

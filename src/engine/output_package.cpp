@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/file_lock.h"
-#include "common/gbk_search.h"
 #include "common/native_path.h"
 
 namespace quill {
@@ -55,11 +54,7 @@ struct ArchiveCloser {
 }  // namespace
 
 std::string packagePath(const std::string& csvPath) {
-    std::string stem = csvPath;
-    if (stem.size() >= 4 && asciiLower(std::string_view(stem).substr(stem.size() - 4)) == ".csv") {
-        stem.resize(stem.size() - 4);
-    }
-    return stem + ".zip";
+    return besideCsv(csvPath, ".zip");
 }
 
 std::optional<Problem> writePackage(const OutputTarget& target) {

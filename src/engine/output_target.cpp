@@ -33,6 +33,14 @@ ChosenOutput chooseOutputPath(std::string path) {
     return chosen;
 }
 
+std::string besideCsv(const std::string& csvPath, std::string_view ending) {
+    std::string stem = csvPath;
+    if (stem.size() >= 4 && asciiLower(std::string_view(stem).substr(stem.size() - 4)) == ".csv") {
+        stem.resize(stem.size() - 4);
+    }
+    return stem + std::string(ending);
+}
+
 OutputTarget defaultOutputTarget(const std::string& programFolder) {
     return OutputTarget::fromPath(programFolder + "/csv" + unixTimeText(TimeUnit::Seconds) +
                                   ".csv");

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/problem.h"
 
@@ -26,6 +27,10 @@ struct ChosenOutput {
     std::optional<Problem> problem;
 };
 ChosenOutput chooseOutputPath(std::string path);
+
+// A file beside the CSV file: its path without ".csv" (any letter case), then the ending
+// (".failed.txt", ".zip"). Other names keep theirs and get the ending added.
+std::string besideCsv(const std::string& csvPath, std::string_view ending);
 
 // The default at start-up: the program's folder, "/csv", the seconds stamp, ".csv".
 OutputTarget defaultOutputTarget(const std::string& programFolder);
