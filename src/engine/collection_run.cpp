@@ -137,7 +137,7 @@ struct CollectionController::Run {
     void work(int n);
     void writeFailedList(const std::string& failedPath);
     void processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
-                     RegexMatcher& characters);
+                     RegexMatcher& characters, ConnectionCache* connections);
     void finish(int n, int r);
 };
 
@@ -145,6 +145,11 @@ void CollectionController::Run::work(int n) {
     XmlDocument xml;
     RegexMatcher pictureMatcher;
     RegexMatcher characterMatcher;
+    // Kept for the worker's items and closed when it leaves: at stop, or when the list ends.
+    std::optional<ConnectionCache> connections;
+    if (env.network.keepConnections) {
+        connections.emplace();
+    }
     int r = 0;
     for (;;) {
         if (!gate.checkpoint()) {
@@ -155,7 +160,8 @@ void CollectionController::Run::work(int n) {
             break;
         }
         r = next;
-        processItem(n, r, xml, pictureMatcher, characterMatcher);
+        processItem(n, r, xml, pictureMatcher, characterMatcher,
+                    connections ? &*connections : nullptr);
     }
     if (gate.stopped()) {
         return;
@@ -166,13 +172,16 @@ void CollectionController::Run::work(int n) {
 }
 
 void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
-                                            RegexMatcher& characters) {
+                                            RegexMatcher& characters,
+                                            ConnectionCache* connections) {
     const std::optional<ItemListRow> row = env.itemList.rowAt(static_cast<std::size_t>(r - 1));
     const std::string itemId = row ? row->itemId : std::string();
     log(timeText() + "线程："_gbk + std::to_string(n) + "  开始下载 第："_gbk + position(r) +
         " 个宝贝:"_gbk + (row ? row->name : std::string()) + "\r\n");
 
     ItemFailures failures;
+    // Declared before the context that points at it; whatever it still runs ends with the item.
+    PictureDownloads downloads(gate, connections, env.network.picturesAtOnce);
     ItemContext ctx{n,
                     r,
                     rowTotal,
@@ -187,7 +196,9 @@ void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, Rege
                     &failures,
                     env.retryWaits,
                     &notices,
-                    &references};
+                    &references,
+                    connections,
+                    &downloads};
     ItemRecord record;
     PictureNamer namer;
     if (std::optional<ItemFailure> failure =

@@ -16,6 +16,7 @@
 #include "common/item_list.h"
 #include "common/task_runner.h"
 #include "engine/output_target.h"
+#include "engine/picture_downloads.h"
 #include "engine/run_events.h"
 #include "engine/run_journal.h"
 #include "engine/transfer_retry.h"
@@ -38,6 +39,7 @@ struct RunEnvironment {
     std::function<OutputTarget()> outputTarget;
     std::chrono::milliseconds busyWait{5000};
     RetryWaits retryWaits = defaultRetryWaits();
+    NetworkUse network{};
 };
 
 // Beside the CSV file: its name without ".csv" (any letter case) and ".failed.txt".

@@ -49,6 +49,9 @@ class PicturePass {
         if (!ctx_.gate.checkpoint() || !ctx_.gate.output([&] { createFolder(itemFolder_); })) {
             return;
         }
+        for (const std::string& u : addresses) {
+            expect(u);
+        }
         for (int i = 1; i <= m && !ctx_.gate.stopped(); ++i) {
             count_ = std::to_string(i) + "/" + std::to_string(m);
             picture(addresses[i - 1]);
@@ -58,6 +61,21 @@ class PicturePass {
   private:
     std::string lineStart(std::string_view middle) const {
         return " 线程："_gbk + std::to_string(ctx_.worker) + std::string(middle) + ctx_.position();
+    }
+
+    // The downloads picture(u) will make first, announced ahead.
+    void expect(const std::string& u) {
+        const std::string a = "http://" + replaceAll(u, "amp;", "");
+        if (ctx_.options.read(&OptionsValues::taobaoSpaceOnly)) {
+            if (gbkContains(u, "taobao")) {
+                ctx_.expectPicture(a);
+            }
+            return;
+        }
+        ctx_.expectPicture(a);
+        if (const std::string encoded = contentAddress(u); !encoded.empty()) {
+            ctx_.expectPicture(encoded);
+        }
     }
 
     std::string download(const std::string& address) const {

@@ -20,4 +20,10 @@ std::string ItemContext::position() const {
     return std::to_string(row) + "/" + std::to_string(total);
 }
 
+void ItemContext::expectPicture(const std::string& address) const {
+    if (downloads != nullptr) {
+        downloads->expect(address);
+    }
+}
+
 }  // namespace quill

@@ -8,6 +8,7 @@
 #include "common/activity_log.h"
 #include "engine/item_failure.h"
 #include "engine/item_record.h"
+#include "engine/picture_downloads.h"
 #include "engine/picture_reference.h"
 #include "engine/run_gate.h"
 #include "engine/transfer_retry.h"
@@ -43,11 +44,17 @@ struct ItemContext {
     RunNotices* notices = nullptr;
     // How the run references description pictures; none given: this computer's paths.
     const PictureReferences* references = nullptr;
+    // The worker's open connections; none given: each request opens its own.
+    ConnectionCache* connections = nullptr;
+    // The item's picture downloads; none given: each one made when asked for, on connections.
+    PictureDownloads* downloads = nullptr;
 
     // Appends TimeText and the message, unless the run has been stopped.
     void logTimed(std::string_view message) const;
     std::string position() const;  // "r/N"
     void fail(ItemFailure failure) const;
+    // Announces a picture download that a step will make, so that it can start early.
+    void expectPicture(const std::string& address) const;
 };
 
 }  // namespace quill

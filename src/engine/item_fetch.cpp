@@ -26,6 +26,7 @@ std::optional<ItemFailure> call(const ItemContext& ctx, const AppCredential& cre
             HttpFetchOptions options;
             options.stop = ctx.gate.stopToken();
             options.outcome = &ended;
+            options.connections = ctx.connections;
             body = httpFetch(address, options);
         }
         return ended;

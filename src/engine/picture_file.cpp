@@ -54,7 +54,9 @@ std::string downloadPicture(const ItemContext& ctx, const std::string& address,
     const TransferOutcome ended = withRetries(ctx.gate, ctx.retryWaits, [&] {
         TransferOutcome attempt{TransferEnd::Stopped, 0, {}};
         if (ctx.gate.checkpoint()) {
-            bytes = urlRead(address, ctx.gate.stopToken(), &attempt);
+            bytes = ctx.downloads != nullptr
+                        ? ctx.downloads->read(address, attempt)
+                        : urlRead(address, ctx.gate.stopToken(), &attempt, ctx.connections);
         }
         return attempt;
     });

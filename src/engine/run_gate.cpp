@@ -8,6 +8,11 @@ bool RunGate::checkpoint() {
     return !stopped();
 }
 
+bool RunGate::open() {
+    std::lock_guard lock(waitMutex_);
+    return !held_ && !stopped();
+}
+
 bool RunGate::sleepFor(std::chrono::milliseconds duration) {
     {
         std::unique_lock lock(waitMutex_);

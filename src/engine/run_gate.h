@@ -20,6 +20,8 @@ class RunGate {
   public:
     // Waits while the run is held. False once the run is stopped.
     bool checkpoint();
+    // What checkpoint would give now, without waiting: false while held or once stopped.
+    bool open();
 
     // Runs f unless the run is stopped; stop() cannot return while f runs. Returns whether
     // f ran.

@@ -43,7 +43,7 @@ bool ready() {
     return initialised;
 }
 
-Easy makeEasy(std::size_t maxBodyBytes) {
+Easy makeEasy(std::size_t maxBodyBytes, bool keepConnection) {
     if (!ready()) {
         return nullptr;
     }
@@ -65,8 +65,9 @@ Easy makeEasy(std::size_t maxBodyBytes) {
     // A time-out or stop during name resolution must not wait for the resolver thread;
     // that thread cleans up after itself when it finishes.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
-    // Every call has a connection of its own, closed when the call ends.
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    // Without a cache to keep it in, every call has a connection of its own, closed when the
+    // call ends.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, keepConnection ? 0L : 1L);
     return easy;
 }
 
@@ -118,51 +119,55 @@ std::size_t Answer::onHeader(char* data, std::size_t size, std::size_t count, vo
     return length;
 }
 
-CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<void()>& pump) {
+CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<void()>& pump,
+                 CURLM* given) {
     if (stop.stop_requested()) {
         return CURLE_ABORTED_BY_CALLBACK;
     }
     // One multi handle per thread, reused call after call: making one costs a socket pair and
     // its caches for every request. It keeps no connection between calls (CURLOPT_FORBID_REUSE
-    // on every easy handle), so each call still opens and closes its own.
-    thread_local std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
+    // on easy handles without a cache), so each call still opens and closes its own.
+    thread_local std::unique_ptr<CURLM, MultiCleanup> own(curl_multi_init());
+    CURLM* const multi = given != nullptr ? given : own.get();
+    if (multi == nullptr || curl_multi_add_handle(multi, easy) != CURLM_OK) {
         return CURLE_FAILED_INIT;
     }
     CURLcode result = CURLE_GOT_NOTHING;
     {
         // Wakes the wait below from the thread that requests the stop.
-        std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+        std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
         for (;;) {
             if (stop.stop_requested()) {
                 result = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
             int running = 0;
-            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 result = CURLE_FAILED_INIT;
                 break;
             }
-            if (running == 0) {
-                int queued = 0;
-                while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
-                    if (message->msg == CURLMSG_DONE) {
-                        result = message->data.result;
-                    }
+            bool done = false;
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                    result = message->data.result;
+                    done = true;
                 }
+            }
+            if (done || running == 0) {
                 break;
             }
             if (pump) {
                 pump();
             }
-            if (curl_multi_poll(multi.get(), nullptr, 0, pump ? pumpSliceMs : idleSliceMs,
-                                nullptr) != CURLM_OK) {
+            if (curl_multi_poll(multi, nullptr, 0, pump ? pumpSliceMs : idleSliceMs, nullptr) !=
+                CURLM_OK) {
                 result = CURLE_FAILED_INIT;
                 break;
             }
         }
     }
-    curl_multi_remove_handle(multi.get(), easy);
+    curl_multi_remove_handle(multi, easy);
     return result;
 }
 

@@ -3,7 +3,8 @@
 // ownership, the collection of an answer and the transfer loop.
 //
 // Every call runs on its caller's thread with one easy handle of its own; nothing is shared
-// between calls except the process-wide cookie store (guarded by libcurl's share locks).
+// between calls except the process-wide cookie store (guarded by libcurl's share locks) and,
+// for a caller that keeps one, its ConnectionCache (web/connection_cache.h).
 
 #include <curl/curl.h>
 
@@ -28,8 +29,10 @@ using Easy = std::unique_ptr<CURL, EasyCleanup>;
 
 // A new easy handle with the options every routine uses: no signals, http and https only
 // (redirects too), redirects followed, the path sent as written, no proxy from the
-// environment, a body-size cap. Null when libcurl is not ready.
-Easy makeEasy(std::size_t maxBodyBytes);
+// environment, a body-size cap. Its connection is closed when the transfer ends, unless
+// keepConnection: it is then left open in the multi handle the transfer runs on. Null when
+// libcurl is not ready.
+Easy makeEasy(std::size_t maxBodyBytes, bool keepConnection = false);
 
 // Request header lines handed to libcurl. A line "Name:" with nothing after it keeps libcurl
 // from sending its own header of that name and is itself not sent.
@@ -67,8 +70,10 @@ class Answer {
 
 // Runs the transfer on the calling thread and gives libcurl's result. A stop request ends
 // it at once (CURLE_ABORTED_BY_CALLBACK), also when it came before the start. pump, when
-// given, is called every few milliseconds while the transfer waits.
-CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<void()>& pump);
+// given, is called every few milliseconds while the transfer waits. The transfer runs on multi
+// (a ConnectionCache's) when given, else on the thread's own.
+CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<void()>& pump,
+                 CURLM* multi = nullptr);
 
 // Results for which no answer stands at all: the time-out, a stop, the body cap, an address
 // the client cannot take, or the client failing in itself. Any other error is a transfer

@@ -3,6 +3,7 @@
 #include "common/gbk_search.h"
 #include "common/trim.h"
 #include "web/address_parts.h"
+#include "web/connection_cache.h"
 #include "web/curl_session.h"
 #include "web/received_cookies.h"
 #include "web/request_headers.h"
@@ -56,7 +57,8 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
         return {};
     }
     const WebLimits limits = webLimits();
-    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes);
+    CURLM* const multi = options.connections != nullptr ? options.connections->multi() : nullptr;
+    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes, multi != nullptr);
     if (!easy) {
         report(options, TransferEnd::Unusable, "no HTTP client");
         return {};
@@ -130,7 +132,7 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
 
     curl::Answer answer(limits.maxBodyBytes);
     answer.attachTo(h);
-    const CURLcode result = curl::perform(h, options.stop, options.pumpEvents);
+    const CURLcode result = curl::perform(h, options.stop, options.pumpEvents, multi);
     if (options.outcome != nullptr) {
         *options.outcome = curl::outcomeOf(h, result);
     }

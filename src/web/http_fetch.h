@@ -14,6 +14,8 @@
 
 namespace quill {
 
+class ConnectionCache;
+
 struct HttpFetchOptions {
     // "GET" or "POST", letter case ignored; empty means GET. Any other verb fails the call.
     // The verb goes out as written.
@@ -48,6 +50,9 @@ struct HttpFetchOptions {
     std::stop_token stop;
     // When given: how the call ended, also when it never went out.
     TransferOutcome* outcome = nullptr;
+    // When given (used by this thread alone): the connection is taken from it when one to the
+    // host is open, and left there afterwards; the request is the same.
+    ConnectionCache* connections = nullptr;
 };
 
 // The answer's body, whatever the HTTP status; a transfer that breaks off or a refused

@@ -1,46 +1,66 @@
 #include "web/url_read.h"
 
 #include "web/address_parts.h"
-#include "web/curl_session.h"
+#include "web/connection_cache.h"
+#include "web/url_read_transfer.h"
 #include "web/web_limits.h"
 
 namespace quill {
 
-std::string urlRead(std::string_view address, std::stop_token stop, TransferOutcome* outcome) {
+std::unique_ptr<UrlReadTransfer> UrlReadTransfer::make(std::string_view address,
+                                                       bool keepConnection,
+                                                       TransferOutcome& failed) {
+    failed = TransferOutcome{TransferEnd::Unusable, 0, "no HTTP client"};
+    const WebLimits limits = webLimits();
+    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes, keepConnection);
+    if (!easy) {
+        return nullptr;
+    }
+    std::unique_ptr<UrlReadTransfer> transfer(
+        new UrlReadTransfer(std::move(easy), limits.maxBodyBytes));
+    CURL* h = transfer->easy();
+    const std::string url = encodeForClient(address);
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(
+        h, CURLOPT_HTTP_VERSION,
+        static_cast<long>(keepConnection ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    if (!transfer->headers_.add("Accept: */*")) {
+        failed.detail = "out of memory";
+        return nullptr;
+    }
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, transfer->headers_.get());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(limits.urlReadConnectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.urlReadTimeout.count()));
+    transfer->answer_.attachTo(h);
+    return transfer;
+}
+
+std::string UrlReadTransfer::finish(CURLcode result, TransferOutcome& outcome) {
+    outcome = curl::outcomeOf(easy_.get(), result);
+    // An error page is not the picture: stored, it would be a broken file referenced as one.
+    if (!outcome.answered() || outcome.httpStatus >= 400) {
+        return {};
+    }
+    return std::move(answer_.body);
+}
+
+std::string urlRead(std::string_view address, std::stop_token stop, TransferOutcome* outcome,
+                    ConnectionCache* connections) {
     TransferOutcome unused;
     TransferOutcome& ended = outcome != nullptr ? *outcome : unused;
     ended = TransferOutcome{TransferEnd::Stopped, 0, {}};
     if (stop.stop_requested()) {
         return {};
     }
-    ended = TransferOutcome{TransferEnd::Unusable, 0, "no HTTP client"};
-    const WebLimits limits = webLimits();
-    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes);
-    if (!easy) {
+    CURLM* const multi = connections != nullptr ? connections->multi() : nullptr;
+    std::unique_ptr<UrlReadTransfer> transfer =
+        UrlReadTransfer::make(address, multi != nullptr, ended);
+    if (!transfer) {
         return {};
     }
-    CURL* h = easy.get();
-    const std::string url = encodeForClient(address);
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl::HeaderList headers;
-    if (!headers.add("Accept: */*")) {
-        return {};
-    }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(limits.urlReadConnectTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.urlReadTimeout.count()));
-
-    curl::Answer answer(limits.maxBodyBytes);
-    answer.attachTo(h);
-    ended = curl::outcomeOf(h, curl::perform(h, stop, {}));
-    // An error page is not the picture: stored, it would be a broken file referenced as one.
-    if (!ended.answered() || ended.httpStatus >= 400) {
-        return {};
-    }
-    return std::move(answer.body);
+    return transfer->finish(curl::perform(transfer->easy(), stop, {}, multi), ended);
 }
 
 }  // namespace quill

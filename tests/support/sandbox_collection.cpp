@@ -133,6 +133,12 @@ SandboxCollection::SandboxCollection(const SandboxProcess& sandbox,
         v.pictureFailureMode = PictureFailureMode::Delete;
     });
     setCsvName("out/items.csv");
+    makeController(busyWait, NetworkUse{});
+}
+
+void SandboxCollection::makeController(std::chrono::milliseconds busyWait, NetworkUse network) {
+    busyWait_ = busyWait;
+    controller_.reset();
     controller_ = std::make_unique<CollectionController>(
         RunEnvironment{list_,
                        log_,
@@ -142,8 +148,13 @@ SandboxCollection::SandboxCollection(const SandboxProcess& sandbox,
                        endpoints_,
                        [this] { return target(); },
                        busyWait,
-                       {std::chrono::milliseconds(20), std::chrono::milliseconds(60)}},
+                       {std::chrono::milliseconds(20), std::chrono::milliseconds(60)},
+                       network},
         events_);
+}
+
+void SandboxCollection::setNetworkUse(NetworkUse network) {
+    makeController(busyWait_, network);
 }
 
 SandboxCollection::~SandboxCollection() {

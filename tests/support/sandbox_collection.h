@@ -99,6 +99,9 @@ class SandboxCollection {
     // go to the folder named after it.
     void setCsvName(const std::string& relativePath);
 
+    // How the runs from now on use the network (a new controller; no run may be going).
+    void setNetworkUse(NetworkUse network);
+
     CollectionController& controller() { return *controller_; }
     // Starts a run and waits for its CSV event (at most the limit); false when none came.
     bool runToEnd(std::chrono::seconds limit = std::chrono::seconds(120));
@@ -132,6 +135,8 @@ class SandboxCollection {
     const Endpoints& endpoints() const { return endpoints_; }
 
   private:
+    void makeController(std::chrono::milliseconds busyWait, NetworkUse network);
+
     TempFolder folder_;
     Endpoints endpoints_;
     ItemList list_;
@@ -143,6 +148,7 @@ class SandboxCollection {
     OutputTarget target_;
     RunRecorder events_;
     TaskRunner tasks_;
+    std::chrono::milliseconds busyWait_{};
     std::unique_ptr<CollectionController> controller_;
 };
 

@@ -1,0 +1,25 @@
+#include "web/connection_cache.h"
+
+#include "web/curl_session.h"
+
+namespace quill {
+namespace {
+
+// Idle connections kept: a picture host's parallel downloads, the gateway and a spare.
+constexpr long maxKeptConnections = 16;
+
+}  // namespace
+
+ConnectionCache::ConnectionCache() {
+    if (!curl::ready()) {
+        return;
+    }
+    multi_.reset(curl_multi_init());
+    if (multi_) {
+        curl_multi_setopt(multi_.get(), CURLMOPT_MAXCONNECTS, maxKeptConnections);
+    }
+}
+
+ConnectionCache::~ConnectionCache() = default;
+
+}  // namespace quill

@@ -1,0 +1,168 @@
+#include "web/url_read_queue.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace quill {
+namespace {
+
+// Without activity the wait ends on libcurl's own timers, a stop, or after this long.
+constexpr int idleSliceMs = 1000;
+
+}  // namespace
+
+UrlReadQueue::UrlReadQueue(ConnectionCache& connections, int atOnce, std::stop_token stop,
+                           UrlReadStart start)
+    : connections_(connections),
+      atOnce_(std::max(1, atOnce)),
+      stop_(std::move(stop)),
+      start_(std::move(start)) {}
+
+UrlReadQueue::~UrlReadQueue() {
+    cancelRunning({TransferEnd::Stopped, 0, {}});
+}
+
+void UrlReadQueue::add(std::string address) {
+    entries_.push_back(Entry{std::move(address), State::Queued, nullptr, {}, {}});
+}
+
+void UrlReadQueue::start(std::size_t index) {
+    Entry& entry = entries_[index];
+    entry.transfer = UrlReadTransfer::make(entry.address, true, entry.outcome);
+    CURLM* multi = connections_.multi();
+    if (!entry.transfer || multi == nullptr) {
+        entry.transfer.reset();
+        entry.state = State::Done;
+        ++finished_;
+        return;
+    }
+    CURL* easy = entry.transfer->easy();
+    curl_easy_setopt(easy, CURLOPT_PRIVATE,
+                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        entry.bytes = entry.transfer->finish(CURLE_FAILED_INIT, entry.outcome);
+        entry.transfer.reset();
+        entry.state = State::Done;
+        ++finished_;
+        return;
+    }
+    entry.state = State::Running;
+    ++running_;
+}
+
+void UrlReadQueue::fill() {
+    while (nextQueued_ < entries_.size() && entries_[nextQueued_].state != State::Queued) {
+        ++nextQueued_;
+    }
+    for (std::size_t i = nextQueued_; i < entries_.size(); ++i) {
+        if (running_ >= atOnce_ || running_ + finished_ >= 2 * atOnce_) {
+            return;
+        }
+        if (entries_[i].state != State::Queued) {
+            continue;
+        }
+        if (!start_.open()) {
+            return;
+        }
+        start(i);
+    }
+}
+
+void UrlReadQueue::collectFinished() {
+    CURLM* multi = connections_.multi();
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;
+        void* index = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &index);
+        Entry& entry = entries_[static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(index))];
+        curl_multi_remove_handle(multi, easy);
+        entry.bytes = entry.transfer->finish(result, entry.outcome);
+        entry.transfer.reset();
+        entry.state = State::Done;
+        --running_;
+        ++finished_;
+    }
+}
+
+void UrlReadQueue::cancelRunning(const TransferOutcome& outcome) {
+    CURLM* multi = connections_.multi();
+    for (Entry& entry : entries_) {
+        if (entry.state != State::Running) {
+            continue;
+        }
+        curl_multi_remove_handle(multi, entry.transfer->easy());
+        entry.transfer.reset();
+        entry.outcome = outcome;
+        entry.state = State::Done;
+        --running_;
+        ++finished_;
+    }
+}
+
+std::optional<std::string> UrlReadQueue::take(std::string_view address, TransferOutcome& outcome) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.state != State::Taken && entry.address == address;
+    });
+    if (found == entries_.end()) {
+        return std::nullopt;
+    }
+    Entry& entry = *found;
+    const std::size_t index = static_cast<std::size_t>(found - entries_.begin());
+    CURLM* multi = connections_.multi();
+    const auto stopped = [&] {
+        cancelRunning({TransferEnd::Stopped, 0, {}});
+        if (entry.state == State::Done) {
+            --finished_;
+        }
+        entry.state = State::Taken;
+        entry.bytes.clear();
+        outcome = TransferOutcome{TransferEnd::Stopped, 0, {}};
+        return std::string();
+    };
+    // Wakes the wait below from the thread that requests the stop.
+    std::stop_callback wake(stop_, [multi] {
+        if (multi != nullptr) {
+            curl_multi_wakeup(multi);
+        }
+    });
+    for (;;) {
+        if (stop_.stop_requested()) {
+            return stopped();
+        }
+        if (entry.state == State::Done) {
+            entry.state = State::Taken;
+            --finished_;
+            outcome = std::move(entry.outcome);
+            return std::move(entry.bytes);
+        }
+        if (entry.state == State::Queued && running_ < atOnce_) {
+            // The one being waited for goes first, whatever the queue's order.
+            if (start_.open()) {
+                start(index);
+                continue;
+            }
+            if (running_ == 0) {
+                if (!start_.waitOpen()) {
+                    return stopped();
+                }
+                continue;
+            }
+        }
+        fill();
+        int stillRunning = 0;
+        if (curl_multi_perform(multi, &stillRunning) != CURLM_OK) {
+            cancelRunning({TransferEnd::Unusable, 0, "the client failed"});
+        }
+        collectFinished();
+        if (entry.state != State::Done && running_ > 0) {
+            curl_multi_poll(multi, nullptr, 0, idleSliceMs, nullptr);
+        }
+    }
+}
+
+}  // namespace quill

@@ -1,0 +1,37 @@
+#pragma once
+// One picture download as libcurl sees it: the easy handle set up the way urlRead sends its
+// request, and the answer it collects. urlRead runs one at a time; UrlReadQueue several at once.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "web/curl_session.h"
+#include "web/transfer_outcome.h"
+
+namespace quill {
+
+class UrlReadTransfer {
+  public:
+    // Null, with why in failed, when the client cannot take the transfer. keepConnection: the
+    // connection stays open for the next transfer on the same ConnectionCache, which needs
+    // HTTP/1.1 (an HTTP/1.0 request asks the server to close).
+    static std::unique_ptr<UrlReadTransfer> make(std::string_view address, bool keepConnection,
+                                                 TransferOutcome& failed);
+
+    CURL* easy() const { return easy_.get(); }
+
+    // What urlRead gives once libcurl ended the transfer with result: the body, or empty bytes
+    // for a failed transfer or an error status. outcome says how it went.
+    std::string finish(CURLcode result, TransferOutcome& outcome);
+
+  private:
+    UrlReadTransfer(curl::Easy easy, std::size_t maxBodyBytes)
+        : easy_(std::move(easy)), answer_(maxBodyBytes) {}
+
+    curl::Easy easy_;
+    curl::HeaderList headers_;
+    curl::Answer answer_;
+};
+
+}  // namespace quill
