@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/activity_log.h"
-#include "common/item_list.h"
-#include "engine/collection_run.h"
-#include "gateway/credential_loader.h"
 #include "gateway/item_get.h"
+#include "sandbox_run.h"
 #include "support/catalogue_items.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
@@ -41,82 +37,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using quill::test::SandboxProcess;
 
-class Waiter : public quill::RunListener {
-  public:
-    void runEvent(const quill::RunEvent& event) override {
-        std::lock_guard lock(mutex_);
-        if (const auto* completed = std::get_if<quill::RunCompleted>(&event)) {
-            counts_ = completed->counts;
-        } else if (std::holds_alternative<quill::CsvOutcome>(event)) {
-            done_ = true;
-            changed_.notify_all();
-        }
-    }
-    quill::RunCounts wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_; });
-        return counts_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    quill::RunCounts counts_;
-};
-
-long requestsSoFar(const SandboxProcess& sandbox) {
-    return std::atol(sandbox.controlValue("requests.total").c_str());
-}
-
-struct RunResult {
-    double seconds = 0;
-    long requests = 0;
-    int success = 0;
-};
+using quill::bench::RunResult;
 
 RunResult collect(SandboxProcess& sandbox, int items, const quill::test::TempFolder& home) {
-    quill::Endpoints endpoints;
-    endpoints.gatewayAddress = sandbox.gateway();
-    endpoints.itemHost = sandbox.itemHost();
-    endpoints.mallItemHost = sandbox.mallItemHost();
-    endpoints.vendorServerBase = sandbox.vendorBase();
-    quill::CredentialPool pool(quill::loadCredentials(endpoints, home.path()).entries);
-    quill::ItemList list;
-    for (int k = 1; k <= items; ++k) {
-        list.append({"item", "", "", std::to_string(41000000000LL + k)});
-    }
-    quill::ActivityLog log;
-    quill::Options options;
-    options.update([](quill::OptionsValues& v) {
-        v.downloadDescriptionPictures = true;
-        v.pictureFailureMode = quill::PictureFailureMode::RetryThenDelete;
-        v.outputVersion = 4;
-        v.pendingOutputVersion = 4;
-    });
-    const quill::OutputTarget target = quill::OutputTarget::fromPath(home.file("out.csv"));
-    Waiter waiter;
-    sandbox.setFaults("reset_counts=1");
-    const long before = requestsSoFar(sandbox);
-    const auto start = Clock::now();
-    quill::RunCounts counts;
-    {
-        quill::TaskRunner tasks;
-        quill::CollectionController controller(
-            quill::RunEnvironment{list, log, options, pool, tasks, endpoints,
-                                  [&] { return target; }},
-            waiter);
-        if (controller.startRun()) {
-            std::fprintf(stderr, "FAILED: the run did not start\n");
-            std::exit(1);
-        }
-        counts = waiter.wait();
-    }
-    RunResult result;
-    result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    result.requests = requestsSoFar(sandbox) - before;
-    result.success = counts.success;
-    return result;
+    return quill::bench::collectFromSandbox(sandbox, items, home);
 }
 
 // One address an item needs; an empty answer is fetched once more, as RetryThenDelete asks.

@@ -83,8 +83,9 @@ int pageCount(std::size_t entryCount, int perPage) {
                             static_cast<std::size_t>(perPage));
 }
 
-Catalogue::Catalogue(std::uint64_t seed, int itemCount, const std::string& pictureHost)
-    : pictureHost_(pictureHost) {
+Catalogue::Catalogue(std::uint64_t seed, int itemCount, const std::string& pictureHost,
+                     PictureShape shape)
+    : shape_(shape), pictureHost_(pictureHost) {
     std::uint64_t state = seed;
     for (int k = 1; k <= itemCount; ++k) {
         buildItem(k, state);
@@ -192,7 +193,22 @@ void Catalogue::buildItem(int k, std::uint64_t& state) {
         }
     };
 
-    switch (profile) {
+    switch (shape_.uniform() ? -1 : profile) {
+        case -1:  // the benchmarks' item: only its picture counts are asked for
+            item.title = adjective + adjective2 + noun;
+            if (shape_.property > 0) {
+                addSkus(shape_.property, shape_.property, shape_.property);
+            }
+            item.desc = "<P>" + adjective + noun + "</P>\r\n";
+            for (int d = 1; d <= shape_.description; ++d) {
+                item.desc += "<P><IMG src=\"" +
+                             descPicture("d" + std::to_string(d), PictureFormat::Jpeg) +
+                             "\"></P>\r\n";
+            }
+            for (int m = 1; m <= shape_.main; ++m) {
+                item.mainPictures.push_back(mainPicture(m, PictureFormat::Jpeg));
+            }
+            break;
         case 0:  // plain; escaped description with upper- and lower-case picture tags
             item.title = adjective + adjective2 + noun + " 2013新款";
             item.desc = "<P>" + adjective + noun + ",质量保证,欢迎选购&nbsp;&nbsp;</P>\r\n" +

@@ -80,10 +80,20 @@ struct PictureEntry {
     bool answersEmpty = false;  // the address exists but its body is empty
 };
 
+// Every item alike, for benchmarks: that many main, property and description pictures, each
+// at an address of its own. All zero: the eight kinds of item in turn.
+struct PictureShape {
+    int main = 0;
+    int property = 0;  // at most 3
+    int description = 0;
+    bool uniform() const { return main != 0 || property != 0 || description != 0; }
+};
+
 class Catalogue {
   public:
     // pictureHost is "127.0.0.1:PORT", the server that answers the picture paths.
-    Catalogue(std::uint64_t seed, int itemCount, const std::string& pictureHost);
+    Catalogue(std::uint64_t seed, int itemCount, const std::string& pictureHost,
+              PictureShape shape = {});
 
     const std::vector<CatalogueItem>& items() const { return items_; }
     const CatalogueItem* findItem(std::string_view numIid) const;
@@ -97,6 +107,7 @@ class Catalogue {
   private:
     std::string picture(const std::string& path, PictureFormat format, bool answersEmpty = false);
     void buildItem(int k, std::uint64_t& state);
+    PictureShape shape_;
     void buildShops();
 
     std::string pictureHost_;

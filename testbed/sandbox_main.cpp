@@ -24,6 +24,8 @@ constexpr const char* kUsage = R"(usage: quillmor-sandbox [options]
   --seed N                catalogue seed (default 1)
   --items N               number of items (default 40; 8 or more cover every case)
   --picture-bytes N       pad every picture to about N bytes (default 0: smallest)
+  --picture-shape M,P,D   every item alike: M main, P (0 to 3) property and D description
+                          pictures (default: eight kinds of item in turn)
   --threads N             request threads shared by all servers (default 64)
   --time-window S         allowed distance of a time stamp from the local clock (default 600)
   --credential KEY:SECRET an accepted app key and secret; repeat for more. Replaces the
@@ -77,6 +79,23 @@ bool parseNumber(std::string_view text, long long low, long long high, long long
         return false;
     }
     out = value;
+    return true;
+}
+
+// "M,P,D": main, property (at most 3, the colours there are) and description pictures.
+bool parseShape(std::string_view text, quill::sandbox::PictureShape& shape) {
+    const std::size_t first = text.find(',');
+    const std::size_t second = first == std::string_view::npos ? first : text.find(',', first + 1);
+    if (second == std::string_view::npos) {
+        return false;
+    }
+    long long main = 0, property = 0, description = 0;
+    if (!parseNumber(text.substr(0, first), 0, 100, main) ||
+        !parseNumber(text.substr(first + 1, second - first - 1), 0, 3, property) ||
+        !parseNumber(text.substr(second + 1), 0, 100, description)) {
+        return false;
+    }
+    shape = {static_cast<int>(main), static_cast<int>(property), static_cast<int>(description)};
     return true;
 }
 
@@ -146,6 +165,10 @@ int main(int argc, char** argv) {
                 return usageError("bad picture size: " + value);
             }
             config.pictureBytes = static_cast<std::size_t>(number);
+        } else if (flag == "--picture-shape") {
+            if (!parseShape(value, config.shape)) {
+                return usageError("bad picture shape (M,P,D; P at most 3): " + value);
+            }
         } else if (flag == "--threads") {
             if (!parseNumber(value, 4, 1024, number)) {
                 return usageError("bad thread count (4 to 1024): " + value);

@@ -1,5 +1,8 @@
 #include "sandbox_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -323,9 +326,13 @@ bool SandboxServer::start(std::string& error) {
         auto server = std::make_unique<ListeningServer>();
         // The library's default, SO_REUSEPORT, would let a second sandbox share a fixed port
         // and take half of the first one's requests.
+        // TCP_NODELAY, taken over by every accepted connection: on a kept connection the body
+        // written after the header would otherwise wait for the client's delayed ACK, 40 ms
+        // per answer.
         server->set_socket_options([](int sock) {
             int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         });
         int port = 0;
         if (s.config.port == 0) {
@@ -353,7 +360,8 @@ bool SandboxServer::start(std::string& error) {
 
     s.mainHost = std::string(kHost) + ":" + std::to_string(ports[0]);
     const std::string mallHost = std::string(kHost) + ":" + std::to_string(ports[1]);
-    s.catalogue = std::make_unique<Catalogue>(s.config.seed, s.config.items, s.mainHost);
+    s.catalogue =
+        std::make_unique<Catalogue>(s.config.seed, s.config.items, s.mainHost, s.config.shape);
     s.gateway = std::make_unique<GatewayService>(*s.catalogue, s.config.credentials,
                                                  s.config.timeWindowSeconds, s.faults);
 

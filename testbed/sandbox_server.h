@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue.h"
+
 #include "credentials.h"
 #include "fault_switches.h"
 
@@ -27,14 +29,13 @@ struct SandboxConfig {
     int port = 0;
     std::uint64_t seed = 1;
     int items = 40;
+    PictureShape shape;            // every item alike when set
     std::size_t pictureBytes = 0;  // 0: smallest pictures; else padded to about this size
     int threads = 64;              // shared by every server
     int timeWindowSeconds = 600;   // allowed distance of a time stamp from the local clock
     std::vector<Credential> credentials = defaultCredentials();
     bool verbose = false;  // one line per request on stderr
 };
-
-class Catalogue;
 
 class SandboxServer {
   public:

@@ -206,7 +206,7 @@ void CollectionController::Run::processItem(int n, int r, XmlDocument& xml, Rege
         failures.push_back(std::move(*failure));
     }
     readItemFields(ctx, itemId, record);
-    processDescription(ctx, record);
+    processDescription(ctx, record, [&] { expectMainAndPropertyPictures(ctx); });
     downloadMainPictures(ctx, record, namer);
     downloadPropertyPictures(ctx, record, namer);
     if (failures.empty() && record.title.empty()) {

@@ -31,30 +31,38 @@ class PicturePass {
           itemFolder_(ctx.pictureFolder + "/" + folderName) {}
 
     void run(std::string_view pattern) {
+        find(pattern);
+        download();
+    }
+
+    // Takes the pattern's picture addresses from the description as it is now and announces
+    // the downloads they need.
+    void find(std::string_view pattern) {
         ctx_.pictureMatcher.create(pattern);
         const int m = ctx_.pictureMatcher.execute(record_.desc);
         if (ctx_.pictureMatcher.cutShort()) {
             ctx_.logTimed(lineStart("  第:"_gbk) +
                           " 个宝贝 描述太大或太复杂，没有查完：描述中的图片可能不全\r\n"_gbk);
         }
-        if (m <= 0) {
-            return;
-        }
         // The matches are taken once; the description changes while they are worked off.
-        std::vector<std::string> addresses;
         for (int i = 1; i <= m; ++i) {
-            addresses.push_back(ctx_.pictureMatcher.subMatch(i, 1));
+            addresses_.push_back(ctx_.pictureMatcher.subMatch(i, 1));
+            expect(addresses_.back());
+        }
+    }
+
+    void download() {
+        const std::size_t m = addresses_.size();
+        if (m == 0) {
+            return;
         }
         // A folder is a write like any other: none appears for a stopped run.
         if (!ctx_.gate.checkpoint() || !ctx_.gate.output([&] { createFolder(itemFolder_); })) {
             return;
         }
-        for (const std::string& u : addresses) {
-            expect(u);
-        }
-        for (int i = 1; i <= m && !ctx_.gate.stopped(); ++i) {
+        for (std::size_t i = 1; i <= m && !ctx_.gate.stopped(); ++i) {
             count_ = std::to_string(i) + "/" + std::to_string(m);
-            picture(addresses[i - 1]);
+            picture(addresses_[i - 1]);
         }
     }
 
@@ -170,6 +178,7 @@ class PicturePass {
     const std::string& folderName_;
     bool backgroundPass_;
     std::string itemFolder_;
+    std::vector<std::string> addresses_;
     std::string count_;  // "i/m"
 };
 
@@ -189,7 +198,8 @@ std::string percentEncodeGbk(std::string_view text) {
     return percentEncoded(text, [](unsigned char) { return true; });
 }
 
-void processDescription(const ItemContext& ctx, ItemRecord& record) {
+void processDescription(const ItemContext& ctx, ItemRecord& record,
+                        const std::function<void()>& announceOthers) {
     const std::string n = std::to_string(ctx.worker);
     ctx.logTimed("线程："_gbk + n + "  开始获取 第："_gbk + ctx.position() +
                  "  个宝贝   描述信息！\r\n"_gbk);
@@ -197,11 +207,20 @@ void processDescription(const ItemContext& ctx, ItemRecord& record) {
                                     ctx.options.snapshot(), QuoteRule::Doubled);
     ctx.logTimed("线程："_gbk + n + "  成功获取 第："_gbk + ctx.position() +
                  "  个宝贝   描述信息！\r\n"_gbk);
+    const auto announced = [&] {
+        if (announceOthers) {
+            announceOthers();
+        }
+    };
     if (!ctx.options.read(&OptionsValues::downloadDescriptionPictures)) {
+        announced();
         return;
     }
     const std::string folderName = itemFolderName(record.title, record.itemId);
-    PicturePass(ctx, record, folderName, false).run(kPicturePattern1);
+    PicturePass first(ctx, record, folderName, false);
+    first.find(kPicturePattern1);
+    announced();
+    first.download();
     PicturePass(ctx, record, folderName, true).run(kPicturePattern2);
 }
 

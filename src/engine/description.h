@@ -2,6 +2,7 @@
 // The item's description: cleaned for a quoted CSV field and, when the user asks for it,
 // its pictures stored beside the CSV file and referenced as local files.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ std::string cleanDescription(std::string_view desc);
 // Each byte of the GBK text as "%" and two upper-case hexadecimal digits.
 std::string percentEncodeGbk(std::string_view text);
 
-void processDescription(const ItemContext& ctx, ItemRecord& record);
+// The cleaned description in record.desc, and its pictures downloaded and referenced when the
+// options ask for it. announceOthers, when given, is called once the pictures found first are
+// announced for download (or at once when none will be), so that the item's other pictures
+// queue behind them in the order they are stored.
+void processDescription(const ItemContext& ctx, ItemRecord& record,
+                        const std::function<void()>& announceOthers = {});
 
 }  // namespace quill

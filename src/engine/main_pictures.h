@@ -7,6 +7,9 @@
 
 namespace quill {
 
+// Announces the downloads of the two steps below, main pictures first, in their order.
+void expectMainAndPropertyPictures(const ItemContext& ctx);
+
 void downloadMainPictures(const ItemContext& ctx, ItemRecord& record, PictureNamer& namer);
 void downloadPropertyPictures(const ItemContext& ctx, ItemRecord& record, PictureNamer& namer);
 

@@ -87,8 +87,6 @@ TEST(NetworkUse, PicturesAtOnceGiveWhatOneAfterAnotherGives) {
         bool taobaoSpaceOnly;
         PictureFailureMode mode;
     };
-    long keptConnections = 0;
-    long ownConnections = 0;
     std::size_t pictureFiles = 0;
     for (const Case& c : {Case{false, PictureFailureMode::Delete},
                           Case{true, PictureFailureMode::RetryThenDelete}}) {
@@ -112,11 +110,8 @@ TEST(NetworkUse, PicturesAtOnceGiveWhatOneAfterAnotherGives) {
                 run.setNetworkUse(use);
                 run.setCsvName("out/" + label + (use.keepConnections ? "-kept" : "-own") + ".csv");
                 run.lines().clear();
-                ASSERT_TRUE(sandbox.setFaults("reset_counts=1"));
                 ASSERT_TRUE(run.runToEnd()) << label;
                 run.waitForWorkers();
-                (use.keepConnections ? keptConnections : ownConnections) +=
-                    std::stol(sandbox.controlValue("connections.total"));
                 results.push_back(Result{comparableLog(run), run.comparableRows(),
                                          comparableFiles(run.target().pictureFolder),
                                          listedPictureSizes(run)});
@@ -129,8 +124,19 @@ TEST(NetworkUse, PicturesAtOnceGiveWhatOneAfterAnotherGives) {
         }
     }
     EXPECT_GT(pictureFiles, 50u);
-    // Each item's downloads run on a few connections, not one each.
-    EXPECT_LT(keptConnections * 2, ownConnections);
+}
+
+TEST(NetworkUse, EachWorkerKeepsItsConnectionsForTheWholeList) {
+    test::SandboxProcess sandbox;
+    test::SandboxCollection run(sandbox);
+    run.addCatalogueItems(1, 40);
+    ASSERT_TRUE(sandbox.setFaults("reset_counts=1"));
+    ASSERT_TRUE(run.runToEnd());
+    run.waitForWorkers();
+    ASSERT_EQ(run.csvRows().size(), 40u);
+    // Five workers with six downloads at once each; the gateway call reuses one of them.
+    EXPECT_LE(std::stol(sandbox.controlValue("connections.total")), 35);
+    EXPECT_GT(std::stol(sandbox.controlValue("requests.total")), 200);
 }
 
 }  // namespace
