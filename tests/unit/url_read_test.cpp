@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scripted_http_server.h"
+#include "web/connection_cache.h"
 #include "web/cookie_store.h"
 #include "web/http_fetch.h"
 
@@ -51,6 +52,22 @@ TEST(UrlRead, AnErrorStatusIsAFailedDownload) {
                           Case{203, "GIF89a", "GIF89a"}}) {
         ScriptedHttpServer server(httpAnswer(c.status, c.body));
         EXPECT_EQ(urlRead(server.address("/pic.gif")), c.expected) << c.status;
+    }
+}
+
+TEST(UrlRead, AKeptConnectionTheServerDroppedIsReplaced) {
+    // The answer lets the client keep the connection; the server then closes or resets it
+    // while it lies idle in the cache.
+    for (const auto ending : {test::ServerReply::Ending::Close, test::ServerReply::Ending::Reset}) {
+        ScriptedHttpServer server(
+            test::ServerReply{{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\npic"}, {}, ending});
+        ConnectionCache connections;
+        for (int k = 0; k < 3; ++k) {
+            TransferOutcome outcome;
+            EXPECT_EQ(urlRead(server.address("/pic.jpg"), {}, &outcome, &connections), "pic")
+                << static_cast<int>(ending) << " " << k << " " << outcome.detail;
+        }
+        EXPECT_EQ(server.requests().size(), 3u);
     }
 }
 
