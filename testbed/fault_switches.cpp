@@ -116,6 +116,8 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
         ok = parseCount(value, s.latencyMs);
     } else if (name == "connect_delay_ms") {
         ok = parseCount(value, s.connectDelayMs);
+    } else if (name == "bandwidth_kbps") {
+        ok = parseCount(value, s.bandwidthKbps);
     } else if (name == "refuse_key") {
         s.refusedKey = std::string(value);
     } else if (name == "key_error") {
@@ -211,6 +213,7 @@ std::string FaultSwitches::describe() const {
     std::string text;
     text += "latency_ms=" + std::to_string(s.latencyMs) + "\n";
     text += "connect_delay_ms=" + std::to_string(s.connectDelayMs) + "\n";
+    text += "bandwidth_kbps=" + std::to_string(s.bandwidthKbps) + "\n";
     text += "refuse_key=" + s.refusedKey + "\n";
     text += "key_error=" + keyErrorsText(s.keyErrors) + "\n";
     text += "clock_skew_seconds=" + std::to_string(s.clockSkewSeconds) + "\n";
@@ -242,6 +245,10 @@ void FaultSwitches::addLatency() const {
 void FaultSwitches::addConnectionDelay() const {
     ++connections_;
     waitUnlessShutDown(settings().connectDelayMs);
+}
+
+void FaultSwitches::paceSlice(std::chrono::milliseconds slice) const {
+    waitUnlessShutDown(static_cast<int>(slice.count()));
 }
 
 void FaultSwitches::waitUnlessShutDown(int ms) const {

@@ -37,6 +37,9 @@ struct FaultSettings {
     // Added once more before the first answer on each new connection, standing in for the
     // round trips of a TCP (and TLS) handshake.
     int connectDelayMs = 0;
+    // Every answer's body (but the control path's) goes out at most this many KiB a second,
+    // per connection; 0 = as fast as it can.
+    int bandwidthKbps = 0;
     std::string refusedKey;   // this app key is always refused
     int callLimit = 0;        // gateway calls per app key before "call limited"; 0 = none
     ItemIdSet stallItems;     // gateway calls for these ids never answer
@@ -63,7 +66,8 @@ struct FaultSettings {
 
 class FaultSwitches {
   public:
-    // Sets one switch by its control name (latency_ms, connect_delay_ms, refuse_key, key_error,
+    // Sets one switch by its control name (latency_ms, connect_delay_ms, bandwidth_kbps,
+    // refuse_key, key_error,
     // clock_skew_seconds, call_limit, stall_items, flaky_items, flaky_times,
     // unavailable_items, block_page_items, truncate_items, error500_items, picture_fault,
     // picture_match, vendor_empty, vendor_incomplete, hostile_names, stall_seconds,
@@ -91,6 +95,9 @@ class FaultSwitches {
     // Counts a new connection ("connections.total", like requests.total) and waits the
     // connection delay, if any, before its first answer.
     void addConnectionDelay() const;
+
+    // Waits one slice of a paced body (see bandwidth_kbps), or returns at once when shut down.
+    void paceSlice(std::chrono::milliseconds slice) const;
 
     // Count one gateway call for id when it is listed in flaky_items (unavailable_items);
     // true while it is among the first flaky_times calls of that id since the switch was set.

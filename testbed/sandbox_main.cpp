@@ -39,6 +39,8 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
   --connect-delay-ms N    connect_delay_ms  added once more before the first answer on each
                                           new connection (a handshake); connections stay
                                           open while the client keeps them
+  --bandwidth-kbps N      bandwidth_kbps  every body goes out at most N KiB a second per
+                                          connection (0: no cap)
   --refuse-key KEY        refuse_key      this app key is always refused (code 11)
   --key-error KEY:CODE,.. key_error       calls with KEY are refused with CODE: 11, 12, 13,
                                           24, 25, 28, 29 or 31

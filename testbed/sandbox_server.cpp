@@ -5,8 +5,11 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -70,6 +73,31 @@ std::string_view pictureType(PictureFormat format) {
             return "image/gif";
     }
     return "application/octet-stream";
+}
+
+// Sends the body in slices of 50 ms worth of bytes at that rate, as a slow line would. Answers
+// that stream their own body (the cut connection) are left alone.
+void paceBody(httplib::Response& res, int kibPerSecond, const FaultSwitches& faults) {
+    if (res.body.empty()) {
+        return;
+    }
+    constexpr std::chrono::milliseconds kSlice{50};
+    const std::size_t sliceBytes = std::max<std::size_t>(
+        1, static_cast<std::size_t>(kibPerSecond) * 1024 * kSlice.count() / 1000);
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_content_provider(body->size(), type,
+                             [body, sliceBytes, &faults](std::size_t offset, std::size_t length,
+                                                         httplib::DataSink& sink) {
+                                 const std::size_t count = std::min(length, sliceBytes);
+                                 if (!sink.write(body->data() + offset, count)) {
+                                     return false;
+                                 }
+                                 faults.paceSlice(kSlice);
+                                 return true;
+                             });
 }
 
 int pageNumber(const QueryPairs& query) {
@@ -380,11 +408,15 @@ bool SandboxServer::start(std::string& error) {
             [handler, &s](const httplib::Request& req, httplib::Response& res) {
                 // The first answer on a connection waits for its handshake; the control
                 // path's connections are the test's own and never counted.
-                if (std::exchange(tNewConnection, false) &&
-                    targetPath(req.target).rfind("/control", 0) != 0) {
+                const bool control = targetPath(req.target).rfind("/control", 0) == 0;
+                if (std::exchange(tNewConnection, false) && !control) {
                     s.faults.addConnectionDelay();
                 }
                 handler(req, res);
+                if (const int kibPerSecond = s.faults.settings().bandwidthKbps;
+                    kibPerSecond > 0 && !control) {
+                    paceBody(res, kibPerSecond, s.faults);
+                }
                 return httplib::Server::HandlerResponse::Handled;
             });
         server.set_exception_handler(

@@ -458,6 +458,11 @@ TEST_F(SandboxTest, EachSwitchChangesTheRawAnswerUntilReset) {
          "text/html", "<h1>503 Service Temporarily Unavailable</h1>", "none"},
         {pictureHit, "picture_match=" + pictures[0][1], sandbox.base() + pictures[1][1].substr(1),
          200, "image/", "", "none"},
+        // A slow line: the same answers, whole, with their own type.
+        {"bandwidth_kbps=64", "bandwidth_kbps=64", gatewayCall(0, item), 200, "text/xml",
+         "</item_get_response>", "none"},
+        {"bandwidth_kbps=64", "bandwidth_kbps=64", sandbox.base() + pictures[1][1].substr(1), 200,
+         "image/", "", "none"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sandbox.setFaults("reset=1&" + c.faults)) << c.faults;
