@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "support/scripted_http_server.h"
+#include "web/connection_cache.h"
 #include "web/cookie_store.h"
 #include "web/request_headers.h"
 #include "web/web_limits.h"
@@ -36,11 +37,18 @@ class HttpFetchTest : public ::testing::Test {
 TEST_F(HttpFetchTest, AddressAloneSendsExactlyTheFixedRequest) {
     ScriptedHttpServer server(httpAnswer(200, "<xml/>"));
     const std::string address = server.address("/router/rest?method=taobao.item.get&num_iid=7");
-    EXPECT_EQ(httpFetch(address), "<xml/>");
-    EXPECT_EQ(server.lastRequest().raw,
-              "GET /router/rest?method=taobao.item.get&num_iid=7 HTTP/1.1\r\n" + hostLine(server) +
-                  "\r\n" + userAgentLine + "\r\n" + acceptLine + "\r\nReferer: " + address +
-                  "\r\nAccept-Language: zh-cn\r\n\r\n");
+    // A caller that keeps its connections sends the very same request.
+    ConnectionCache connections;
+    HttpFetchOptions plain;
+    HttpFetchOptions kept;
+    kept.connections = &connections;
+    for (const HttpFetchOptions* options : {&plain, &kept}) {
+        EXPECT_EQ(httpFetch(address, *options), "<xml/>");
+        EXPECT_EQ(server.lastRequest().raw,
+                  "GET /router/rest?method=taobao.item.get&num_iid=7 HTTP/1.1\r\n" +
+                      hostLine(server) + "\r\n" + userAgentLine + "\r\n" + acceptLine +
+                      "\r\nReferer: " + address + "\r\nAccept-Language: zh-cn\r\n\r\n");
+    }
 }
 
 TEST_F(HttpFetchTest, RequestTargetFollowsTheAddressRules) {
