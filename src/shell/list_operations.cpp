@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMetaObject>
@@ -67,19 +68,46 @@ void ListOperations::importList() {
         return;
     }
     const std::string& path = *exact;
-    const ListFileContent content = readListFile(path);
+    const ImportOutcome outcome = importWhilePainting(path);
     // A file without rows leaves the list alone: clearing it first would lose every row.
-    if (!content.readable) {
+    if (!outcome.readable) {
         desktop_.message(listImportedText(false, 0));
         return;
     }
-    if (content.rows.empty()) {
+    if (!outcome.imported) {
         desktop_.message(userText(Problem{ProblemCode::ListHasNoItems, path}));
         return;
     }
-    list_.replaceAll(content.rows);
     model_.flushNow();
-    desktop_.message(listImportedText(true, content.skippedLines));
+    desktop_.message(listImportedText(true, outcome.skippedLines));
+}
+
+ListOperations::ImportOutcome ListOperations::importWhilePainting(const std::string& path) {
+    // Reading a list of a hundred thousand rows and handing them to the list takes a good part
+    // of a second: a task does it while the window goes on painting and showing the run. The
+    // user's clicks and keys wait until it is done, as they did while the read blocked.
+    ImportOutcome outcome;
+    const auto import = [this, &path, &outcome] {
+        ListFileContent content = readListFile(path);
+        outcome.readable = content.readable;
+        outcome.skippedLines = content.skippedLines;
+        outcome.imported = content.readable && !content.rows.empty();
+        if (outcome.imported) {
+            list_.replaceAll(std::move(content.rows));
+        }
+    };
+    QEventLoop loop;
+    const bool started = session_.tasks().start(TaskKind::FileRead, [&](std::stop_token) {
+        import();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    if (started) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        session_.tasks().waitFor(TaskKind::FileRead);
+    } else {
+        import();  // the session is closing: no task starts any more
+    }
+    return outcome;
 }
 
 void ListOperations::exportList() {
