@@ -124,13 +124,8 @@ void MainWindow::keepShowingPage() {
 }
 
 void MainWindow::showRunProgress(int done, int total) {
-    // QProgressBar repaints at once whenever its text changes, which is every item here, and
-    // that repaint paints everything else waiting in the window too (the log above all).
-    // With updates held the value is set, and one ordinary update joins the window's next paint.
-    runProgress_->setUpdatesEnabled(false);
     runProgress_->setRange(0, std::max(total, 1));
     runProgress_->setValue(done);
-    runProgress_->setUpdatesEnabled(true);
     runProgress_->show();
 }
 
