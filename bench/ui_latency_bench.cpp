@@ -174,7 +174,9 @@ class Bench {
 
     bool run(int items) {
         std::vector<ItemListRow> rows;
+        std::set<std::string> listed;
         for (int k = 1; k <= items; ++k) {
+            listed.insert(itemId(k));
             rows.push_back({utf8ToGbk("宝贝 ") + std::to_string(k), "1.00",
                             "http://" + sandbox_.itemHost() + "/item.htm?id=" + itemId(k),
                             itemId(k)});
@@ -210,8 +212,7 @@ class Bench {
             }
         }
         const QString success = QStringLiteral("成功下载： %1").arg(items);
-        if (copied.size() != static_cast<std::size_t>(items) ||
-            records.size() != header.size() + items ||
+        if (copied != listed || records.size() != header.size() + listed.size() ||
             test::child<QLabel>(done, "completionSuccess")->text() != success) {
             return failed("the run copied " + std::to_string(copied.size()) + " of " +
                           std::to_string(items) + " items");
@@ -223,8 +224,9 @@ class Bench {
     }
 
     bool walk(const std::string& shop) {
-        // The entries the sandbox put on the shop's pages whose links a reader can follow.
-        std::set<std::string> readable;
+        // The entries the sandbox put on the shop's pages whose links a reader can follow (an
+        // id more than once where the shop has more entries than the catalogue items).
+        std::multiset<std::string> readable;
         for (const auto& cells : test::catalogueLines(sandbox_, "entry")) {
             if (cells.size() > 5 && cells[1] == shop && cells[5] == "readable=1") {
                 readable.insert(cells[3]);
@@ -254,13 +256,12 @@ class Bench {
         program().intake().waitForWalks();
         sandbox_.setFaults("latency_ms=0");
         page()->model()->flushNow();
-        std::set<std::string> ids;
+        std::multiset<std::string> ids;
         for (const ItemListRow& row : program().itemList().rows()) {
             ids.insert(row.itemId);
         }
-        if (!ended || ids != readable || program().itemList().size() != ids.size()) {
-            return failed("the walk listed " + std::to_string(program().itemList().size()) +
-                          " rows, " + std::to_string(ids.size()) + " ids of " +
+        if (!ended || ids != readable) {
+            return failed("the walk listed " + std::to_string(ids.size()) + " rows; the shop has " +
                           std::to_string(expected));
         }
         std::printf("walk:   shop \"%s\", %d rows listed in %.2f s, %d ms added to every page\n",
@@ -376,6 +377,11 @@ int main(int argc, char** argv) {
     const int items = smoke ? 200 : numbers.size() > 0 ? numbers[0] : 10000;
     const int rows = smoke ? 1000 : numbers.size() > 1 ? numbers[1] : 100000;
     const std::string shop = smoke ? "putong" : "big";
+    if (items < 1 || rows < 1 ||
+        !(only.empty() || only == "run" || only == "walk" || only == "import")) {
+        std::printf("usage: ui_latency_bench [--smoke] [ITEMS] [ROWS] [--only run|walk|import]\n");
+        return 64;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
