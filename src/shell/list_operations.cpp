@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMetaObject>
@@ -17,6 +16,7 @@
 #include "shell/desktop.h"
 #include "shell/item_list_model.h"
 #include "shell/qt_text.h"
+#include "shell/while_painting.h"
 #include "texts/user_texts.h"
 
 namespace quill::shell {
@@ -84,10 +84,9 @@ void ListOperations::importList() {
 
 ListOperations::ImportOutcome ListOperations::importWhilePainting(const std::string& path) {
     // Reading a list of a hundred thousand rows and handing them to the list takes a good part
-    // of a second: a task does it while the window goes on painting and showing the run. The
-    // user's clicks and keys wait until it is done, as they did while the read blocked.
+    // of a second: the window goes on painting and showing the run meanwhile.
     ImportOutcome outcome;
-    const auto import = [this, &path, &outcome] {
+    runWhilePainting(session_.tasks(), [this, &path, &outcome] {
         ListFileContent content = readListFile(path);
         outcome.readable = content.readable;
         outcome.skippedLines = content.skippedLines;
@@ -95,18 +94,7 @@ ListOperations::ImportOutcome ListOperations::importWhilePainting(const std::str
         if (outcome.imported) {
             list_.replaceAll(std::move(content.rows));
         }
-    };
-    QEventLoop loop;
-    const bool started = session_.tasks().start(TaskKind::FileRead, [&](std::stop_token) {
-        import();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    if (started) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        session_.tasks().waitFor(TaskKind::FileRead);
-    } else {
-        import();  // the session is closing: no task starts any more
-    }
     return outcome;
 }
 
