@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Peak memory of the two longest jobs, measured with GNU time against the sandbox marketplace:
+# Peak memory of the longest jobs, measured with GNU time against the sandbox marketplace:
 # a 10,000-item command-line run (pictures and description pictures on) and the walk of a
 # 100-page shop (4,000 items); with DESCRIPTION_KB, every description gets that many KiB of
-# text more, so that the CSV file grows while the run's memory should not.
+# text more, so that the CSV file grows while the run's memory should not. Where the desktop
+# program is built, also the desktop program (offscreen, through bench/ui_latency_bench)
+# importing a list file of ITEMS rows and showing it. ITEMS 100000 gives the figures of a
+# 100,000-row list; the run's peak is compared with its CSV file's size plus 64 MB.
 #   scripts/memory_figures.sh [BUILD_DIR] [ITEMS] [DESCRIPTION_KB]  (default build/default 10000 0)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,13 +44,25 @@ measure() {
     exit 1
   }
   read -r seconds kilobytes <"$work/time.txt"
+  peak_kb=$kilobytes
   printf '%-34s %8.1f s  peak %6.1f MB\n' "$label" "$seconds" "$(echo "$kilobytes / 1024" | bc -l)"
 }
 
 measure "collect $items items (+$description_kb KiB each)" "$cli" --home "$work/home" collect --list "$work/list.txt" \
   --out "$work/home/out/items.csv"
 grep -o '成功： [0-9]* 失败：[0-9]*' "$work/out.txt" | tail -1
-echo "CSV $(($(stat -c %s "$work/home/out/items.csv") / 1024 / 1024)) MiB, $(find "$work/home/out/items" -type f | wc -l) picture files"
+csv_kb=$(($(stat -c %s "$work/home/out/items.csv") / 1024))
+echo "CSV $((csv_kb / 1024)) MiB, $(find "$work/home/out/items" -type f | wc -l) picture files"
+echo "peak $((peak_kb / 1024)) MB against CSV + 64 MB = $(((csv_kb + 65536) / 1024)) MB:" \
+  "$([ "$peak_kb" -le $((csv_kb + 65536)) ] && echo within || echo OVER)"
 measure "walk of a 100-page shop" "$cli" --home "$work/home" add --mode shop \
   --list "$work/walk.txt" "$big_shop"
 echo "$(grep -c . "$work/walk.txt") rows"
+
+# The desktop program: a list file of as many rows imported ("导入") and painted in its list.
+bench="$build/bench/ui_latency_bench"
+if [ -x "$bench" ]; then
+  measure "desktop: import and show $items rows" env QT_QPA_PLATFORM=offscreen "$bench" \
+    --only import "$items" "$items"
+  grep -o 'read and painted [0-9]* ms after the click' "$work/out.txt"
+fi

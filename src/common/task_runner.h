@@ -22,6 +22,7 @@ enum class TaskKind {
     PageWalk,   // the threads of a shop or category walk
     Intake,     // "添加到列表" while it fetches its first page
     FileWrite,  // the spreadsheet export
+    FileRead,   // a list file imported, a run's journal looked at, while the window paints
     PageFetch,  // vendor pages, credentials
     Watch,      // front-end helpers (a signal watch)
 };

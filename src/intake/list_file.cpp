@@ -113,7 +113,7 @@ std::size_t blankAt(std::string_view text, std::size_t pos) {
 
 // The text without the blanks at its two ends. Walks by characters, so that a full-width
 // space is never taken from the trail byte of the character before it.
-std::string_view trimBlanks(std::string_view text) {
+std::string_view trimBlanksByCharacter(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = 0;
     bool leading = true;
@@ -130,6 +130,25 @@ std::string_view trimBlanks(std::string_view text) {
         pos += len;
     }
     return leading ? std::string_view() : text.substr(begin, end - begin);
+}
+
+// The same, walking a whole line only when it ends in the bytes of a full-width space: the
+// leading blanks are found from the start, which is a character boundary, and a space or tab
+// byte at the end is a character of its own (GBK trail bytes are never below 0x40).
+std::string_view trimBlanks(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t blank = blankAt(text, begin);
+        if (!blank) {
+            break;
+        }
+        begin += blank;
+    }
+    text.remove_prefix(begin);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text.ends_with("\xA1\xA1") ? trimBlanksByCharacter(text) : text;
 }
 
 std::vector<std::string> splitFields(std::string_view line) {
@@ -156,7 +175,9 @@ ListFileContent parseText(std::string_view text) {
     if (isBinary(text)) {
         return content;
     }
-    for (std::string_view line : textLines(text)) {
+    const std::vector<std::string_view> lines = textLines(text);
+    content.rows.reserve(lines.size());
+    for (std::string_view line : lines) {
         line = trimBlanks(line);
         std::vector<std::string> fields = splitFields(line);
         if (fields.size() == 4 && isValidGbk(line)) {

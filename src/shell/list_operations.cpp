@@ -16,6 +16,7 @@
 #include "shell/desktop.h"
 #include "shell/item_list_model.h"
 #include "shell/qt_text.h"
+#include "shell/while_painting.h"
 #include "texts/user_texts.h"
 
 namespace quill::shell {
@@ -67,19 +68,34 @@ void ListOperations::importList() {
         return;
     }
     const std::string& path = *exact;
-    const ListFileContent content = readListFile(path);
+    const ImportOutcome outcome = importWhilePainting(path);
     // A file without rows leaves the list alone: clearing it first would lose every row.
-    if (!content.readable) {
+    if (!outcome.readable) {
         desktop_.message(listImportedText(false, 0));
         return;
     }
-    if (content.rows.empty()) {
+    if (!outcome.imported) {
         desktop_.message(userText(Problem{ProblemCode::ListHasNoItems, path}));
         return;
     }
-    list_.replaceAll(content.rows);
     model_.flushNow();
-    desktop_.message(listImportedText(true, content.skippedLines));
+    desktop_.message(listImportedText(true, outcome.skippedLines));
+}
+
+ListOperations::ImportOutcome ListOperations::importWhilePainting(const std::string& path) {
+    // Reading a list of a hundred thousand rows and handing them to the list takes a good part
+    // of a second: the window goes on painting and showing the run meanwhile.
+    ImportOutcome outcome;
+    runWhilePainting(session_.tasks(), [this, &path, &outcome] {
+        ListFileContent content = readListFile(path);
+        outcome.readable = content.readable;
+        outcome.skippedLines = content.skippedLines;
+        outcome.imported = content.readable && !content.rows.empty();
+        if (outcome.imported) {
+            list_.replaceAll(std::move(content.rows));
+        }
+    });
+    return outcome;
 }
 
 void ListOperations::exportList() {

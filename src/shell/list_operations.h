@@ -45,6 +45,13 @@ class ListOperations : public QObject {
     void spreadsheetDone(const QString& path, bool written);
 
   private:
+    struct ImportOutcome {
+        bool readable = false;
+        bool imported = false;  // the file held rows, and they are the list now
+        int skippedLines = 0;
+    };
+    // Reads the file and, when it holds rows, makes them the list.
+    ImportOutcome importWhilePainting(const std::string& path);
     void buildMenu();
     void showMenu(const QPoint& position);
 

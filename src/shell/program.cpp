@@ -23,6 +23,7 @@
 #include "shell/splash_window.h"
 #include "shell/start_page.h"
 #include "shell/tray_icon.h"
+#include "shell/while_painting.h"
 #include "texts/user_texts.h"
 
 namespace quill::shell {
@@ -211,7 +212,9 @@ void Program::startRun() {
     // An earlier run into this file left its copied items: the user decides whether they
     // are kept, since starting over discards them.
     RunStart how = RunStart::Continue;
-    const JournalState journal = controller->inspectJournal();
+    // It digests the whole list (a tenth of a second for 100,000 rows) and reads the journal.
+    JournalState journal;
+    runWhilePainting(session_.tasks(), [&] { journal = controller->inspectJournal(); });
     if (journal.kind == JournalState::Kind::Matching) {
         const int choice = desktop_.choose(resumeQuestion(journal.done, journal.total));
         if (choice != 0 && choice != 1) {

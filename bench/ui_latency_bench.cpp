@@ -1,0 +1,414 @@
+// How long the desktop program's UI thread cannot answer while it shows heavy work: a timer on
+// the UI thread ticks every 5 ms and each tick records how late it came. Three phases, one
+// program (offscreen), the collection page with its list and log in sight:
+//  run     a run of ITEMS items against the sandbox marketplace, pictures on;
+//  walk    "店铺采集" of the sandbox's 100-page shop (4,000 rows), 20 ms added to every page;
+//  import  "导入" of a list file of ROWS rows, until the list has been painted.
+// Per phase it prints the largest and the 99th-percentile lateness (goal: largest <= 50 ms).
+// A phase that did not do its whole work (every item copied, every shop row listed, every
+// file row shown) prints FAILED and the program exits non-zero.
+//
+// Usage: ui_latency_bench [ITEMS, default 10000] [ROWS, default 100000] [--only PHASE]
+//        ui_latency_bench --smoke     200 items, the 7-page shop, 1,000 rows; no figures
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/gbk_text.h"
+#include "engine/csv_row.h"
+#include "shell/activity_log_view.h"
+#include "shell/address_box.h"
+#include "shell/collection_page.h"
+#include "shell/completion_window.h"
+#include "shell/item_list_model.h"
+#include "shell/main_window.h"
+#include "shell/qt_text.h"
+#include "smoke_flag.h"
+#include "support/catalogue_items.h"
+#include "support/csv_reader.h"
+#include "support/program_fixture.h"
+#include "support/sandbox_process.h"
+#include "support/temp_folder.h"
+#include "texts/user_texts.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace quill;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A tick every kTickMs on the UI thread; a tick that comes late shows how long the thread was
+// busy with something else (a batch of rows, a paint, a file read).
+class LatenessProbe {
+  public:
+    static constexpr int kTickMs = 5;
+
+    LatenessProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kTickMs);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const Clock::time_point now = Clock::now();
+            const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+            lateness_.push_back(std::max(0.0, gap - kTickMs));
+            last_ = now;
+        });
+    }
+
+    void start() {
+        busyFrom_ = threadCpuMs();
+        lateness_.clear();
+        last_ = first_ = Clock::now();
+        timer_.start();
+    }
+    void stop() {
+        timer_.stop();
+        busyMs_ = threadCpuMs() - busyFrom_;
+        seconds_ = std::chrono::duration<double>(Clock::now() - first_).count();
+    }
+
+    void print(const char* phase) const {
+        std::vector<double> sorted = lateness_;
+        std::sort(sorted.begin(), sorted.end());
+        const double largest = sorted.empty() ? 0 : sorted.back();
+        const double p99 = sorted.empty() ? 0 : sorted[sorted.size() * 99 / 100];
+        std::printf(
+            "%-7s UI lateness: largest %.1f ms, 99th percentile %.1f ms (%zu ticks of %d ms)"
+            "  (goal: largest <= 50 ms)\n",
+            phase, largest, p99, sorted.size(), kTickMs);
+        std::printf(
+            "        the UI thread was busy %.0f%% of the phase (%.0f ms of CPU in %.1f s)\n",
+            busyMs_ / 10 / seconds_, busyMs_, seconds_);
+    }
+
+  private:
+    QTimer timer_;
+    static double threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
+
+    Clock::time_point last_, first_;
+    double busyFrom_ = 0;
+    double busyMs_ = 0;
+    double seconds_ = 0;
+    std::vector<double> lateness_;
+};
+
+// Runs the event loop until done() holds, checked every 10 ms; false after timeoutMs.
+bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) {
+        return true;
+    }
+    QEventLoop loop;
+    bool met = false;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) {
+            met = true;
+            loop.quit();
+        }
+    });
+    check.start(10);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return met;
+}
+
+// Clicks as the user does, from the event loop, so that the probe sees the time it takes.
+void clickLater(QPushButton* button) {
+    QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+bool failed(const std::string& what) {
+    std::printf("FAILED: %s\n", what.c_str());
+    return false;
+}
+
+std::string itemId(int k) {
+    return std::to_string(41000000000LL + k);
+}
+
+class Bench {
+  public:
+    static constexpr int kPageLatencyMs = 20;
+
+    Bench(test::SandboxProcess& sandbox, test::ProgramFolder& folder, bool smoke)
+        : sandbox_(sandbox), folder_(folder), smoke_(smoke) {}
+
+    bool start() {
+        running_ = std::make_unique<test::RunningProgram>(folder_);
+        if (!running_->program->start()) {
+            return failed("the program did not start");
+        }
+        test::clickEntry(*running_->program, 4);  // "店铺采集": the collection page
+        return true;
+    }
+
+    bool run(int items) {
+        std::vector<ItemListRow> rows;
+        std::set<std::string> listed;
+        for (int k = 1; k <= items; ++k) {
+            listed.insert(itemId(k));
+            rows.push_back({utf8ToGbk("宝贝 ") + std::to_string(k), "1.00",
+                            "http://" + sandbox_.itemHost() + "/item.htm?id=" + itemId(k),
+                            itemId(k)});
+        }
+        program().itemList().replaceAll(std::move(rows));
+        page()->model()->flushNow();
+        const std::string csv = folder_.file(QStringLiteral("out/items.csv")).toStdString();
+        page()->pathBox()->setText(QString::fromStdString(csv));
+
+        auto* startButton = button("startButton");
+        auto* pack = button("packButton");
+        shell::CompletionWindow& done = program().completionWindow();
+        const auto begin = Clock::now();
+        probe_.start();
+        clickLater(startButton);
+        const bool ended = runUntil(
+            [&] { return done.isVisible() && startButton->isEnabled() && pack->isEnabled(); },
+            smoke_ ? 300000 : 1800000);
+        probe_.stop();
+        const double seconds = msSince(begin) / 1000;
+        program().controller()->waitForWorkers();
+        if (!ended) {
+            return failed("the run did not end with its CSV file written");
+        }
+        const auto records = test::readCsv(test::readFile(csv));
+        const auto header = test::readCsv(csvHeader(5));
+        const std::size_t idColumn =
+            std::find(header[1].begin(), header[1].end(), "num_id") - header[1].begin();
+        std::set<std::string> copied;
+        for (std::size_t i = header.size(); i < records.size(); ++i) {
+            if (records[i].size() > idColumn) {
+                copied.insert(records[i][idColumn]);
+            }
+        }
+        const QString success = QStringLiteral("成功下载： %1").arg(items);
+        if (copied != listed || records.size() != header.size() + listed.size() ||
+            test::child<QLabel>(done, "completionSuccess")->text() != success) {
+            return failed("the run copied " + std::to_string(copied.size()) + " of " +
+                          std::to_string(items) + " items");
+        }
+        std::printf("run:    %d items copied in %.1f s with the list and the log in sight\n", items,
+                    seconds);
+        finish("run");
+        return true;
+    }
+
+    bool walk(const std::string& shop) {
+        // The entries the sandbox put on the shop's pages whose links a reader can follow (an
+        // id more than once where the shop has more entries than the catalogue items).
+        std::multiset<std::string> readable;
+        for (const auto& cells : test::catalogueLines(sandbox_, "entry")) {
+            if (cells.size() > 5 && cells[1] == shop && cells[5] == "readable=1") {
+                readable.insert(cells[3]);
+            }
+        }
+        const int expected = static_cast<int>(readable.size());
+        if (expected == 0) {
+            return failed("the sandbox lists no shop " + shop);
+        }
+        program().itemList().clear();
+        page()->model()->flushNow();
+        page()->addressBox()->setText(QString::fromStdString(sandbox_.shop(shop)));
+        // Pages come as over a network, so that they arrive over a second rather than at once.
+        if (!sandbox_.setFaults("latency_ms=" + std::to_string(kPageLatencyMs))) {
+            return failed("the sandbox took no latency");
+        }
+        auto* add = button("addToListButton");
+        auto* rowCount = test::child<QLabel>(program().mainWindow(), "rowCountLabel");
+        const QString all = QString::number(expected);
+        const auto begin = Clock::now();
+        probe_.start();
+        clickLater(add);
+        const bool ended = runUntil([&] { return add->isEnabled() && rowCount->text() == all; },
+                                    smoke_ ? 120000 : 600000);
+        probe_.stop();
+        const double seconds = msSince(begin) / 1000;
+        program().intake().waitForWalks();
+        sandbox_.setFaults("latency_ms=0");
+        page()->model()->flushNow();
+        std::multiset<std::string> ids;
+        for (const ItemListRow& row : program().itemList().rows()) {
+            ids.insert(row.itemId);
+        }
+        if (!ended || ids != readable) {
+            return failed("the walk listed " + std::to_string(ids.size()) + " rows; the shop has " +
+                          std::to_string(expected));
+        }
+        std::printf("walk:   shop \"%s\", %d rows listed in %.2f s, %d ms added to every page\n",
+                    shop.c_str(), expected, seconds, kPageLatencyMs);
+        finish("walk");
+        return true;
+    }
+
+    bool import(int rows) {
+        const QString file = folder_.file(QStringLiteral("import.txt"));
+        std::string text;
+        for (int k = 1; k <= rows; ++k) {
+            text += utf8ToGbk("宝贝 ") + std::to_string(k) + "||" + itemId(k) + "||1.00||http://" +
+                    sandbox_.itemHost() + "/item.htm?id=" + itemId(k) + "\r\n";
+        }
+        folder_.write(QStringLiteral("import.txt"), QByteArray::fromStdString(text));
+        text = {};
+        const std::size_t fileBytes = static_cast<std::size_t>(QFileInfo(file).size());
+        program().itemList().clear();
+        page()->model()->flushNow();
+
+        auto* view = test::child<QTableView>(program().mainWindow(), "itemListView");
+        auto* rowCount = test::child<QLabel>(program().mainWindow(), "rowCountLabel");
+        PaintWatch painted(view->viewport());
+        running_->desktop.fileAnswers.push_back(file);
+        const std::size_t messages = running_->desktop.messages.size();
+        const QString all = QString::number(rows);
+        const auto begin = Clock::now();
+        probe_.start();
+        clickLater(button("importButton"));
+        const bool shown = runUntil(
+            [&] {
+                return running_->desktop.messages.size() > messages && rowCount->text() == all &&
+                       painted.after(begin);
+            },
+            smoke_ ? 120000 : 600000);
+        const double shownMs =
+            shown ? std::chrono::duration<double, std::milli>(painted.last() - begin).count() : 0;
+        runUntil([] { return false; }, 200);  // whatever the showing left for later
+        probe_.stop();
+        const bool allThere = program().itemList().size() == static_cast<std::size_t>(rows) &&
+                              view->model()->rowCount() == rows &&
+                              view->model()->index(rows - 1, 3).data().toString() ==
+                                  QString::fromStdString(itemId(rows)) &&
+                              running_->desktop.messages.back().text ==
+                                  shell::fromGbk(listImportedText(true, 0).text);
+        if (!shown || !allThere) {
+            return failed("the import showed " + std::to_string(view->model()->rowCount()) +
+                          " of " + std::to_string(rows) + " rows");
+        }
+        std::printf("import: %d rows (%.1f MB file) read and painted %.0f ms after the click\n",
+                    rows, fileBytes / 1048576.0, shownMs);
+        finish("import");
+        return true;
+    }
+
+  private:
+    // Notes when the widget was last painted.
+    class PaintWatch : public QObject {
+      public:
+        explicit PaintWatch(QWidget* widget) : widget_(widget) {
+            widget_->installEventFilter(this);
+        }
+        ~PaintWatch() override { widget_->removeEventFilter(this); }
+        bool after(Clock::time_point start) const { return last_ > start; }
+        Clock::time_point last() const { return last_; }
+
+      protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                last_ = Clock::now();
+            }
+            return false;
+        }
+
+      private:
+        QWidget* widget_;
+        Clock::time_point last_{};
+    };
+
+    shell::Program& program() { return *running_->program; }
+    shell::CollectionPage* page() { return program().mainWindow().collectionPage(); }
+    QPushButton* button(const char* name) {
+        return test::child<QPushButton>(program().mainWindow(), name);
+    }
+    void finish(const char* phase) {
+        if (!smoke_) {
+            probe_.print(phase);
+            std::printf("        peak memory so far %.0f MB\n", peakMegabytes());
+        }
+    }
+
+    test::SandboxProcess& sandbox_;
+    test::ProgramFolder& folder_;
+    const bool smoke_;
+    std::unique_ptr<test::RunningProgram> running_;
+    LatenessProbe probe_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool smoke = takeSmokeFlag(argc, argv);
+    std::string only;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            numbers.push_back(std::atoi(argv[i]));
+        }
+    }
+    const int items = smoke ? 200 : numbers.size() > 0 ? numbers[0] : 10000;
+    const int rows = smoke ? 1000 : numbers.size() > 1 ? numbers[1] : 100000;
+    const std::string shop = smoke ? "putong" : "big";
+    if (items < 1 || rows < 1 ||
+        !(only.empty() || only == "run" || only == "walk" || only == "import")) {
+        std::printf("usage: ui_latency_bench [--smoke] [ITEMS] [ROWS] [--only run|walk|import]\n");
+        return 64;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+
+    test::ProgramFolder folder(/*withCredentials=*/false);
+    test::SandboxProcess sandbox({"--items",
+                                  std::to_string(only.empty() || only == "run" ? items : 40),
+                                  "--write-home", folder.path()});
+    // Description pictures on, failed ones retried then removed, Taobao Assistant 5.X: the
+    // heaviest run, saved as the settings page saves it.
+    folder.write(QStringLiteral("options/options.ini"),
+                 QByteArray::fromStdString("[DL_PIC]\r\ndownload=" + utf8ToGbk("真") +
+                                           "\r\ntaobao_only=" + utf8ToGbk("假") +
+                                           "\r\nfall=3\r\n[SAVE]\r\ntype=5\r\n"));
+    Bench bench(sandbox, folder, smoke);
+    const auto skipped = [&](const char* phase) { return !only.empty() && only != phase; };
+    const bool whole = bench.start() && (skipped("run") || bench.run(items)) &&
+                       (skipped("walk") || bench.walk(shop)) &&
+                       (skipped("import") || bench.import(rows));
+    if (!whole) {
+        return 1;
+    }
+    if (smoke) {
+        std::printf(
+            "smoke run: every item copied, every shop row listed, every file row shown;"
+            " no figures\n");
+    }
+    return 0;
+}
