@@ -391,6 +391,7 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     addRows({"1", "held-2", "3", "held-4", "5"});
     ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(3));
+    ASSERT_TRUE(gateway_.waitForRequests(5));  // the held calls too, once their connections close
     EXPECT_EQ(linesContaining("已停止：已采集的 3 个宝贝保存在采集记录中"), 1);
     EXPECT_FALSE(test::fileExists(target_.csvPath));
     const JournalState state = controller().inspectJournal();
@@ -440,6 +441,9 @@ TEST_F(CollectionRunTest, AJournalOfAnotherListIsOnlyDiscardedOnRestart) {
     addRows({"1", "held-2"});
     ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(1));
+    // The held call is recorded once the server sees its connection close, which may come
+    // after the workers have ended: it must not be counted as the restart's.
+    ASSERT_TRUE(gateway_.waitForRequests(2));
 
     holdHeld_ = false;
     addRows({"3"});
