@@ -75,13 +75,15 @@ std::string_view pictureType(PictureFormat format) {
     return "application/octet-stream";
 }
 
+// A paced body goes out in slices this far apart.
+constexpr std::chrono::milliseconds kSlice{50};
+
 // Sends the body in slices of 50 ms worth of bytes at that rate, as a slow line would. Answers
 // that stream their own body (the cut connection) are left alone.
 void paceBody(httplib::Response& res, int kibPerSecond, const FaultSwitches& faults) {
     if (res.body.empty()) {
         return;
     }
-    constexpr std::chrono::milliseconds kSlice{50};
     const std::size_t sliceBytes = std::max<std::size_t>(
         1, static_cast<std::size_t>(kibPerSecond) * 1024 * kSlice.count() / 1000);
     auto body = std::make_shared<std::string>(std::move(res.body));
