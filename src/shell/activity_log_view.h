@@ -14,9 +14,7 @@ namespace quill::shell {
 class ActivityLogView : public QPlainTextEdit, private ActivityLogListener {
     Q_OBJECT
   public:
-    // The last several thousand items' lines; each line costs the box about 350 bytes, so
-    // a 100,000-item run's log stays near 35 MB instead of growing with the run.
-    static constexpr int kMaxLines = 100000;
+    static constexpr int kMaxLines = 500000;
 
     ActivityLogView(ActivityLog& log, QWidget* parent = nullptr);
     ~ActivityLogView() override;
