@@ -7,7 +7,7 @@
 namespace quill::shell {
 namespace {
 
-const std::string& cell(const ItemListRow& row, int column) {
+const std::string& field(const ItemListRow& row, int column) {
     switch (column) {
         case 0:
             return row.name;
@@ -33,7 +33,7 @@ ItemListModel::~ItemListModel() {
 }
 
 int ItemListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 int ItemListModel::columnCount(const QModelIndex& parent) const {
@@ -41,13 +41,47 @@ int ItemListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= shown_.size()) {
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= shown_ ||
+        (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return {};
     }
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return fromGbk(cell(shown_[static_cast<std::size_t>(index.row())], index.column()));
-    }
-    return {};
+    const std::optional<std::string> text =
+        cell(static_cast<std::size_t>(index.row()), index.column());
+    return text ? QVariant(fromGbk(*text)) : QVariant();
+}
+
+std::optional<std::string> ItemListModel::cell(std::size_t row, int column) const {
+    // Under the list's lock, which every change reports under too: the list and the changes
+    // not yet applied are then one consistent picture.
+    return list_.withRows([&](const std::vector<ItemListRow>& rows) -> std::optional<std::string> {
+        std::optional<std::size_t> at = row;
+        const auto follow = [&at](const Change& change) {
+            if (!at) {
+                return;
+            }
+            if (const auto* removed = std::get_if<Removed>(&change)) {
+                if (*at == removed->index) {
+                    at.reset();
+                } else if (*at > removed->index) {
+                    --*at;
+                }
+            } else if (std::holds_alternative<Reset>(change)) {
+                at.reset();
+            }
+        };
+        for (std::size_t i = applied_; i < applying_.size(); ++i) {
+            follow(applying_[i]);
+        }
+        pending_.read([&](const std::vector<Change>& pending) {
+            for (const Change& change : pending) {
+                follow(change);
+            }
+        });
+        if (!at || *at >= rows.size()) {
+            return std::nullopt;
+        }
+        return field(rows[*at], column);
+    });
 }
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -60,7 +94,7 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 void ItemListModel::rowsAppended(std::size_t, const std::vector<ItemListRow>& rows) {
-    enqueue(Appended{rows});
+    enqueue(Appended{rows.size()});
 }
 
 void ItemListModel::rowRemoved(std::size_t index) {
@@ -68,7 +102,7 @@ void ItemListModel::rowRemoved(std::size_t index) {
 }
 
 void ItemListModel::listReset(const std::vector<ItemListRow>& rows) {
-    enqueue(Reset{rows});
+    enqueue(Reset{rows.size()});
 }
 
 void ItemListModel::enqueue(Change change) {
@@ -79,10 +113,9 @@ void ItemListModel::enqueue(Change change) {
         auto* appended = std::get_if<Appended>(&change);
         auto* lastAppended = pending.empty() ? nullptr : std::get_if<Appended>(&pending.back());
         if (appended && lastAppended) {
-            lastAppended->rows.insert(lastAppended->rows.end(), appended->rows.begin(),
-                                      appended->rows.end());
+            lastAppended->count += appended->count;
         } else {
-            pending.push_back(std::move(change));
+            pending.push_back(change);
         }
     });
 }
@@ -92,29 +125,39 @@ void ItemListModel::flushNow() {
     if (changes.empty()) {
         return;
     }
-    for (Change& change : changes) {
-        apply(change);
+    applying_ = std::move(changes);
+    applied_ = 0;
+    while (applied_ < applying_.size()) {
+        apply(applying_[applied_]);
     }
-    emit rowCountChanged(static_cast<int>(shown_.size()));
+    applying_.clear();
+    applied_ = 0;
+    emit rowCountChanged(static_cast<int>(shown_));
 }
 
-void ItemListModel::apply(Change& change) {
-    if (auto* appended = std::get_if<Appended>(&change)) {
-        const int first = static_cast<int>(shown_.size());
-        beginInsertRows({}, first, first + static_cast<int>(appended->rows.size()) - 1);
-        shown_.insert(shown_.end(), std::make_move_iterator(appended->rows.begin()),
-                      std::make_move_iterator(appended->rows.end()));
+// Between the view's "about to" and "done" signals the change counts as applied, so that the
+// view reads the rows before it and after it, each as it was told.
+void ItemListModel::apply(Change change) {
+    if (const auto* appended = std::get_if<Appended>(&change)) {
+        const int first = static_cast<int>(shown_);
+        beginInsertRows({}, first, first + static_cast<int>(appended->count) - 1);
+        ++applied_;
+        shown_ += appended->count;
         endInsertRows();
-    } else if (auto* removed = std::get_if<Removed>(&change)) {
-        if (removed->index < shown_.size()) {
-            const int row = static_cast<int>(removed->index);
-            beginRemoveRows({}, row, row);
-            shown_.erase(shown_.begin() + row);
-            endRemoveRows();
+    } else if (const auto* removed = std::get_if<Removed>(&change)) {
+        if (removed->index >= shown_) {
+            ++applied_;
+            return;
         }
-    } else if (auto* reset = std::get_if<Reset>(&change)) {
+        const int row = static_cast<int>(removed->index);
+        beginRemoveRows({}, row, row);
+        ++applied_;
+        --shown_;
+        endRemoveRows();
+    } else if (const auto* reset = std::get_if<Reset>(&change)) {
         beginResetModel();
-        shown_ = std::move(reset->rows);
+        ++applied_;
+        shown_ = reset->count;
         endResetModel();
     }
 }

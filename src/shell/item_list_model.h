@@ -1,9 +1,13 @@
 #pragma once
 // ItemList as the table of the collection page. The list reports its changes on whatever
-// thread made them (page walks append thousands of rows a second); the model keeps them and
-// applies them in batches on the UI thread, at most every 50 ms.
+// thread made them (page walks append thousands of rows a second); the model notes them and
+// applies them in batches on the UI thread, at most every 50 ms. It holds no copy of the rows:
+// a cell is read from the list, through the changes not applied yet, so a shown row keeps
+// showing its own row (or nothing, once the list has dropped it) until the next batch.
 
 #include <QAbstractTableModel>
+#include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -32,13 +36,13 @@ class ItemListModel : public QAbstractTableModel, private ItemListListener {
 
   private:
     struct Appended {
-        std::vector<ItemListRow> rows;
+        std::size_t count;
     };
     struct Removed {
         std::size_t index;
     };
     struct Reset {
-        std::vector<ItemListRow> rows;
+        std::size_t count;
     };
     using Change = std::variant<Appended, Removed, Reset>;
 
@@ -46,10 +50,14 @@ class ItemListModel : public QAbstractTableModel, private ItemListListener {
     void rowRemoved(std::size_t index) override;
     void listReset(const std::vector<ItemListRow>& rows) override;
     void enqueue(Change change);
-    void apply(Change& change);
+    void apply(Change change);
+    std::optional<std::string> cell(std::size_t row, int column) const;
 
     ItemList& list_;
-    std::vector<ItemListRow> shown_;
+    std::size_t shown_ = 0;
+    // The batch being applied (UI thread only): its changes from applied_ on are not shown yet.
+    std::vector<Change> applying_;
+    std::size_t applied_ = 0;
     UiBatch<Change> pending_;
 };
 

@@ -43,6 +43,13 @@ class UiBatch {
         }
     }
 
+    // Lets read look at the pending changes under the lock; any thread.
+    template <typename Read>
+    void read(Read&& look) const {
+        std::lock_guard lock(mutex_);
+        look(static_cast<const std::vector<T>&>(pending_));
+    }
+
     // The changes so far, in order; the next change starts a new batch.
     std::vector<T> take() {
         std::lock_guard lock(mutex_);
@@ -53,7 +60,7 @@ class UiBatch {
   private:
     QObject* owner_;
     QTimer timer_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::vector<T> pending_;
     bool wakePosted_ = false;
 };

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <thread>
 
 #include "common/gbk_literal.h"
@@ -91,6 +92,55 @@ class ListViewTest : public QObject {
         for (std::size_t i = 0; i < rows.size(); i += 97) {
             QCOMPARE(view()->model()->index(static_cast<int>(i), 0).data().toString(),
                      QString::fromStdString(rows[i].name));
+        }
+    }
+
+    void aShownRowShowsItsOwnRowUntilTheNextBatch() {
+        // The model reads the list itself: between batches the list has moved on, and a shown
+        // row must show its own row, or nothing once that row is gone, never its neighbour.
+        struct Case {
+            const char* name;
+            std::function<void(ItemList&)> change;
+            QStringList shown;  // the four shown rows before the batch
+        };
+        const std::vector<Case> cases{
+            {"appended",
+             [](ItemList& l) {
+                 l.append({"e", "", "", "5"});
+             },
+             {"a", "b", "c", "d"}},
+            {"one removed", [](ItemList& l) { l.removeAt(1); }, {"a", "", "c", "d"}},
+            {"removed, appended, removed",
+             [](ItemList& l) {
+                 l.removeAt(1);
+                 l.append({"e", "", "", "5"});
+                 l.removeAt(0);
+             },
+             {"", "", "c", "d"}},
+            {"replaced",
+             [](ItemList& l) {
+                 l.replaceAll({{"x", "", "", "9"}});
+             },
+             {"", "", "", ""}},
+        };
+        for (const Case& c : cases) {
+            fill({{"a", "", "", "1"}, {"b", "", "", "2"}, {"c", "", "", "3"}, {"d", "", "", "4"}});
+            c.change(list());
+            QStringList shown;
+            for (int row = 0; row < view()->model()->rowCount(); ++row) {
+                shown << view()->model()->index(row, 0).data().toString();
+            }
+            QVERIFY2(shown == c.shown, c.name);
+            window().collectionPage()->model()->flushNow();
+            QStringList after;
+            for (int row = 0; row < view()->model()->rowCount(); ++row) {
+                after << view()->model()->index(row, 0).data().toString();
+            }
+            QStringList expected;
+            for (const std::string& name : names()) {
+                expected << QString::fromStdString(name);
+            }
+            QVERIFY2(after == expected, c.name);
         }
     }
 
