@@ -1,16 +1,36 @@
 #include "shell/activity_log_view.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "shell/qt_text.h"
 
 namespace quill::shell {
+namespace {
+
+constexpr int kMargin = 4;  // pixels left of every line
+
+}  // namespace
+
 ActivityLogView::ActivityLogView(ActivityLog& log, QWidget* parent)
-    : QPlainTextEdit(parent), log_(log), pending_(this, [this] { flushNow(); }) {
-    setReadOnly(true);
-    setUndoRedoEnabled(false);
-    setMaximumBlockCount(kMaxLines);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    : QAbstractScrollArea(parent), log_(log), pending_(this, [this] { flushNow(); }) {
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(20);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    menu_ = new QMenu(this);
+    QAction* copyAction = menu_->addAction(QStringLiteral("复制"), this, &ActivityLogView::copy);
+    copyAction->setObjectName(QStringLiteral("copyAction"));
+    menu_->addAction(QStringLiteral("全选"), this, &ActivityLogView::selectAll);
     log_.addListener(this);
 }
 
@@ -23,29 +43,199 @@ void ActivityLogView::lineAppended(const std::string& line) {
 }
 
 void ActivityLogView::flushNow() {
-    const std::vector<std::string> lines = pending_.take();
-    if (lines.empty()) {
+    std::vector<std::string> taken = pending_.take();
+    if (taken.empty()) {
         return;
     }
-    std::string joined;
-    for (const std::string& line : lines) {
-        std::string_view text = line;
-        if (text.ends_with("\r\n")) {
-            text.remove_suffix(2);
-        }
-        if (!joined.empty()) {
-            joined += '\n';
-        }
-        joined += text;
-    }
-    QString shown = fromGbk(joined);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QScrollBar* bar = verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
-    appendPlainText(shown);
-    if (atEnd) {
-        bar->setValue(bar->maximum());
+    const int top = bar->value();
+    for (std::string& line : taken) {
+        if (line.ends_with('\n')) {
+            line.pop_back();
+        }
+        if (line.ends_with('\r')) {
+            line.pop_back();
+        }
+        if (line.find('\n') == std::string::npos) {
+            line.shrink_to_fit();  // kept for long: no room to spare
+            lines_.push_back(std::move(line));
+            continue;
+        }
+        // One shown line per line the text holds. GBK's second bytes are never CR or LF.
+        std::string_view rest = line;
+        while (true) {
+            const std::size_t end = rest.find('\n');
+            std::string_view piece = rest.substr(0, end);
+            if (piece.ends_with('\r')) {
+                piece.remove_suffix(1);
+            }
+            lines_.emplace_back(piece);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(end + 1);
+        }
     }
+    int trimmed = 0;
+    while (lines_.size() > kMaxLines) {
+        lines_.pop_front();
+        ++firstNumber_;
+        ++trimmed;
+    }
+    updateScrollRanges();
+    // Where the user reads older lines, the same lines stay in sight while the top goes.
+    bar->setValue(atEnd ? bar->maximum() : top - trimmed);
+    viewport()->update();
+}
+
+QString ActivityLogView::lineText(std::size_t i) const {
+    return i < lines_.size() ? fromGbk(lines_[i]) : QString();
+}
+
+bool ActivityLogView::hasSelection() const {
+    return selecting_ && !lines_.empty() &&
+           std::max(anchor_, cursor_) >= firstNumber_;  // not all of it trimmed away
+}
+
+QString ActivityLogView::selectedText() const {
+    if (!hasSelection()) {
+        return {};
+    }
+    const std::uint64_t last = firstNumber_ + lines_.size() - 1;
+    const std::uint64_t from = std::max(std::min(anchor_, cursor_), firstNumber_);
+    const std::uint64_t to = std::min(std::max(anchor_, cursor_), last);
+    QStringList selected;
+    for (std::uint64_t number = from; number <= to && from <= to; ++number) {
+        selected << lineText(static_cast<std::size_t>(number - firstNumber_));
+    }
+    return selected.join(QLatin1Char('\n'));
+}
+
+void ActivityLogView::selectAll() {
+    if (lines_.empty()) {
+        return;
+    }
+    selecting_ = true;
+    anchor_ = firstNumber_;
+    cursor_ = firstNumber_ + lines_.size() - 1;
+    viewport()->update();
+}
+
+void ActivityLogView::copy() const {
+    const QString text = selectedText();
+    if (!text.isEmpty()) {
+        QApplication::clipboard()->setText(text);
+    }
+}
+
+int ActivityLogView::lineHeight() const {
+    return std::max(1, fontMetrics().lineSpacing());
+}
+
+int ActivityLogView::linesInSight() const {
+    return std::max(1, viewport()->height() / lineHeight());
+}
+
+void ActivityLogView::updateScrollRanges() {
+    QScrollBar* bar = verticalScrollBar();
+    const int inSight = linesInSight();
+    bar->setPageStep(inSight);
+    bar->setRange(0, std::max(0, static_cast<int>(lines_.size()) - inSight));
+    QScrollBar* side = horizontalScrollBar();
+    side->setPageStep(viewport()->width());
+    side->setRange(0, std::max(0, widest_ + 2 * kMargin - viewport()->width()));
+}
+
+std::uint64_t ActivityLogView::numberAt(int y) const {
+    const int row = verticalScrollBar()->value() + (y < 0 ? -1 : y / lineHeight());
+    const int last = static_cast<int>(lines_.size()) - 1;
+    return firstNumber_ + static_cast<std::uint64_t>(std::clamp(row, 0, std::max(0, last)));
+}
+
+void ActivityLogView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const QFontMetrics metrics = fontMetrics();
+    const int height = lineHeight();
+    const int first = verticalScrollBar()->value();
+    const int left = kMargin - horizontalScrollBar()->value();
+    const std::uint64_t selectedFrom = std::min(anchor_, cursor_);
+    const std::uint64_t selectedTo = std::max(anchor_, cursor_);
+    int widest = widest_;
+    const int end = std::min(static_cast<int>(lines_.size()), first + linesInSight() + 1);
+    for (int i = std::max(0, first); i < end; ++i) {
+        const QString text = lineText(static_cast<std::size_t>(i));
+        const int y = (i - first) * height;
+        const std::uint64_t number = firstNumber_ + static_cast<std::uint64_t>(i);
+        const bool selected = selecting_ && number >= selectedFrom && number <= selectedTo;
+        if (selected) {
+            painter.fillRect(0, y, viewport()->width(), height, palette().highlight());
+        }
+        painter.setPen(selected ? palette().highlightedText().color() : palette().text().color());
+        painter.drawText(left, y + metrics.ascent(), text);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    if (widest != widest_) {
+        widest_ = widest;
+        updateScrollRanges();
+    }
+}
+
+void ActivityLogView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+    updateScrollRanges();
+    if (atEnd) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    }
+}
+
+void ActivityLogView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || lines_.empty()) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const std::uint64_t number = numberAt(event->position().toPoint().y());
+    if (!(event->modifiers() & Qt::ShiftModifier) || !selecting_) {
+        anchor_ = number;
+    }
+    cursor_ = number;
+    selecting_ = true;
+    viewport()->update();
+}
+
+void ActivityLogView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton) || !selecting_ || lines_.empty()) {
+        return;
+    }
+    const int y = event->position().toPoint().y();
+    // Dragging past an edge scrolls that way, a line per move.
+    if (y < 0) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    } else if (y >= viewport()->height()) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    }
+    cursor_ = numberAt(std::clamp(y, 0, viewport()->height() - 1));
+    viewport()->update();
+}
+
+void ActivityLogView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        copy();
+    } else if (event == QKeySequence::SelectAll) {
+        selectAll();
+    } else if (event == QKeySequence::MoveToStartOfDocument) {
+        verticalScrollBar()->setValue(0);
+    } else if (event == QKeySequence::MoveToEndOfDocument) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void ActivityLogView::contextMenuEvent(QContextMenuEvent* event) {
+    menu_->actions().front()->setEnabled(hasSelection());
+    menu_->popup(event->globalPos());
 }
 
 }  // namespace quill::shell

@@ -39,7 +39,7 @@ QPushButton {
 QPushButton:hover { border-color: @base; background: @hover; }
 QPushButton:pressed { background: @buttonBottom; }
 QPushButton:disabled { color: @disabledText; background: @disabledFill; border-color: @disabledFill; }
-QLineEdit, QPlainTextEdit, QTextBrowser, QTableView, QComboBox {
+QLineEdit, QPlainTextEdit, QTextBrowser, QTableView, QComboBox, #activityLog {
   border: 1px solid @border; background: @field;
   selection-background-color: @base; selection-color: white;
 }
