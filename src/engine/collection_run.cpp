@@ -337,16 +337,21 @@ JournalExpectation journalExpectationOf(const std::vector<ItemListRow>& rows,
 }
 
 JournalState CollectionController::inspectJournal() const {
-    const std::vector<ItemListRow> rows = environment_.itemList.rows();
     const OutputTarget target = environment_.outputTarget();
     JournalState state;
-    state.total = static_cast<int>(rows.size());
-    if (rows.empty() || target.csvPath.empty()) {
+    std::optional<JournalExpectation> expected;
+    // Read where the list lies: a copy of 100,000 rows is some 18 MB more at once.
+    environment_.itemList.withRows([&](const std::vector<ItemListRow>& rows) {
+        state.total = static_cast<int>(rows.size());
+        if (!rows.empty() && !target.csvPath.empty()) {
+            expected = journalExpectationOf(rows, environment_.options, target);
+        }
+    });
+    if (!expected) {
         return state;
     }
     state.path = journalPath(target.csvPath);
-    const JournalScan scan =
-        scanJournal(state.path, journalExpectationOf(rows, environment_.options, target));
+    const JournalScan scan = scanJournal(state.path, *expected);
     if (scan.sameRun && scan.usableRows > 0) {
         state.kind = JournalState::Kind::Matching;
         state.done = scan.usableRows;
@@ -358,8 +363,7 @@ JournalState CollectionController::inspectJournal() const {
 }
 
 std::optional<Problem> CollectionController::startRun(RunStart how) {
-    const std::vector<ItemListRow> rows = environment_.itemList.rows();
-    if (rows.empty()) {
+    if (environment_.itemList.size() == 0) {
         return std::nullopt;
     }
     if (auto problem = checkRunSettings(environment_.options.snapshot())) {
@@ -389,8 +393,16 @@ std::optional<Problem> CollectionController::startRun(RunStart how) {
         return Problem{ProblemCode::PictureFolderUnmakeable, target.pictureFolder};
     }
 
-    const int total = static_cast<int>(rows.size());
-    JournalExpectation expected = journalExpectationOf(rows, environment_.options, target);
+    // The count and the digest of one moment's list, read where it lies (no copy).
+    int total = 0;
+    JournalExpectation expected;
+    environment_.itemList.withRows([&](const std::vector<ItemListRow>& rows) {
+        total = static_cast<int>(rows.size());
+        expected = journalExpectationOf(rows, environment_.options, target);
+    });
+    if (total == 0) {
+        return std::nullopt;  // emptied meanwhile
+    }
     const std::string journalFile = journalPath(target.csvPath);
     JournalScan scan;
     if (how == RunStart::Continue) {
