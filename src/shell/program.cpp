@@ -227,12 +227,18 @@ void Program::startRun() {
         }
         how = RunStart::Restart;
     }
-    if (const auto problem = controller->startRun(how)) {
+    // Shown first: a continued run reports the journal's count as it starts.
+    window_->showRunProgress(0, rows);
+    // It digests the whole list once more and may compact the journal.
+    std::optional<Problem> problem;
+    runWhilePainting(session_.tasks(), [&] { problem = controller->startRun(how); });
+    if (problem) {
+        window_->hideRunProgress();
         desktop_.message(userText(*problem));
         return;
     }
-    if (controller->running()) {
-        window_->showRunProgress(0, rows);
+    if (!controller->running()) {
+        window_->hideRunProgress();  // the list was emptied meanwhile
     }
 }
 

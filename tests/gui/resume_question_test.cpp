@@ -1,6 +1,7 @@
 // "开始采集" over a file that a stopped run left unfinished: the user is asked whether to
 // continue, restart or cancel; a journal of another list is only ever discarded after asking.
 
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -86,9 +87,16 @@ class ResumeQuestionTest : public QObject {
             test::child<QPushButton>(running.program->mainWindow(), "startButton")->isEnabled());
         QCOMPARE(test::readFile(journalPath(csv)), journal);
 
-        // Continued: the journal's rows open the file, the rest follows.
+        // Continued: the journal's rows open the file, the rest follows; the progress bar
+        // starts at the journal's count.
         desktop.choiceAnswers.push_back(0);
+        QVERIFY(sandbox.setFaults("latency_ms=300"));
         press(running, "startButton");
+        auto* progress = test::child<QProgressBar>(running.program->mainWindow(), "runProgress");
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->maximum(), 6);
+        QCOMPARE(progress->value(), kept);
+        QVERIFY(sandbox.setFaults("latency_ms=0"));
         QTRY_VERIFY_WITH_TIMEOUT(running.program->completionWindow().isVisible(), 60000);
         running.program->controller()->waitForWorkers();
         QCOMPARE(
