@@ -71,6 +71,10 @@ class LatenessProbe {
             const Clock::time_point now = Clock::now();
             const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
             lateness_.push_back(std::max(0.0, gap - kTickMs));
+            if (lateness_.back() > largest_) {
+                largest_ = lateness_.back();
+                largestAt_ = std::chrono::duration<double>(now - first_).count();
+            }
             last_ = now;
         });
     }
@@ -78,6 +82,7 @@ class LatenessProbe {
     void start() {
         busyFrom_ = threadCpuMs();
         lateness_.clear();
+        largest_ = largestAt_ = 0;
         last_ = first_ = Clock::now();
         timer_.start();
     }
@@ -93,9 +98,9 @@ class LatenessProbe {
         const double largest = sorted.empty() ? 0 : sorted.back();
         const double p99 = sorted.empty() ? 0 : sorted[sorted.size() * 99 / 100];
         std::printf(
-            "%-7s UI lateness: largest %.1f ms, 99th percentile %.1f ms (%zu ticks of %d ms)"
-            "  (goal: largest <= 50 ms)\n",
-            phase, largest, p99, sorted.size(), kTickMs);
+            "%-7s UI lateness: largest %.1f ms (%.1f s into the phase), 99th percentile %.1f ms"
+            " (%zu ticks of %d ms)  (goal: largest <= 50 ms)\n",
+            phase, largest, largestAt_, p99, sorted.size(), kTickMs);
         std::printf(
             "        the UI thread was busy %.0f%% of the phase (%.0f ms of CPU in %.1f s)\n",
             busyMs_ / 10 / seconds_, busyMs_, seconds_);
@@ -113,6 +118,8 @@ class LatenessProbe {
     double busyFrom_ = 0;
     double busyMs_ = 0;
     double seconds_ = 0;
+    double largest_ = 0;
+    double largestAt_ = 0;
     std::vector<double> lateness_;
 };
 
@@ -174,9 +181,7 @@ class Bench {
 
     bool run(int items) {
         std::vector<ItemListRow> rows;
-        std::set<std::string> listed;
         for (int k = 1; k <= items; ++k) {
-            listed.insert(itemId(k));
             rows.push_back({utf8ToGbk("宝贝 ") + std::to_string(k), "1.00",
                             "http://" + sandbox_.itemHost() + "/item.htm?id=" + itemId(k),
                             itemId(k)});
@@ -198,8 +203,14 @@ class Bench {
         probe_.stop();
         const double seconds = msSince(begin) / 1000;
         program().controller()->waitForWorkers();
+        // Before the check below reads the whole CSV file into memory.
+        const double runPeak = peakMegabytes();
         if (!ended) {
             return failed("the run did not end with its CSV file written");
+        }
+        std::set<std::string> listed;
+        for (int k = 1; k <= items; ++k) {
+            listed.insert(itemId(k));
         }
         const auto records = test::readCsv(test::readFile(csv));
         const auto header = test::readCsv(csvHeader(5));
@@ -219,6 +230,10 @@ class Bench {
         }
         std::printf("run:    %d items copied in %.1f s with the list and the log in sight\n", items,
                     seconds);
+        if (!smoke_) {
+            std::printf("        peak memory of the run %.0f MB (CSV file %.0f MB)\n", runPeak,
+                        QFileInfo(QString::fromStdString(csv)).size() / 1048576.0);
+        }
         finish("run");
         return true;
     }

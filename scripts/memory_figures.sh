@@ -4,8 +4,9 @@
 # 100-page shop (4,000 items); with DESCRIPTION_KB, every description gets that many KiB of
 # text more, so that the CSV file grows while the run's memory should not. Where the desktop
 # program is built, also the desktop program (offscreen, through bench/ui_latency_bench)
-# importing a list file of ITEMS rows and showing it. ITEMS 100000 gives the figures of a
-# 100,000-row list; the run's peak is compared with its CSV file's size plus 64 MB.
+# importing a list file of ITEMS rows and showing it, then copying as many items. ITEMS 100000
+# gives the figures of a 100,000-row list; each run's peak is compared with its CSV file's size
+# plus 64 MB.
 #   scripts/memory_figures.sh [BUILD_DIR] [ITEMS] [DESCRIPTION_KB]  (default build/default 10000 0)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,4 +66,11 @@ if [ -x "$bench" ]; then
   measure "desktop: import and show $items rows" env QT_QPA_PLATFORM=offscreen "$bench" \
     --only import "$items" "$items"
   grep -o 'read and painted [0-9]* ms after the click' "$work/out.txt"
+  # The same list copied by the desktop program with its list and log in sight. The benchmark
+  # reads the whole CSV file back to check it, so its own figure, taken before that, counts.
+  measure "desktop: copy $items items" env QT_QPA_PLATFORM=offscreen "$bench" --only run "$items" 1
+  run_mb=$(grep -o 'peak memory of the run [0-9]*' "$work/out.txt" | grep -o '[0-9]*$')
+  grep -o 'UI lateness: largest [0-9.]* ms' "$work/out.txt"
+  echo "desktop copy: peak $run_mb MB before its check against CSV + 64 MB = $(((csv_kb + 65536) / 1024)) MB:" \
+    "$([ "$((run_mb * 1024))" -le $((csv_kb + 65536)) ] && echo within || echo OVER)"
 fi
