@@ -146,13 +146,22 @@ std::string journalPath(const std::string& csvPath) {
     return csvPath + ".journal";
 }
 
-std::string listDigest(const std::vector<ItemListRow>& rows) {
-    std::string all;
-    for (const ItemListRow& row : rows) {
-        // Separators no field holds, so that moving text between fields changes the digest.
-        all += row.name + '\x1f' + row.price + '\x1f' + row.address + '\x1f' + row.itemId + '\x1e';
+void ListDigest::add(const ItemListRow& row) {
+    // Separators no field holds, so that moving text between fields changes the digest.
+    for (const std::string* field : {&row.name, &row.price, &row.address}) {
+        md5_.add(*field);
+        md5_.add("\x1f");
     }
-    return md5Text(all);
+    md5_.add(row.itemId);
+    md5_.add("\x1e");
+}
+
+std::string listDigest(const std::vector<ItemListRow>& rows) {
+    ListDigest digest;
+    for (const ItemListRow& row : rows) {
+        digest.add(row);
+    }
+    return digest.text();
 }
 
 std::string journalHeader(const JournalExpectation& expected) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/item_list.h"
+#include "common/md5_text.h"
 
 namespace quill {
 
@@ -28,6 +29,16 @@ std::string journalPath(const std::string& csvPath);
 
 // What the list's rows are, in order, as one digest.
 std::string listDigest(const std::vector<ItemListRow>& rows);
+
+// The same digest, of rows given one at a time.
+class ListDigest {
+  public:
+    void add(const ItemListRow& row);
+    std::string text() { return md5_.text(); }
+
+  private:
+    Md5Digest md5_;
+};
 
 // The run a journal must belong to for its lines to be used.
 struct JournalExpectation {

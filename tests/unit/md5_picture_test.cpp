@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/gbk_text.h"
 #include "common/md5_text.h"
 #include "common/picture_type.h"
@@ -14,6 +17,19 @@ TEST(Md5Text, FullShortAndUpperForms) {
     EXPECT_EQ(md5TextUpper("abc"), "900150983CD24FB0D6963F7D28E17F72");
     // GBK bytes are hashed, not UTF-8.
     EXPECT_EQ(md5Text(utf8ToGbk("宝贝")), md5Text("\xB1\xA6\xB1\xB4"));
+}
+
+TEST(Md5Text, PiecesGiveTheDigestOfTheirWhole) {
+    for (const std::vector<std::string>& pieces : std::vector<std::vector<std::string>>{
+             {}, {"", "abc", ""}, {"a", "b", "c"}, {std::string(100000, 'x'), "\xB1\xA6"}}) {
+        Md5Digest digest;
+        std::string whole;
+        for (const std::string& piece : pieces) {
+            digest.add(piece);
+            whole += piece;
+        }
+        EXPECT_EQ(digest.text(), md5Text(whole));
+    }
 }
 
 TEST(PictureType, RecognisesSignaturesInOrder) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/md5_text.h"
 #include "support/temp_folder.h"
 
 namespace quill {
@@ -64,6 +65,18 @@ class RunJournal : public ::testing::Test {
     std::vector<ItemListRow> list_;
     JournalExpectation expected_;
 };
+
+TEST(ListDigest, IsTheDigestOfTheRowsJoinedAsJournalsStoreIt) {
+    // Journals written by earlier versions carry this digest: its bytes must not change.
+    const std::vector<ItemListRow> rows{{"a", "1.00", "http://x/?id=1", "1"},
+                                        {"\xB1\xA6", "", "", "22"}};
+    EXPECT_EQ(listDigest(rows), md5Text("a\x1f"
+                                        "1.00\x1fhttp://x/?id=1\x1f"
+                                        "1\x1e"
+                                        "\xB1\xA6\x1f\x1f\x1f"
+                                        "22\x1e"));
+    EXPECT_EQ(listDigest({}), md5Text(""));
+}
 
 TEST_F(RunJournal, RowsComeBackByteForByteInTheirOrder) {
     const std::string path = folder_.file("out.csv.journal");
