@@ -15,6 +15,7 @@ void ItemList::appendAll(std::vector<ItemListRow> rows) {
     std::lock_guard lock(mutex_);
     const std::size_t first = rows_.size();
     rows_.insert(rows_.end(), rows.begin(), rows.end());
+    ++changes_;
     if (listener_) {
         listener_->rowsAppended(first, rows);
     }
@@ -23,6 +24,7 @@ void ItemList::appendAll(std::vector<ItemListRow> rows) {
 void ItemList::replaceAll(std::vector<ItemListRow> rows) {
     std::lock_guard lock(mutex_);
     rows_ = std::move(rows);
+    ++changes_;
     if (listener_) {
         listener_->listReset(rows_);
     }
@@ -34,6 +36,7 @@ bool ItemList::removeAt(std::size_t index) {
         return false;
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+    ++changes_;
     if (listener_) {
         listener_->rowRemoved(index);
     }
@@ -45,6 +48,7 @@ bool ItemList::removeFirst(const std::function<bool(const ItemListRow&)>& accept
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (accepts(rows_[i])) {
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+            ++changes_;
             if (listener_) {
                 listener_->rowRemoved(i);
             }

@@ -2,7 +2,9 @@
 // ItemList: the rows to copy. Appends come from the window, the page walks and imports at
 // once; every append or removal is one step, and a reader always gets whole cells.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -50,17 +52,45 @@ class ItemList {
     // a view attached while rows arrive neither misses nor repeats one.
     void attachListener(ItemListListener* listener);
 
-    // Runs f(rows) under the lock, for operations that must see and change the list as one
-    // step. f must not call back into the list.
+    // Runs f(rows) under the lock, to read the list as one step without copying it. f must
+    // not call back into the list.
     template <typename F>
-    auto withRows(F&& f) {
+    auto withRows(F&& f) const {
         std::lock_guard lock(mutex_);
-        return f(rows_);
+        return f(static_cast<const std::vector<ItemListRow>&>(rows_));
+    }
+
+    // Calls visit(row) for every row in order, holding the lock for at most `step` rows at a
+    // time and calling between() without it after each step but the last, so that others
+    // (the window painting the list) get in. False, part visited, when the list changed
+    // between two steps.
+    template <typename Visit, typename Between>
+    bool visitInSteps(std::size_t step, Visit&& visit, Between&& between) const {
+        std::uint64_t seen = 0;
+        for (std::size_t at = 0;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (at == 0) {
+                    seen = changes_;
+                } else if (changes_ != seen) {
+                    return false;
+                }
+                const std::size_t end = std::min(rows_.size(), at + std::max<std::size_t>(step, 1));
+                for (; at < end; ++at) {
+                    visit(static_cast<const ItemListRow&>(rows_[at]));
+                }
+                if (at == rows_.size()) {
+                    return true;
+                }
+            }
+            between();
+        }
     }
 
   private:
     mutable std::mutex mutex_;
     std::vector<ItemListRow> rows_;
+    std::uint64_t changes_ = 0;  // counts every change, so a reader in steps sees one
     ItemListListener* listener_ = nullptr;
 };
 

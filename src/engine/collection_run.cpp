@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -321,37 +322,73 @@ CollectionController::~CollectionController() {
     waitForWorkers();
 }
 
+namespace {
+
 // The journal belongs to the list, the version and where the references send Taobao
 // Assistant: rows referring elsewhere would break in the same file.
+class ExpectationOfRows {
+  public:
+    void add(const ItemListRow& row) {
+        digest_.add(row);
+        itemIds_.push_back(row.itemId);
+    }
+    JournalExpectation finish(const Options& options, const OutputTarget& target) {
+        const PictureReferences references{options.snapshot(), target.pictureFolder};
+        return {md5Text(digest_.text() + '\x1d' + references.prefix()),
+                options.read(&OptionsValues::outputVersion), std::move(itemIds_)};
+    }
+
+  private:
+    ListDigest digest_;
+    std::vector<std::string> itemIds_;
+};
+
+// Rows read under the list's lock at once: a few milliseconds each step at most.
+constexpr std::size_t kRowsPerStep = 5000;
+
+}  // namespace
+
 JournalExpectation journalExpectationOf(const std::vector<ItemListRow>& rows,
                                         const Options& options, const OutputTarget& target) {
-    const PictureReferences references{options.snapshot(), target.pictureFolder};
-    JournalExpectation expected{md5Text(listDigest(rows) + '\x1d' + references.prefix()),
-                                options.read(&OptionsValues::outputVersion),
-                                {}};
-    expected.itemIds.reserve(rows.size());
+    ExpectationOfRows expected;
     for (const ItemListRow& row : rows) {
-        expected.itemIds.push_back(row.itemId);
+        expected.add(row);
     }
-    return expected;
+    return expected.finish(options, target);
+}
+
+JournalExpectation journalExpectationOf(const ItemList& list, const Options& options,
+                                        const OutputTarget& target) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ExpectationOfRows expected;
+        if (list.visitInSteps(
+                kRowsPerStep, [&](const ItemListRow& row) { expected.add(row); },
+                [] { std::this_thread::yield(); })) {
+            return expected.finish(options, target);
+        }
+    }
+    // A list that keeps changing (a shop walk adding rows) is read in one step.
+    return list.withRows([&](const std::vector<ItemListRow>& rows) {
+        return journalExpectationOf(rows, options, target);
+    });
 }
 
 JournalState CollectionController::inspectJournal() const {
     const OutputTarget target = environment_.outputTarget();
     JournalState state;
-    std::optional<JournalExpectation> expected;
+    if (target.csvPath.empty()) {
+        state.total = static_cast<int>(environment_.itemList.size());
+        return state;
+    }
     // Read where the list lies: a copy of 100,000 rows is some 18 MB more at once.
-    environment_.itemList.withRows([&](const std::vector<ItemListRow>& rows) {
-        state.total = static_cast<int>(rows.size());
-        if (!rows.empty() && !target.csvPath.empty()) {
-            expected = journalExpectationOf(rows, environment_.options, target);
-        }
-    });
-    if (!expected) {
+    const JournalExpectation expected =
+        journalExpectationOf(environment_.itemList, environment_.options, target);
+    state.total = static_cast<int>(expected.itemIds.size());
+    if (state.total == 0) {
         return state;
     }
     state.path = journalPath(target.csvPath);
-    const JournalScan scan = scanJournal(state.path, *expected);
+    const JournalScan scan = scanJournal(state.path, expected);
     if (scan.sameRun && scan.usableRows > 0) {
         state.kind = JournalState::Kind::Matching;
         state.done = scan.usableRows;
@@ -394,12 +431,9 @@ std::optional<Problem> CollectionController::startRun(RunStart how) {
     }
 
     // The count and the digest of one moment's list, read where it lies (no copy).
-    int total = 0;
-    JournalExpectation expected;
-    environment_.itemList.withRows([&](const std::vector<ItemListRow>& rows) {
-        total = static_cast<int>(rows.size());
-        expected = journalExpectationOf(rows, environment_.options, target);
-    });
+    JournalExpectation expected =
+        journalExpectationOf(environment_.itemList, environment_.options, target);
+    const int total = static_cast<int>(expected.itemIds.size());
     if (total == 0) {
         return std::nullopt;  // emptied meanwhile
     }

@@ -49,6 +49,10 @@ std::string failedListPath(const std::string& csvPath);
 // continue it.
 JournalExpectation journalExpectationOf(const std::vector<ItemListRow>& rows,
                                         const Options& options, const OutputTarget& target);
+// The same of the list as it stands, read in steps so that the window can paint the list
+// meanwhile; its item ids give the number of rows it was taken of.
+JournalExpectation journalExpectationOf(const ItemList& list, const Options& options,
+                                        const OutputTarget& target);
 
 // How a run starts when an earlier one left its journal at the output path.
 enum class RunStart {

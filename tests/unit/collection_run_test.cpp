@@ -224,6 +224,22 @@ TEST_F(CollectionRunTest, FailedItemsAreListedForARetry) {
     EXPECT_EQ(listener_.failedListPath_, "");
 }
 
+TEST_F(CollectionRunTest, TheListIsDigestedInStepsAsOneMomentsList) {
+    std::vector<ItemListRow> rows;
+    for (int k = 0; k < 23456; ++k) {
+        rows.push_back({"name " + std::to_string(k), "1.00", "http://x/", std::to_string(k)});
+    }
+    // Step boundaries: empty, within one step, exactly steps, a part step at the end.
+    for (std::size_t size : {0, 1, 5000, 10000, 23456}) {
+        list_.replaceAll({rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(size)});
+        const JournalExpectation expected = journalExpectationOf(list_, options_, target_);
+        EXPECT_EQ(expected.listDigest,
+                  journalExpectationOf(list_.rows(), options_, target_).listDigest)
+            << size;
+        EXPECT_EQ(expected.itemIds.size(), size);
+    }
+}
+
 TEST(FailedListPath, ReplacesTheCsvEndingOrAddsItsOwn) {
     EXPECT_EQ(failedListPath("/a/shop.csv"), "/a/shop.failed.txt");
     EXPECT_EQ(failedListPath("/a/shop.CSV"), "/a/shop.failed.txt");

@@ -1,0 +1,65 @@
+#include "common/item_list.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quill {
+namespace {
+
+ItemListRow rowOf(int k) {
+    return {"name " + std::to_string(k), "", "", std::to_string(k)};
+}
+
+// Reading in steps: every row once, in order, unless the list changed between two steps.
+TEST(ItemList, AReadInStepsSeesOneMomentsListOrSaysItChanged) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::function<void(ItemList&)> betweenFirstSteps;
+        bool whole;
+        std::size_t visited;
+    };
+    const std::vector<Case> cases{
+        {"no change, part step at the end", 10, [](ItemList&) {}, true, 10},
+        {"no change, exactly steps", 9, [](ItemList&) {}, true, 9},
+        {"empty", 0, [](ItemList&) {}, true, 0},
+        {"appended", 10, [](ItemList& l) { l.append(rowOf(99)); }, false, 3},
+        {"removed", 10, [](ItemList& l) { l.removeAt(0); }, false, 3},
+        {"replaced by as many", 10,
+         [](ItemList& l) {
+             std::vector<ItemListRow> others;
+             for (int k = 0; k < 10; ++k) {
+                 others.push_back(rowOf(k + 100));
+             }
+             l.replaceAll(std::move(others));
+         },
+         false, 3},
+    };
+    for (const Case& c : cases) {
+        ItemList list;
+        for (int k = 0; k < c.rows; ++k) {
+            list.append(rowOf(k));
+        }
+        std::vector<std::string> ids;
+        bool first = true;
+        const bool whole = list.visitInSteps(
+            3, [&](const ItemListRow& row) { ids.push_back(row.itemId); },
+            [&] {
+                if (std::exchange(first, false)) {
+                    c.betweenFirstSteps(list);
+                }
+            });
+        EXPECT_EQ(whole, c.whole) << c.name;
+        ASSERT_EQ(ids.size(), c.visited) << c.name;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_EQ(ids[i], std::to_string(i)) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quill
