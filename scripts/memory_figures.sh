@@ -68,7 +68,7 @@ if [ -x "$bench" ]; then
   grep -o 'read and painted [0-9]* ms after the click' "$work/out.txt"
   # The same list copied by the desktop program with its list and log in sight. The benchmark
   # reads the whole CSV file back to check it, so its own figure, taken before that, counts.
-  measure "desktop: copy $items items" env QT_QPA_PLATFORM=offscreen "$bench" --only run "$items" 1
+  measure "desktop: copy $items, check the CSV" env QT_QPA_PLATFORM=offscreen "$bench" --only run "$items" 1
   run_mb=$(grep -o 'peak memory of the run [0-9]*' "$work/out.txt" | grep -o '[0-9]*$')
   grep -o 'UI lateness: largest [0-9.]* ms' "$work/out.txt"
   echo "desktop copy: peak $run_mb MB before its check against CSV + 64 MB = $(((csv_kb + 65536) / 1024)) MB:" \
