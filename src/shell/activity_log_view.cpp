@@ -15,6 +15,9 @@ namespace quill::shell {
 namespace {
 
 constexpr int kMargin = 4;  // pixels left of every line
+// Pixels above the first line: glyphs of a fallback font (Chinese ones) reach above the
+// ascent of the box's own font.
+constexpr int kTop = 2;
 
 }  // namespace
 
@@ -134,7 +137,7 @@ int ActivityLogView::lineHeight() const {
 }
 
 int ActivityLogView::linesInSight() const {
-    return std::max(1, viewport()->height() / lineHeight());
+    return std::max(1, (viewport()->height() - kTop) / lineHeight());
 }
 
 void ActivityLogView::updateScrollRanges() {
@@ -148,7 +151,8 @@ void ActivityLogView::updateScrollRanges() {
 }
 
 std::uint64_t ActivityLogView::numberAt(int y) const {
-    const int row = verticalScrollBar()->value() + (y < 0 ? -1 : y / lineHeight());
+    const int row =
+        verticalScrollBar()->value() + (y < 0 ? -1 : std::max(0, y - kTop) / lineHeight());
     const int last = static_cast<int>(lines_.size()) - 1;
     return firstNumber_ + static_cast<std::uint64_t>(std::clamp(row, 0, std::max(0, last)));
 }
@@ -165,7 +169,7 @@ void ActivityLogView::paintEvent(QPaintEvent*) {
     const int end = std::min(static_cast<int>(lines_.size()), first + linesInSight() + 1);
     for (int i = std::max(0, first); i < end; ++i) {
         const QString text = lineText(static_cast<std::size_t>(i));
-        const int y = (i - first) * height;
+        const int y = kTop + (i - first) * height;
         const std::uint64_t number = firstNumber_ + static_cast<std::uint64_t>(i);
         const bool selected = selecting_ && number >= selectedFrom && number <= selectedTo;
         if (selected) {
