@@ -70,7 +70,12 @@ if [ -x "$bench" ]; then
   # reads the whole CSV file back to check it, so its own figure, taken before that, counts.
   measure "desktop: copy $items, check the CSV" env QT_QPA_PLATFORM=offscreen "$bench" --only run "$items" 1
   run_mb=$(grep -o 'peak memory of the run [0-9]*' "$work/out.txt" | grep -o '[0-9]*$')
-  grep -o 'UI lateness: largest [0-9.]* ms' "$work/out.txt"
-  echo "desktop copy: peak $run_mb MB before its check against CSV + 64 MB = $(((csv_kb + 65536) / 1024)) MB:" \
-    "$([ "$((run_mb * 1024))" -le $((csv_kb + 65536)) ] && echo within || echo OVER)"
+  grep -o 'UI lateness: largest [0-9.]* ms ([0-9.]* s into the phase)' "$work/out.txt"
+  if [ "$items" -ge 100000 ]; then
+    # The goal is for 100,000 rows; the program alone, its list empty, takes some 60 MB.
+    echo "desktop copy: peak $run_mb MB before its check against CSV + 64 MB = $(((csv_kb + 65536) / 1024)) MB:" \
+      "$([ "$((run_mb * 1024))" -le $((csv_kb + 65536)) ] && echo within || echo OVER)"
+  else
+    echo "desktop copy: peak $run_mb MB before its check"
+  fi
 fi
