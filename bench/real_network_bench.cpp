@@ -13,10 +13,11 @@
 //        real_network_bench --smoke     10 items, 5 ms, no ratio
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "sandbox_run.h"
+#include "smoke_flag.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
 
@@ -44,7 +45,7 @@ bool wholeRun(const char* label, const RunResult& run, int items) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const bool smoke = takeSmokeFlag(argc, argv);
     const int items = smoke ? 10 : argc > 1 ? std::atoi(argv[1]) : 200;
     const int delayMs = smoke ? 5 : argc > 2 ? std::atoi(argv[2]) : 40;
     if (items <= 0 || delayMs < 0) {
