@@ -81,6 +81,7 @@ class CollectionRunTest : public ::testing::Test {
         : gateway_([this](const test::RecordedRequest& request) {
               const std::string id = textBetween(request.requestLine, "num_iid=", "&");
               if (id.starts_with("held-") && holdHeld_) {
+                  ++heldCalls_;
                   return test::silence();
               }
               test::ServerReply reply = test::httpAnswer(200, answerFor(id));
@@ -118,13 +119,16 @@ class CollectionRunTest : public ::testing::Test {
             list_.append({std::string("name-") + id, "", "", id});
         }
     }
-    // Waits until that many items have ended (the others are held), then stops the run.
-    void stopOnceItemsEnded(int items) {
+    // Waits until that many items have ended and the held calls have reached the server (a
+    // call still unsent would not go out after the stop), then stops the run.
+    void stopOnceItemsEnded(int items, int held) {
         ASSERT_TRUE(gateway_.waitForRequests(static_cast<std::size_t>(items)));
-        for (int tries = 0; tries < 3000 && linesContaining(" 个宝贝 下载完成！") < items;
+        for (int tries = 0;
+             tries < 20000 && (linesContaining(" 个宝贝 下载完成！") < items || heldCalls_ < held);
              ++tries) {
             std::this_thread::sleep_for(1ms);
         }
+        ASSERT_EQ(heldCalls_.load(), held);
         ASSERT_TRUE(controller().stopRun());
         controller().waitForWorkers();
     }
@@ -139,6 +143,7 @@ class CollectionRunTest : public ::testing::Test {
     test::TempFolder folder_;
     std::atomic<int> gatewayDelayMs_{0};  // read by the server's threads
     std::atomic<bool> holdHeld_{true};    // calls for "held-" ids never answer
+    std::atomic<int> heldCalls_{0};       // held calls the server has received
     test::ScriptedHttpServer gateway_;
     ItemList list_;
     ActivityLog log_;
@@ -406,7 +411,7 @@ std::vector<std::string> calledIds(const test::ScriptedHttpServer& gateway) {
 TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     addRows({"1", "held-2", "3", "held-4", "5"});
     ASSERT_FALSE(controller().startRun().has_value());
-    ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(3));
+    ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(3, 2));
     ASSERT_TRUE(gateway_.waitForRequests(5));  // the held calls too, once their connections close
     EXPECT_EQ(linesContaining("已停止：已采集的 3 个宝贝保存在采集记录中"), 1);
     EXPECT_FALSE(test::fileExists(target_.csvPath));
@@ -456,7 +461,7 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
 TEST_F(CollectionRunTest, AJournalOfAnotherListIsOnlyDiscardedOnRestart) {
     addRows({"1", "held-2"});
     ASSERT_FALSE(controller().startRun().has_value());
-    ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(1));
+    ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(1, 1));
     // The held call is recorded once the server sees its connection close, which may come
     // after the workers have ended: it must not be counted as the restart's.
     ASSERT_TRUE(gateway_.waitForRequests(2));
