@@ -419,6 +419,14 @@ std::optional<Problem> CollectionController::startRun(RunStart how) {
     if (replaceableTarget(target.csvPath).empty()) {
         return Problem{ProblemCode::PathNotRegularFile, target.csvPath};
     }
+    // The journal is the program's own file: a link there would have another file written.
+    const std::string journalFile = journalPath(target.csvPath);
+    const std::filesystem::file_status journalStatus =
+        std::filesystem::symlink_status(nativePath(journalFile), error);
+    if (std::filesystem::exists(journalStatus) &&
+        !std::filesystem::is_regular_file(journalStatus)) {
+        return Problem{ProblemCode::PathNotRegularFile, journalFile};
+    }
     // Two runs into one file would leave one run's rows and the other's pictures.
     FileLock lock(target.csvPath);
     if (lock.busy()) {
@@ -437,7 +445,6 @@ std::optional<Problem> CollectionController::startRun(RunStart how) {
     if (total == 0) {
         return std::nullopt;  // emptied meanwhile
     }
-    const std::string journalFile = journalPath(target.csvPath);
     JournalScan scan;
     if (how == RunStart::Continue) {
         scan = scanJournal(journalFile, expected);

@@ -16,7 +16,8 @@
 namespace quill {
 namespace {
 
-constexpr std::string_view kMagic = "quillmor-journal 1";
+// Version 2 added each row line's checksum; a journal of version 1 belongs to no run now.
+constexpr std::string_view kMagic = "quillmor-journal 2";
 constexpr std::string_view kRowMark = "row";
 
 // Digits only, without leading zeros: each number has one form, as the writer writes it.
@@ -94,7 +95,22 @@ std::optional<std::string> unescaped(std::string_view text) {
     return out;
 }
 
+// The line's fields before its checksum, each followed by a space.
+std::string rowFields(const JournalRow& row) {
+    return std::string(kRowMark) + ' ' + std::to_string(row.position) + ' ' + row.itemId + ' ' +
+           std::to_string(row.version) + ' ' + std::to_string(row.row.size()) + ' ';
+}
+
+// A changed byte anywhere in the line, the row's own bytes included, changes it.
+std::string rowChecksum(std::string_view fields, std::string_view row) {
+    Md5Digest digest;
+    digest.add(fields);
+    digest.add(row);
+    return digest.text();
+}
+
 std::optional<JournalRow> parseRow(std::string_view line) {
+    const std::string_view whole = line;
     if (takeField(line) != kRowMark) {
         return std::nullopt;
     }
@@ -102,16 +118,25 @@ std::optional<JournalRow> parseRow(std::string_view line) {
     const std::string_view id = takeField(line);
     const auto version = numberOf(takeField(line));
     const auto length = numberOf(takeField(line));
+    const std::string_view checksum = takeField(line);
     if (!position || !version || !length || id.empty() || *position == 0 ||
-        *position > 100'000'000) {
+        *position > 100'000'000 || *version > 1'000'000 || checksum.size() != 32) {
         return std::nullopt;
     }
     std::optional<std::string> row = unescaped(line);
     if (!row || row->size() != static_cast<std::size_t>(*length)) {
         return std::nullopt;
     }
-    return JournalRow{static_cast<int>(*position), std::string(id), static_cast<int>(*version),
+    JournalRow parsed{static_cast<int>(*position), std::string(id), static_cast<int>(*version),
                       std::move(*row)};
+    // Only the very line the writer writes for this row: one grammar for both, so that no
+    // look-alike (a missing separator, another spelling) stands for a row.
+    std::string canonical = journalLine(parsed);
+    canonical.pop_back();
+    if (canonical != whole) {
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 // The size of the file up to and with its last LF; -1 when it cannot be read.
@@ -170,9 +195,8 @@ std::string journalHeader(const JournalExpectation& expected) {
 }
 
 std::string journalLine(const JournalRow& row) {
-    return std::string(kRowMark) + ' ' + std::to_string(row.position) + ' ' + row.itemId + ' ' +
-           std::to_string(row.version) + ' ' + std::to_string(row.row.size()) + ' ' +
-           escaped(row.row) + '\n';
+    const std::string fields = rowFields(row);
+    return fields + rowChecksum(fields, row.row) + ' ' + escaped(row.row) + '\n';
 }
 
 JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& expected,
@@ -242,8 +266,8 @@ bool JournalWriter::create(const std::string& gbkPath, const JournalExpectation&
     if (fd_ >= 0) {
         ::close(fd_);
     }
-    fd_ = ::open(nativePath(gbkPath).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
-                 0644);
+    fd_ = ::open(nativePath(gbkPath).c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     end_ = 0;
     return fd_ >= 0 && appendBytes(journalHeader(expected));
 }
@@ -253,7 +277,7 @@ bool JournalWriter::reopen(const std::string& gbkPath) {
     if (fd_ >= 0) {
         ::close(fd_);
     }
-    fd_ = ::open(nativePath(gbkPath).c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    fd_ = ::open(nativePath(gbkPath).c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0) {
         return false;
     }
@@ -275,8 +299,8 @@ bool JournalWriter::append(const JournalRow& row) {
         ok = ok && writeAll(fd_, bytes);
         written += static_cast<std::int64_t>(bytes.size());
     };
-    put(std::string(kRowMark) + ' ' + std::to_string(row.position) + ' ' + row.itemId + ' ' +
-        std::to_string(row.version) + ' ' + std::to_string(row.row.size()) + ' ');
+    const std::string fields = rowFields(row);
+    put(fields + rowChecksum(fields, row.row) + ' ');
     const std::string_view bytes = row.row;
     for (std::size_t at = 0; ok && at < bytes.size(); at += kPiece) {
         put(escaped(bytes.substr(at, kPiece)));

@@ -6,11 +6,13 @@
 // last line, which reading ignores. The first line names the list (a digest of its rows) and
 // the output version; each further line is one row:
 //
-//     quillmor-journal 1 <list digest> <version> <items>
-//     row <position> <item id> <version> <row length> <row, with \ CR LF escaped>
+//     quillmor-journal 2 <list digest> <version> <items>
+//     row <position> <item id> <version> <row length> <checksum> <row, with \ CR LF escaped>
 //
-// A line is used only when it is whole, its row has the length it declares, its position is
-// in the list and holds its item id, its version is the run's and its position came first.
+// The checksum is the MD5 of the line's fields up to it and the row's own bytes. A line is
+// used only when it is whole and exactly the line the writer writes for the row it holds (its
+// checksum and length agree), its position is in the list and holds its item id, its version
+// is the run's and its position came first.
 
 #include <cstdint>
 #include <functional>

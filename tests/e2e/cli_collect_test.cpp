@@ -322,7 +322,8 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     const std::string journalBefore = test::readFile(home_.file("out/items.csv.journal"));
     result = collect();
     EXPECT_EQ(result.exitStatus, 64);
-    EXPECT_NE(result.err.find("属于另一个宝贝列表、另一种CSV版本或另一个图片位置"), std::string::npos)
+    EXPECT_NE(result.err.find("属于另一个宝贝列表、另一种CSV版本或另一个图片位置"),
+              std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("--restart"), std::string::npos);
     EXPECT_EQ(test::readFile(home_.file("out/items.csv.journal")), journalBefore);
@@ -337,13 +338,89 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     EXPECT_EQ(csv().size(), 3u + 9u);
 }
 
+// A journal line that is not exactly what the writer wrote (a byte of its row changed with
+// its length kept, or an empty row's line cut short) is never used: its item is asked for
+// again and the CSV holds every item's own row once.
+TEST_F(CliCollect, AnAlteredJournalLineIsNeverUsed) {
+    writeList(1, 8);
+    ASSERT_TRUE(sandbox_.setFaults("reset=1&latency_ms=100"));
+    const auto killed = collectUntil(SIGKILL, [&] { return journaledIds().size() >= 3; });
+    ASSERT_EQ(killed.exitStatus, 128 + SIGKILL) << killed.err;
+
+    const std::string path = home_.file("out/items.csv.journal");
+    const std::string text = test::readFile(path);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(text.substr(at, end - at + 1));
+    }
+    ASSERT_GE(lines.size(), 4u);
+    const auto fields = [](const std::string& line) {
+        std::istringstream in(line);
+        std::vector<std::string> out(6);
+        for (std::string& field : out) {
+            in >> field;
+        }
+        return out;  // row, position, id, version, length, checksum
+    };
+    const std::vector<std::string> altered = fields(lines[1]);
+    const std::vector<std::string> emptied = fields(lines[2]);
+    // A byte in the row's middle, its length kept.
+    std::size_t rowStart = 0;
+    for (int spaces = 0; spaces < 6; ++spaces) {
+        rowStart = lines[1].find(' ', rowStart) + 1;
+    }
+    const std::size_t at = rowStart + (lines[1].size() - rowStart) / 2;
+    ASSERT_NE(lines[1][at], '\\');
+    lines[1][at] = lines[1][at] == 'Z' ? 'Y' : 'Z';
+    // The shape a lax reader once took for an empty row.
+    lines[2] = "row " + emptied[1] + " " + emptied[2] + " " + emptied[3] + " 0\n";
+    std::string tampered;
+    for (const std::string& line : lines) {
+        tampered += line;
+    }
+    home_.write("out/items.csv.journal", tampered);
+    std::map<std::string, std::string> calls;
+    for (int k = 1; k <= 8; ++k) {
+        const std::string id = std::to_string(41000000000LL + k);
+        calls[id] = sandbox_.controlValue("calls.item." + id);
+    }
+
+    ASSERT_TRUE(sandbox_.setFaults("latency_ms=0"));
+    const auto result = collect();
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const int usable = static_cast<int>(lines.size()) - 3;
+    EXPECT_NE(
+        result.out.find("继续上次未完成的采集：已完成 " + std::to_string(usable) + "/8 个宝贝"),
+        std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("采集记录中有 2 行不完整或不属于这个宝贝列表，已略过"),
+              std::string::npos)
+        << result.out;
+    for (const std::string& id : {altered[2], emptied[2]}) {
+        EXPECT_NE(sandbox_.controlValue("calls.item." + id), calls[id])
+            << "not asked again: " << id;
+    }
+    const auto records = csv();
+    ASSERT_EQ(records.size(), 3u + 8u);
+    const std::size_t idColumn =
+        std::find(records[1].begin(), records[1].end(), "num_id") - records[1].begin();
+    ASSERT_LT(idColumn, records[1].size());
+    std::set<std::string> ids;
+    for (std::size_t i = 3; i < records.size(); ++i) {
+        ASSERT_EQ(records[i].size(), records[1].size()) << "a whole row: " << i;
+        ids.insert(records[i][idColumn]);
+    }
+    EXPECT_EQ(ids.size(), 8u) << "every item once";
+    EXPECT_FALSE(test::fileExists(path));
+}
+
 TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
         std::string out;
         int status;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"missing list", [&] {}, "out/a.csv", 66, "无法读取宝贝列表文件"},
@@ -382,6 +459,16 @@ TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
              ::mkfifo(home_.file("pipe.csv").c_str(), 0600);
          },
          "pipe.csv", 73, "这个路径不是普通文件"},
+        // The journal would be written through the link into the file it names.
+        {"a link at the journal's path",
+         [&] {
+             writeList(1, 1);
+             home_.write("victim.txt", "keep me");
+             std::filesystem::create_symlink(home_.file("victim.txt"),
+                                             home_.file("out/linked.csv.journal"));
+         },
+         "out/linked.csv", 73,
+         "这个路径不是普通文件，不能写入：\r\n" + home_.file("out/linked.csv.journal")},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(home_.file("list.txt"));
@@ -394,6 +481,7 @@ TEST_F(CliCollect, ClearErrorsForWhatTheUserGotWrong) {
         EXPECT_FALSE(std::filesystem::is_regular_file(home_.file(c.out))) << c.name;
     }
     EXPECT_FALSE(test::fileExists(home_.file("out/?.csv")));
+    EXPECT_EQ(test::readFile(home_.file("victim.txt")), "keep me");
 }
 
 // One run per CSV file: a second run into the file another is writing is refused at once

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <vector>
 
 #include "common/md5_text.h"
@@ -116,6 +117,15 @@ TEST_F(RunJournal, DamagedLinesAreIgnoredAndCounted) {
         int used;
         int ignored;
     };
+    // The fuzz finding's shape: an empty row whose line lacks the space before the row.
+    std::string emptyRowUnseparated = journalLine({1, "11", 4, ""});
+    emptyRowUnseparated.erase(emptyRowUnseparated.size() - 2, 1);
+    std::string byteChanged = line1;
+    byteChanged[byteChanged.find("line")] = 'f';  // the same length, another row
+    std::string checksumInCapitals = line1;
+    for (std::size_t at = line1.find(' ', 13) + 1; checksumInCapitals[at] != ' '; ++at) {
+        checksumInCapitals[at] = static_cast<char>(std::toupper(checksumInCapitals[at]));
+    }
     const Case cases[] = {
         {"a torn last line", header + line1 + line2 + line3.substr(0, line3.size() / 2), 2, 1},
         {"a torn line cut short by its LF", header + line1 + line2.substr(0, 20) + "\n" + line3, 2,
@@ -130,6 +140,10 @@ TEST_F(RunJournal, DamagedLinesAreIgnoredAndCounted) {
         {"a position twice", header + line1 + journalLine({1, "11", 4, kRows[1]}), 1, 1},
         {"an unknown escape", header + "row 1 11 4 3 a\\tb\n" + line2, 1, 1},
         {"a length that does not match", header + "row 1 11 4 9 abc\n" + line2, 1, 1},
+        {"an empty row without its separator", header + emptyRowUnseparated + line2, 1, 1},
+        {"a row byte changed, its length kept", header + byteChanged + line2, 1, 1},
+        {"a checksum spelled otherwise", header + checksumInCapitals + line2, 1, 1},
+        {"a line of the first journal version", header + "row 1 11 4 5 plain\n" + line2, 1, 1},
     };
     for (const Case& c : cases) {
         const std::string path = folder_.file("damaged.journal");
@@ -166,6 +180,12 @@ TEST_F(RunJournal, AJournalOfAnotherRunUsesNoLine) {
         EXPECT_EQ(read.scan.rowLines, 3) << "the rows it holds are still counted";
     }
     EXPECT_FALSE(readBack(folder_.file("none.journal"), expected_).scan.present);
+
+    // A journal of the version before row checksums belongs to no run.
+    std::string firstVersion = wellWritten();
+    firstVersion.replace(firstVersion.find("quillmor-journal 2"), 18, "quillmor-journal 1");
+    folder_.write("old.journal", firstVersion);
+    EXPECT_FALSE(readBack(folder_.file("old.journal"), expected_).scan.sameRun);
 }
 
 // Continuing after a kill: the torn tail goes before the next line, and unused lines are
