@@ -213,7 +213,7 @@ class Bench {
             listed.insert(itemId(k));
         }
         const auto records = test::readCsv(test::readFile(csv));
-        const auto header = test::readCsv(csvHeader(5));
+        const auto header = test::readCsv(csvHeader(OutputVersion::Assistant5));
         const std::size_t idColumn =
             std::find(header[1].begin(), header[1].end(), "num_id") - header[1].begin();
         std::set<std::string> copied;

@@ -115,6 +115,7 @@ int collect(const Arguments& args) {
     const OpenOutcome opened = session.open(waiter);
     if (opened.status == OpenStatus::NoCredentials) {
         session.log().removeListener(&terminal);
+        terminal.drain();
         printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
         printError("（读取："_gbk + withoutPassword(opened.credentialSource) + "）"_gbk);
         return kNoCredentials;
@@ -125,7 +126,13 @@ int collect(const Arguments& args) {
 
     CollectionController& controller = *session.controller();
     watchInterrupts(session.tasks(), [&waiter] { waiter.interrupt(); });
-    if (auto problem = controller.startRun(args.restart ? RunStart::Restart : RunStart::Continue)) {
+    PlannedRun planned = session.prepareRun();
+    std::optional<Problem> problem = planned.problem;
+    if (planned.plan) {
+        problem = session.startRun(std::move(*planned.plan),
+                                   args.restart ? RunStart::Restart : RunStart::Continue);
+    }
+    if (problem) {
         printError(userText(*problem).text);
         if (problem->code == ProblemCode::JournalOfOtherRun) {
             printError("加 --restart 重新开始采集整个列表（会丢弃这份采集记录）"_gbk);
@@ -148,15 +155,27 @@ int collect(const Arguments& args) {
     // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.
     if (interrupted() && controller.stopRun()) {
         session.close();  // the stopped workers leave at once; nothing more is written
-        terminal.endProgress();
-        printError(userText(Problem{ProblemCode::StoppedWithoutCsv, {}}).text);
         session.log().removeListener(&terminal);
+        terminal.endProgress();
+        // A reader who stopped reading does not keep the program from ending.
+        if (!terminal.drainFor(std::chrono::seconds(1))) {
+            terminal.abandon();
+        }
+        printError(userText(Problem{ProblemCode::StoppedWithoutCsv, {}}).text);
         return kInterrupted;
     }
     const CsvOutcome csv = waiter.waitForCsv();
     terminal.endProgress();
+    // The log goes out before the closing lines; Ctrl-C ends the wait for a reader who has
+    // stopped reading.
+    while (!terminal.drainFor(std::chrono::milliseconds(100))) {
+        if (interrupted()) {
+            terminal.abandon();
+        }
+    }
     session.close();
     session.log().removeListener(&terminal);
+    terminal.drain();
     int status = waiter.counts().failure > 0 ? kItemsFailed : kOk;
     if (csv.nothingCopied) {
         printError(userText(Problem{ProblemCode::NothingCopied, csv.path}).text);

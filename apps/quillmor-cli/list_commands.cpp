@@ -85,6 +85,7 @@ int add(const Arguments& args) {
     session.intake().addToList(args.address, mode);
     session.intake().waitForWalks();
     session.log().removeListener(&terminal);
+    terminal.drain();
 
     const std::vector<ItemListRow> added = session.itemList().rows();
     if (added.empty()) {

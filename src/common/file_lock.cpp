@@ -9,18 +9,17 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/file_replace.h"
 #include "common/native_path.h"
 
 namespace quill {
 namespace {
 
 std::string lockPath(const std::string& gbkTarget) {
-    const std::filesystem::path target(nativePath(gbkTarget));
-    // Both names of one file (a link and its target) must meet on the same lock.
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
-    if (error) {
-        resolved = target;
+    // Both names of one file (a link and its target, made yet or not) meet on the same lock.
+    std::filesystem::path resolved(followedLinks(nativePath(gbkTarget)));
+    if (resolved.empty()) {
+        resolved = nativePath(gbkTarget);
     }
     return (resolved.parent_path() / ("." + resolved.filename().string() + ".lock")).string();
 }

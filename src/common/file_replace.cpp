@@ -11,16 +11,33 @@
 
 namespace quill {
 
+std::string followedLinks(const std::string& nativePath) {
+    std::filesystem::path path(nativePath);
+    std::error_code error;
+    // Hop by hop: weakly_canonical leaves a link to a file not made yet as it is.
+    for (int hops = 0; std::filesystem::is_symlink(path, error); ++hops) {
+        if (hops == 40) {
+            return {};
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) {
+            return {};
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::absolute(path, error).string() : resolved.string();
+}
+
 std::string replaceableTarget(const std::string& gbkPath) {
     std::string target = nativePath(gbkPath);
     std::error_code error;
     // The file a link names is the user's file: replacing the link would leave it behind.
     if (std::filesystem::is_symlink(target, error)) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
-        if (error) {
+        target = followedLinks(target);
+        if (target.empty()) {
             return {};
         }
-        target = resolved.string();
     }
     const std::filesystem::file_status status = std::filesystem::status(target, error);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {

@@ -21,6 +21,10 @@ bool replaceFileContent(const std::string& gbkPath, const std::vector<std::strin
 bool replaceFileContent(const std::string& gbkPath,
                         const std::function<bool(std::ostream&)>& write);
 
+// The native path a native path's links lead to, a link to a file not made yet included, in
+// its absolute form; the path itself when it is no link. Empty for a loop of links.
+std::string followedLinks(const std::string& nativePath);
+
 // The native path whose content a replace of gbkPath writes (links followed); empty when the
 // path names something other than a regular file (or a link that cannot be followed).
 std::string replaceableTarget(const std::string& gbkPath);

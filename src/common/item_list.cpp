@@ -21,22 +21,28 @@ void ItemList::appendAll(std::vector<ItemListRow> rows) {
     }
 }
 
-void ItemList::replaceAll(std::vector<ItemListRow> rows) {
+bool ItemList::replaceAll(std::vector<ItemListRow> rows) {
     std::lock_guard lock(mutex_);
+    if (held_ > 0) {
+        return false;
+    }
     rows_ = std::move(rows);
     ++changes_;
+    ++reshapes_;
     if (listener_) {
         listener_->listReset(rows_);
     }
+    return true;
 }
 
 bool ItemList::removeAt(std::size_t index) {
     std::lock_guard lock(mutex_);
-    if (index >= rows_.size()) {
+    if (index >= rows_.size() || index < held_) {
         return false;
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
     ++changes_;
+    ++reshapes_;
     if (listener_) {
         listener_->rowRemoved(index);
     }
@@ -47,8 +53,12 @@ bool ItemList::removeFirst(const std::function<bool(const ItemListRow&)>& accept
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         if (accepts(rows_[i])) {
+            if (i < held_) {
+                return false;
+            }
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
             ++changes_;
+            ++reshapes_;
             if (listener_) {
                 listener_->rowRemoved(i);
             }
@@ -56,6 +66,22 @@ bool ItemList::removeFirst(const std::function<bool(const ItemListRow&)>& accept
         }
     }
     return false;
+}
+
+std::size_t ItemList::holdRows() {
+    std::lock_guard lock(mutex_);
+    held_ = rows_.size();
+    return held_;
+}
+
+void ItemList::releaseRows() {
+    std::lock_guard lock(mutex_);
+    held_ = 0;
+}
+
+std::size_t ItemList::heldRows() const {
+    std::lock_guard lock(mutex_);
+    return held_;
 }
 
 std::size_t ItemList::size() const {

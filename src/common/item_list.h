@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quill {
@@ -36,11 +37,21 @@ class ItemList {
   public:
     void append(ItemListRow row);
     void appendAll(std::vector<ItemListRow> rows);
-    void replaceAll(std::vector<ItemListRow> rows);
-    void clear() { replaceAll({}); }
+    // False, and nothing changed, while rows are held.
+    bool replaceAll(std::vector<ItemListRow> rows);
+    bool clear() { return replaceAll({}); }
+    // False, and nothing changed, for a held row or an index beyond the list.
     bool removeAt(std::size_t index);
-    // Removes the first row, from the top, that the predicate accepts; false when none does.
+    // Removes the first row, from the top, that the predicate accepts; false when none does
+    // or it is held.
     bool removeFirst(const std::function<bool(const ItemListRow&)>& accepts);
+
+    // A run holds the rows present at its start, so that each keeps its place until the run
+    // ends: removing them or replacing the list is refused meanwhile, appends go on (they are
+    // for the next run). Returns the number of rows held; one hold at a time.
+    std::size_t holdRows();
+    void releaseRows();
+    std::size_t heldRows() const;
 
     std::size_t size() const;
     std::optional<ItemListRow> rowAt(std::size_t index) const;
@@ -87,11 +98,73 @@ class ItemList {
         }
     }
 
+    // Calls visit(row) for the first `count` rows in order, as visitInSteps does; False when
+    // one of them moved meanwhile (appends after them do not count) or the list is shorter.
+    template <typename Visit, typename Between>
+    bool visitFirstInSteps(std::size_t count, std::size_t step, Visit&& visit,
+                           Between&& between) const {
+        std::uint64_t seen = 0;
+        for (std::size_t at = 0;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (at == 0) {
+                    seen = reshapes_;
+                } else if (reshapes_ != seen) {
+                    return false;
+                }
+                if (count > rows_.size()) {
+                    return false;
+                }
+                const std::size_t end = std::min(count, at + std::max<std::size_t>(step, 1));
+                for (; at < end; ++at) {
+                    visit(static_cast<const ItemListRow&>(rows_[at]));
+                }
+                if (at == count) {
+                    return true;
+                }
+            }
+            between();
+        }
+    }
+
   private:
     mutable std::mutex mutex_;
     std::vector<ItemListRow> rows_;
+    std::uint64_t reshapes_ = 0;  // counts removals and replacements: rows that moved
+    std::size_t held_ = 0;
     std::uint64_t changes_ = 0;  // counts every change, so a reader in steps sees one
     ItemListListener* listener_ = nullptr;
+};
+
+// The hold of a run on its rows, let go when it ends or goes.
+class HeldRows {
+  public:
+    HeldRows() = default;
+    explicit HeldRows(ItemList& list) : list_(&list), count_(list.holdRows()) {}
+    ~HeldRows() { release(); }
+    HeldRows(HeldRows&& other) noexcept
+        : list_(std::exchange(other.list_, nullptr)), count_(other.count_) {}
+    HeldRows& operator=(HeldRows&& other) noexcept {
+        if (this != &other) {
+            release();
+            list_ = std::exchange(other.list_, nullptr);
+            count_ = other.count_;
+        }
+        return *this;
+    }
+    HeldRows(const HeldRows&) = delete;
+    HeldRows& operator=(const HeldRows&) = delete;
+
+    std::size_t count() const { return count_; }
+    void release() {
+        if (list_ != nullptr) {
+            std::exchange(list_, nullptr)->releaseRows();
+        }
+    }
+
+  private:
+    ItemList* list_ = nullptr;
+    std::size_t count_ = 0;
 };
 
 }  // namespace quill

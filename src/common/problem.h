@@ -36,6 +36,9 @@ enum class ProblemCode {
     PackageSourceMissing,     // detail: the CSV path, which holds no file to pack
     PackageUnwritable,        // detail: the package's path
     PackageNameRefused,       // detail: the file whose name cannot go into a package
+    OutputUnlockable,         // detail: the CSV path, beside which no lock file can be made
+    WalkInProgress,           // a start while a shop or category walk still adds rows
+    ListHeldByRun,            // deleting, clearing or importing while a run copies the rows
 };
 
 struct Problem {

@@ -5,7 +5,7 @@
 
 namespace quill {
 
-bool writeCsvFile(const std::string& gbkPath, int version, const CsvRowSource& rows) {
+bool writeCsvFile(const std::string& gbkPath, OutputVersion version, const CsvRowSource& rows) {
     return replaceFileContent(gbkPath, [&](std::ostream& out) {
         const std::string& header = csvHeader(version);
         out.write(header.data(), static_cast<std::streamsize>(header.size()));

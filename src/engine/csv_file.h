@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/output_version.h"
+
 namespace quill {
 
 // Hands each row's bytes, in order, to the file being written; false when the rows could not
@@ -14,6 +16,6 @@ using CsvRowSource = std::function<bool(const std::function<void(std::string_vie
 // Writes the whole file under a temporary name in the same folder and renames it into place,
 // so that a crash never leaves half a file; the rows are streamed, never held at once. False
 // when it could not be written (the old file then stays as it was).
-bool writeCsvFile(const std::string& gbkPath, int version, const CsvRowSource& rows);
+bool writeCsvFile(const std::string& gbkPath, OutputVersion version, const CsvRowSource& rows);
 
 }  // namespace quill

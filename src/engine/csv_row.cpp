@@ -52,7 +52,7 @@ class CsvRowBuilder {
 
 }  // namespace
 
-const std::string& csvHeader(int version) {
+const std::string& csvHeader(OutputVersion version) {
     static const std::string header4 = utf8ToGbk(
         "宝贝名称,宝贝类目,店铺类目,新旧程度,省,城市,出售方式,宝贝价格,加价幅度,宝贝数量,有效期,"
         "运费承担,平邮,EMS,快递,付款方式,支付宝,发票,保修,自动重发,放入仓库,橱窗推荐,开始时间,"
@@ -72,7 +72,7 @@ const std::string& csvHeader(int version) {
         "邮费模版ID,会员打折,修改时间,上传状态,图片状态,返点比例,新图片,视频,销售属性组合,"
         "用户输入ID串,用户输入名-值对,商家编码,销售属性别名,代充类型,数字ID,本地ID,宝贝分类,"
         "账户名称,宝贝状态,闪电发货,新品,食品专项\r\n");
-    return version == 4 ? header4 : header5;
+    return version == OutputVersion::Assistant4 ? header4 : header5;
 }
 
 std::string csvRow4(const ItemRecord& r, std::string_view mallItemHost) {

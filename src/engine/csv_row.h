@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "engine/item_record.h"
+#include "engine/output_version.h"
 
 namespace quill {
 
-// The header lines of a version (4 or 5), ending in "\r\n".
-const std::string& csvHeader(int version);
+// The header lines of a version, ending in "\r\n".
+const std::string& csvHeader(OutputVersion version);
 
 std::string csvRow4(const ItemRecord& record, std::string_view mallItemHost);
 std::string csvRow5(const ItemRecord& record);

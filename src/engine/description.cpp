@@ -74,7 +74,7 @@ class PicturePass {
     // The downloads picture(u) will make first, announced ahead.
     void expect(const std::string& u) {
         const std::string a = "http://" + replaceAll(u, "amp;", "");
-        if (ctx_.options.read(&OptionsValues::taobaoSpaceOnly)) {
+        if (ctx_.options.taobaoSpaceOnly) {
             if (gbkContains(u, "taobao")) {
                 ctx_.expectPicture(a);
             }
@@ -120,7 +120,7 @@ class PicturePass {
     void picture(const std::string& u) {
         const std::string a = "http://" + replaceAll(u, "amp;", "");
         const std::string name = md5Text(u, Md5Form::Short);
-        if (ctx_.options.read(&OptionsValues::taobaoSpaceOnly)) {
+        if (ctx_.options.taobaoSpaceOnly) {
             if (!gbkContains(u, "taobao")) {
                 ctx_.logTimed(lineStart("  正在下载第:"_gbk) + " 个宝贝 描述图片 "_gbk + count_ +
                               "  非淘宝空间图片 已跳过\r\n"_gbk);
@@ -145,7 +145,7 @@ class PicturePass {
             writePictureFile(ctx_, itemFolder_ + "/" + file, content);
             return;
         }
-        switch (ctx_.options.read(&OptionsValues::pictureFailureMode)) {
+        switch (ctx_.options.pictureFailureMode) {
             case PictureFailureMode::Delete:
                 removeAddress(u);
                 ctx_.logTimed(lineStart("  第:"_gbk) + " 个宝贝 描述图片 字节集为0 已经删除 "_gbk +
@@ -204,7 +204,7 @@ void processDescription(const ItemContext& ctx, ItemRecord& record,
     ctx.logTimed("线程："_gbk + n + "  开始获取 第："_gbk + ctx.position() +
                  "  个宝贝   描述信息！\r\n"_gbk);
     record.desc = applyReplacements(cleanDescription(ctx.xml.textAt("item_get_response/item/desc")),
-                                    ctx.options.snapshot(), QuoteRule::Doubled);
+                                    ctx.options, QuoteRule::Doubled);
     ctx.logTimed("线程："_gbk + n + "  成功获取 第："_gbk + ctx.position() +
                  "  个宝贝   描述信息！\r\n"_gbk);
     const auto announced = [&] {
@@ -212,7 +212,7 @@ void processDescription(const ItemContext& ctx, ItemRecord& record,
             announceOthers();
         }
     };
-    if (!ctx.options.read(&OptionsValues::downloadDescriptionPictures)) {
+    if (!ctx.options.downloadDescriptionPictures) {
         announced();
         return;
     }

@@ -8,6 +8,7 @@
 #include "common/activity_log.h"
 #include "engine/item_failure.h"
 #include "engine/item_record.h"
+#include "engine/output_version.h"
 #include "engine/picture_downloads.h"
 #include "engine/picture_reference.h"
 #include "engine/run_gate.h"
@@ -30,7 +31,7 @@ struct ItemContext {
     int total = 0;
     RunGate& gate;
     ActivityLog& log;
-    Options& options;
+    const OptionsValues& options;  // the run's, as it started
     const Endpoints& endpoints;
     std::string pictureFolder;  // GBK path
 
@@ -49,6 +50,8 @@ struct ItemContext {
     // The item's picture downloads; none given: each one made when asked for, on connections.
     PictureDownloads* downloads = nullptr;
 
+    // The run's CSV version, which its options carry.
+    OutputVersion version() const { return outputVersionOf(options.pendingOutputVersion); }
     // Appends TimeText and the message, unless the run has been stopped.
     void logTimed(std::string_view message) const;
     std::string position() const;  // "r/N"

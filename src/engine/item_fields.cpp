@@ -61,12 +61,12 @@ std::string adjustedPrice(std::string_view price, std::string_view percent) {
     return text;
 }
 
-std::string freightPayerCode(std::string_view freightPayer, int pendingOutputVersion) {
+std::string freightPayerCode(std::string_view freightPayer, OutputVersion version) {
     if (freightPayer == "seller") {
-        return pendingOutputVersion == 4 ? "2" : "1";
+        return version == OutputVersion::Assistant4 ? "2" : "1";
     }
     if (freightPayer == "buyer") {
-        return pendingOutputVersion == 4 ? "1" : "2";
+        return version == OutputVersion::Assistant4 ? "1" : "2";
     }
     if (freightPayer.empty()) {
         return "0";
@@ -116,7 +116,7 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
     ctx.logTimed("线程："_gbk + n + "  开始获取 第："_gbk + ctx.position() +
                  " 个宝贝   基本信息！\r\n"_gbk);
     r.itemId = itemId;
-    r.title = applyReplacements(cleanTitle(field(ctx, "title")), ctx.options.snapshot());
+    r.title = applyReplacements(cleanTitle(field(ctx, "title")), ctx.options);
     r.cid = field(ctx, "cid");
     r.seller_cids = field(ctx, "seller_cids");
     r.state = field(ctx, "location/state");
@@ -124,8 +124,7 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
     r.price = field(ctx, "price");
     r.num = field(ctx, "num");
     r.valid_thru = field(ctx, "valid_thru");
-    r.freight_payer = freightPayerCode(field(ctx, "freight_payer"),
-                                       ctx.options.read(&OptionsValues::pendingOutputVersion));
+    r.freight_payer = freightPayerCode(field(ctx, "freight_payer"), ctx.version());
     r.ems_fee = field(ctx, "ems_fee");
     r.express_fee = field(ctx, "express_fee");
     r.post_fee = field(ctx, "post_fee");
@@ -141,20 +140,20 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
     for (int i = 1; i <= skuCount; ++i) {
         const std::string sku = "item_get_response/item/skus/@" + std::to_string(skuCount + 1 - i);
         std::string price = ctx.xml.textAt(sku + "/price");
-        if (ctx.options.read(&OptionsValues::adjustPrice)) {
-            price = adjustedPrice(price, ctx.options.read(&OptionsValues::pricePercent));
+        if (ctx.options.adjustPrice) {
+            price = adjustedPrice(price, ctx.options.pricePercent);
         }
         std::string quantity = ctx.xml.textAt(sku + "/quantity");
-        if (ctx.options.read(&OptionsValues::overrideStock)) {
-            quantity = trimSpaces(ctx.options.read(&OptionsValues::stockValue));
+        if (ctx.options.overrideStock) {
+            quantity = trimSpaces(ctx.options.stockValue);
         }
         r.skuList = trimSpaces(price + ":" + quantity + ":" + ctx.xml.textAt(sku + "/outer_id") +
                                ":" + ctx.xml.textAt(sku + "/properties") + ";" + r.skuList);
     }
     r.skuList += ';';
 
-    if (ctx.options.read(&OptionsValues::adjustPrice)) {
-        r.price = adjustedPrice(r.price, ctx.options.read(&OptionsValues::pricePercent));
+    if (ctx.options.adjustPrice) {
+        r.price = adjustedPrice(r.price, ctx.options.pricePercent);
     }
     r.input_pids = field(ctx, "input_pids");
     r.input_str = field(ctx, "input_str");

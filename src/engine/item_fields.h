@@ -18,7 +18,7 @@ std::string cleanTitle(std::string_view title);
 std::string adjustedPrice(std::string_view price, std::string_view percent);
 
 // "seller"/"buyer" as the version's codes; empty as "0"; anything else unchanged.
-std::string freightPayerCode(std::string_view freightPayer, int pendingOutputVersion);
+std::string freightPayerCode(std::string_view freightPayer, OutputVersion version);
 
 std::string closedProps(std::string_view props);
 std::string approveStatusCode(std::string_view status);

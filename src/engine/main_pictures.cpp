@@ -22,8 +22,8 @@ void downloadMainPictures(const ItemContext& ctx, ItemRecord& r, PictureNamer& n
         ctx.logTimed("  正在下载 第："_gbk + std::to_string(k) + "/" + std::to_string(count) +
                      "  张 宝贝主图数据... \r\n"_gbk);
         const std::string name = namer.next(r.title, r.itemId);
-        const int version = ctx.options.read(&OptionsValues::outputVersion);
-        r.pictureList += name + (version == 4 ? ":0:" : ":1:") + std::to_string(k - 1) + ":|;";
+        const bool v4 = ctx.version() == OutputVersion::Assistant4;
+        r.pictureList += name + (v4 ? ":0:" : ":1:") + std::to_string(k - 1) + ":|;";
         const std::string address =
             ctx.xml.textAt("item_get_response/item/item_imgs/@" + std::to_string(k) + "/url");
         storePicture(ctx, address, ctx.pictureFolder + "/" + name + ".tbi");
@@ -39,9 +39,9 @@ void downloadPropertyPictures(const ItemContext& ctx, ItemRecord& r, PictureName
                      "  张 销售属性图片数据... \r\n"_gbk);
         const std::string name = namer.next(r.title, r.itemId);
         const std::string path = "item_get_response/item/prop_imgs/@" + std::to_string(k);
-        const int version = ctx.options.read(&OptionsValues::pendingOutputVersion);
+        const bool v4 = ctx.version() == OutputVersion::Assistant4;
         r.pictureList +=
-            name + (version == 4 ? ":1:0:" : ":2:0:") + ctx.xml.textAt(path + "/properties") + "|;";
+            name + (v4 ? ":1:0:" : ":2:0:") + ctx.xml.textAt(path + "/properties") + "|;";
         storePicture(ctx, ctx.xml.textAt(path + "/url"), ctx.pictureFolder + "/" + name + ".tbi");
     }
     ctx.logTimed("  下载完毕 第："_gbk + ctx.position() + "  个宝贝   销售属性图片数据！\r\n"_gbk);

@@ -8,14 +8,16 @@
 
 namespace quill {
 
-void deleteSelected(ItemList& list, const std::vector<std::size_t>& selectedRows) {
+bool deleteSelected(ItemList& list, const std::vector<std::size_t>& selectedRows) {
     // From the bottom up, so that each removal leaves the positions above it as they were.
     std::vector<std::size_t> selected = selectedRows;
     std::sort(selected.begin(), selected.end(), std::greater<>());
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    bool all = true;
     for (std::size_t index : selected) {
-        list.removeAt(index);
+        all = list.removeAt(index) && all;
     }
+    return all;
 }
 
 bool isOpenableAddress(std::string_view address) {

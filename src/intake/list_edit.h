@@ -11,8 +11,9 @@
 namespace quill {
 
 // Removes exactly the rows at these positions (rows are only ever appended meanwhile, so the
-// positions the window shows stay the list's).
-void deleteSelected(ItemList& list, const std::vector<std::size_t>& selectedRows);
+// positions the window shows stay the list's). False when a run holds some of them: those
+// stay.
+bool deleteSelected(ItemList& list, const std::vector<std::size_t>& selectedRows);
 
 // Only web pages are opened: a list file can come from anyone, and an address that is a
 // local program or script must not be run.

@@ -68,6 +68,28 @@ bool Session::addToList(std::string addressText, IntakeMode mode, std::function<
     return started;
 }
 
+PlannedRun Session::prepareRun() {
+    if (!controller_ || controller_->running()) {
+        return {};
+    }
+    // A run copies the rows present at its start: rows a walk adds later would be left out.
+    if (addingToList()) {
+        return {std::nullopt, Problem{ProblemCode::WalkInProgress, {}}};
+    }
+    return controller_->planRun();
+}
+
+std::optional<Problem> Session::startRun(RunPlan plan, RunStart how) {
+    if (!controller_) {
+        return std::nullopt;
+    }
+    return controller_->startRun(std::move(plan), how);
+}
+
+bool Session::addingToList() const {
+    return intakeBusy_ || tasks_.live(TaskKind::PageWalk) > 0;
+}
+
 bool Session::exportSpreadsheet(std::function<void(const std::string&, bool)> done) {
     if (exportBusy_.exchange(true)) {
         return false;  // one workbook at a time

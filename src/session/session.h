@@ -9,7 +9,8 @@
 //     Session session(resolveProgramFolder(home));
 //     if (session.open(listener).status != OpenStatus::Ready) …
 //     session.setOutputTarget(…);
-//     session.controller()->startRun();
+//     PlannedRun planned = session.prepareRun();   // then ask about planned.plan->found
+//     session.startRun(std::move(*planned.plan), RunStart::Continue);
 
 #include <atomic>
 #include <functional>
@@ -75,6 +76,19 @@ class Session {
     // "添加到列表" as a task; done runs on that task's thread once the first fetch is over
     // (a page walk it started goes on). False, and nothing started, while one is busy.
     bool addToList(std::string addressText, IntakeMode mode, std::function<void()> done);
+
+    // A run's start, in two steps so that the front end can ask in between: the plan of a run
+    // over the rows present now into the output target shown, with the journal found there
+    // (or why no run can start: a walk still adding rows, a setting, the path); then its
+    // start, going on from that journal as the user chose. No plan and no problem: nothing
+    // to copy, or a run goes already. prepareRun digests the list (a tenth of a second at
+    // 100,000 rows) and holds its rows and the CSV file until the plan is started or dropped.
+    [[nodiscard]] PlannedRun prepareRun();
+    [[nodiscard]] std::optional<Problem> startRun(RunPlan plan, RunStart how);
+
+    // An address, a shop or a category is still being added to the list (its walk goes on
+    // after addToList's done).
+    bool addingToList() const;
 
     // Writes the list as temp.xlsx in the program's folder, as a task; done(path, written) runs
     // on that task's thread. False, and nothing started, while a workbook is being written.

@@ -56,14 +56,21 @@ CollectionPage::CollectionPage(Session& session, Desktop& desktop, QWidget* pare
     layout->addWidget(buildLogFrame(), 1);
     operations_ = new ListOperations(session_, *model_, *view_, desktop_, this);
     auto* panel = view_->parentWidget();
-    connect(panel->findChild<QPushButton*>(QStringLiteral("deleteButton")), &QPushButton::clicked,
-            operations_, &ListOperations::deleteSelected);
-    connect(panel->findChild<QPushButton*>(QStringLiteral("clearButton")), &QPushButton::clicked,
-            operations_, &ListOperations::clearList);
-    connect(panel->findChild<QPushButton*>(QStringLiteral("importButton")), &QPushButton::clicked,
-            operations_, &ListOperations::importList);
-    connect(panel->findChild<QPushButton*>(QStringLiteral("exportButton")), &QPushButton::clicked,
-            operations_, &ListOperations::exportList);
+    const std::pair<const char*, void (ListOperations::*)()> listButtons[] = {
+        {"deleteButton", &ListOperations::deleteSelected},
+        {"clearButton", &ListOperations::clearList},
+        {"importButton", &ListOperations::importList},
+        {"exportButton", &ListOperations::exportList},
+    };
+    for (const auto& [name, operation] : listButtons) {
+        auto* b = panel->findChild<QPushButton*>(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, operations_, operation);
+        // A run copies the rows it started with: they keep their places until it ends.
+        if (operation != &ListOperations::exportList) {
+            rowMovers_.push_back(b);
+        }
+    }
+    showRunState(RunStateChanged{RunState::Idle, false});
 }
 
 QWidget* CollectionPage::buildAddressRow() {
@@ -173,14 +180,13 @@ QWidget* CollectionPage::buildPathRow() {
         pathNotGbk_ = !path.has_value();
         session_.setOutputTarget(OutputTarget::fromPath(path.value_or(toGbk(text))));
     });
-    auto* browse =
-        button(QStringLiteral("浏览"), QStringLiteral("browseButton"), QSize(86, 28), row);
-    connect(browse, &QPushButton::clicked, this, &CollectionPage::browseForOutput);
+    browse_ = button(QStringLiteral("浏览"), QStringLiteral("browseButton"), QSize(86, 28), row);
+    connect(browse_, &QPushButton::clicked, this, &CollectionPage::browseForOutput);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(caption(QStringLiteral("保存路径："), row));
     layout->addWidget(pathBox_, 1);
-    layout->addWidget(browse);
+    layout->addWidget(browse_);
     layout->addSpacing(36);
     return row;
 }
@@ -246,6 +252,17 @@ void CollectionPage::showRunState(const RunStateChanged& change) {
     stop_->setEnabled(going);
     pack_->setEnabled(!going && !packableCsv_.empty());
     pause_->setText(change.held ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    // The run writes where it started: the path is the next run's once it has ended.
+    if (pathBox_ != nullptr) {
+        pathBox_->setReadOnly(going);
+        browse_->setEnabled(!going);
+    }
+    for (QPushButton* b : rowMovers_) {
+        b->setEnabled(!going);
+    }
+    if (operations_ != nullptr) {
+        operations_->setRunGoing(going);
+    }
 }
 
 void CollectionPage::setPackable(const std::string& csvPath) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/activity_log.h"
 #include "common/item_list.h"
@@ -82,6 +83,9 @@ class CollectionPage : public QWidget {
     QPushButton* pack_ = nullptr;
     std::string packableCsv_;
     QLineEdit* pathBox_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    // "删除", "清空", "导入": off while a run goes.
+    std::vector<QPushButton*> rowMovers_;
     ActivityLogView* logView_ = nullptr;
     ListOperations* operations_ = nullptr;
 };

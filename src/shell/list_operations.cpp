@@ -49,8 +49,13 @@ void ListOperations::buildMenu() {
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("复制宝贝地址"), this, &ListOperations::copyAddress);
     menu_->addAction(QStringLiteral("复制宝贝名称"), this, &ListOperations::copyName);
-    menu_->addAction(QStringLiteral("删除选中宝贝"), this, &ListOperations::deleteSelected);
+    deleteAction_ =
+        menu_->addAction(QStringLiteral("删除选中宝贝"), this, &ListOperations::deleteSelected);
     menu_->addSeparator();
+}
+
+void ListOperations::setRunGoing(bool going) {
+    deleteAction_->setEnabled(!going);
 }
 
 void ListOperations::showMenu(const QPoint& position) {
@@ -74,6 +79,10 @@ void ListOperations::importList() {
         desktop_.message(listImportedText(false, 0));
         return;
     }
+    if (outcome.held) {
+        desktop_.message(userText(Problem{ProblemCode::ListHeldByRun, {}}));
+        return;
+    }
     if (!outcome.imported) {
         desktop_.message(userText(Problem{ProblemCode::ListHasNoItems, path}));
         return;
@@ -91,8 +100,9 @@ ListOperations::ImportOutcome ListOperations::importWhilePainting(const std::str
         outcome.readable = content.readable;
         outcome.skippedLines = content.skippedLines;
         outcome.imported = content.readable && !content.rows.empty();
-        if (outcome.imported) {
-            list_.replaceAll(std::move(content.rows));
+        if (outcome.imported && !list_.replaceAll(std::move(content.rows))) {
+            outcome.imported = false;
+            outcome.held = true;
         }
     });
     return outcome;
@@ -132,12 +142,16 @@ void ListOperations::deleteSelected() {
     if (selected.empty()) {
         return;
     }
-    quill::deleteSelected(list_, selected);
+    if (!quill::deleteSelected(list_, selected)) {
+        desktop_.message(userText(Problem{ProblemCode::ListHeldByRun, {}}));
+    }
     model_.flushNow();
 }
 
 void ListOperations::clearList() {
-    list_.clear();
+    if (!list_.clear()) {
+        desktop_.message(userText(Problem{ProblemCode::ListHeldByRun, {}}));
+    }
     model_.flushNow();
 }
 

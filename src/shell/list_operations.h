@@ -11,6 +11,7 @@
 #include "common/item_list.h"
 #include "session/session.h"
 
+class QAction;
 class QMenu;
 class QTableView;
 
@@ -34,6 +35,9 @@ class ListOperations : public QObject {
     void openAddress();
     void openInSpreadsheet();
 
+    // While a run goes its rows keep their places: deleting, clearing and importing wait.
+    void setRunGoing(bool going);
+
     // The selected row, or with several selected the view's current one among them.
     std::optional<ItemListRow> currentRow() const;
 
@@ -48,6 +52,7 @@ class ListOperations : public QObject {
     struct ImportOutcome {
         bool readable = false;
         bool imported = false;  // the file held rows, and they are the list now
+        bool held = false;      // a run holds the list's rows: nothing replaced
         int skippedLines = 0;
     };
     // Reads the file and, when it holds rows, makes them the list.
@@ -61,6 +66,7 @@ class ListOperations : public QObject {
     QTableView& view_;
     Desktop& desktop_;
     QMenu* menu_ = nullptr;
+    QAction* deleteAction_ = nullptr;
 };
 
 }  // namespace quill::shell

@@ -9,6 +9,7 @@
 #include <QTextBrowser>
 
 #include "common/native_path.h"
+#include "common/time_text.h"
 #include "shell/collection_page.h"
 #include "shell/colour_sliders.h"
 #include "shell/completion_window.h"
@@ -107,6 +108,11 @@ void Program::connectWindows() {
 }
 
 void Program::addToList(const QString& addressBoxText) {
+    CollectionController* controller = session_.controller();
+    if (controller && controller->running() && !toldRowsWaitForNextRun_) {
+        toldRowsWaitForNextRun_ = true;
+        session_.log().append(timeText() + userText(Notice::RowsWaitForNextRun).text + "\r\n");
+    }
     const bool started = session_.addToList(toGbk(addressBoxText), window_->intakeMode(), [this] {
         QMetaObject::invokeMethod(
             this, [this] { showIntakeBusy(false); }, Qt::QueuedConnection);
@@ -209,12 +215,20 @@ void Program::startRun() {
         desktop_.message(userText(*problem));
         return;
     }
+    // It digests the whole list (a tenth of a second for 100,000 rows) and reads the journal.
+    PlannedRun planned;
+    runWhilePainting(session_.tasks(), [&] { planned = session_.prepareRun(); });
+    if (planned.problem) {
+        desktop_.message(userText(*planned.problem));
+        return;
+    }
+    if (!planned.plan) {
+        return;  // the list was emptied meanwhile
+    }
     // An earlier run into this file left its copied items: the user decides whether they
     // are kept, since starting over discards them.
     RunStart how = RunStart::Continue;
-    // It digests the whole list (a tenth of a second for 100,000 rows) and reads the journal.
-    JournalState journal;
-    runWhilePainting(session_.tasks(), [&] { journal = controller->inspectJournal(); });
+    const JournalState journal = planned.plan->found;
     if (journal.kind == JournalState::Kind::Matching) {
         const int choice = desktop_.choose(resumeQuestion(journal.done, journal.total));
         if (choice != 0 && choice != 1) {
@@ -227,11 +241,13 @@ void Program::startRun() {
         }
         how = RunStart::Restart;
     }
+    toldRowsWaitForNextRun_ = false;
     // Shown first: a continued run reports the journal's count as it starts.
-    window_->showRunProgress(0, rows);
-    // It digests the whole list once more and may compact the journal.
+    window_->showRunProgress(0, journal.total);
+    // It may compact the journal.
     std::optional<Problem> problem;
-    runWhilePainting(session_.tasks(), [&] { problem = controller->startRun(how); });
+    runWhilePainting(session_.tasks(),
+                     [&] { problem = session_.startRun(std::move(*planned.plan), how); });
     if (problem) {
         window_->hideRunProgress();
         desktop_.message(userText(*problem));

@@ -87,6 +87,8 @@ class Program : public QObject {
     std::unique_ptr<SplashWindow> splash_;
     WebPageLoader pageLoader_;
     QTimer trimTimer_;
+    // The log has said, for the run going, that rows added now wait for the next run.
+    bool toldRowsWaitForNextRun_ = false;
 };
 
 }  // namespace quill::shell

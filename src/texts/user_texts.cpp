@@ -93,6 +93,14 @@ UserText userText(const Problem& problem) {
             return {"打包失败，无法写入压缩文件：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::PackageNameRefused:
             return {"打包失败，这个文件的名字不能放进压缩文件：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::OutputUnlockable:
+            return {"无法在CSV文件旁建立锁文件，请检查保存路径是否可写：\r\n"_gbk + detail,
+                    "提示"_gbk};
+        case ProblemCode::ListHeldByRun:
+            return {"正在采集列表中的宝贝：删除、清空和导入要等采集结束或停止后再做"_gbk,
+                    "提示"_gbk};
+        case ProblemCode::WalkInProgress:
+            return {"店铺或分类的宝贝还在添加到列表中，请等添加完成后再开始采集"_gbk, "提示"_gbk};
     }
     return {};
 }
@@ -105,6 +113,8 @@ UserText userText(Notice notice) {
             return {"宝贝列表已经成功导出！"_gbk, "信息："_gbk};
         case Notice::VendorPageUnavailable:
             return {"服务器上的这一页暂时打不开，下面是程序自带的内容。"_gbk, {}};
+        case Notice::RowsWaitForNextRun:
+            return {"  正在采集：现在添加到列表的宝贝不在这次采集中，下次开始采集时才采集"_gbk, {}};
     }
     return {};
 }

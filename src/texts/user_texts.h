@@ -22,6 +22,7 @@ enum class Notice {
     OptionsSaved,
     ListExported,
     VendorPageUnavailable,  // shown in place of a news or help page that did not come
+    RowsWaitForNextRun,     // a log line: rows added while a run goes are not in it
 };
 UserText userText(Notice notice);
 

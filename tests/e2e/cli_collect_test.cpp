@@ -11,7 +11,11 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -23,6 +27,8 @@
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
+
+extern char** environ;
 
 namespace quill {
 namespace {
@@ -161,6 +167,67 @@ TEST_F(CliCollect, OutputThatGoesAwayLeavesTheRunToFinish) {
     const auto result = test::runProgram("/bin/bash", {"-c", command});
     EXPECT_EQ(result.out, "0\n") << result.err;
     EXPECT_EQ(csv().size(), 3u + 3u);  // the 5.X header's three lines and the three items
+}
+
+// A reader that never reads (a pager left open, a full pipe) does not keep Ctrl-C from
+// stopping the run: the log waits in the program, not in its workers.
+TEST_F(CliCollect, AnInterruptEndsTheRunWhenNobodyReadsItsOutput) {
+    writeList(1, 8);
+    ASSERT_TRUE(sandbox_.setFaults("reset=1&latency_ms=100"));
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    // The smallest pipe, full before the program writes its first line.
+    const int size = ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(size, 0);
+    ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+    while (::write(pipeEnds[1], std::string(512, 'x').data(), 512) > 0) {
+    }
+    ::fcntl(pipeEnds[1], F_SETFL, 0);
+    const std::string errPath = home_.file("err.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::vector<std::string> args{QUILLMOR_CLI_BIN, "--home",
+                                        home_.path(),     "collect",
+                                        "--list",         home_.file("list.txt"),
+                                        "--out",          home_.file("out/items.csv")};
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, QUILLMOR_CLI_BIN, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    const auto exited = [&](std::chrono::seconds limit, int& status) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    // Until an item is copied all the same.
+    int status = 0;
+    for (int waited = 0; waited < 15000 && journaledIds().empty(); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGINT);
+    const bool ended = exited(std::chrono::seconds(10), status);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(pipeEnds[0]);
+    ASSERT_TRUE(ended) << "still running 10 s after Ctrl-C";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
+    EXPECT_NE(test::readFile(errPath).find("已停止"), std::string::npos);
+    EXPECT_FALSE(journaledIds().empty()) << "the copied items are kept";
 }
 
 TEST_F(CliCollect, Version5HasThreeHeaderLinesAnd44Columns) {
@@ -495,19 +562,44 @@ TEST_F(CliCollect, OneRunPerOutputAndNeverOverTheList) {
     EXPECT_EQ(test::readFile(home_.file("list.txt")), listBytes);
 
     ASSERT_TRUE(sandbox_.setFaults("latency_ms=150"));
-    test::ProgramResult first;
-    std::thread running([&] { first = collect(); });
-    // The picture folder is made once the first run holds the file.
-    for (int tries = 0; tries < 500 && !std::filesystem::exists(home_.file("out/items")); ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::filesystem::create_directories(home_.file("dl"));
+    std::filesystem::create_symlink("s.csv", home_.file("dl/link.csv"));
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string second;
+        std::string lockFile;  // held by the first run
+    };
+    const Case cases[] = {
+        {"an existing folder", "out/items.csv", "out/items.csv", "out/.items.csv.lock"},
+        {"a folder the run makes", "new/items.csv", "new/items.csv", "new/.items.csv.lock"},
+        {"a link to a file not made yet", "dl/s.csv", "dl/link.csv", "dl/.s.csv.lock"},
+    };
+    for (const Case& c : cases) {
+        test::ProgramResult first;
+        std::thread running([&] { first = collect(c.first); });
+        for (int tries = 0; tries < 1000 && !std::filesystem::exists(home_.file(c.lockFile));
+             ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const auto second = collect(c.second);
+        running.join();
+        EXPECT_EQ(second.exitStatus, 75) << c.name << "\n" << second.err;
+        EXPECT_NE(second.err.find("另一个采集正在写入这个CSV文件"), std::string::npos)
+            << c.name << "\n"
+            << second.err;
+        EXPECT_TRUE(second.out.empty()) << c.name << "\n" << second.out;
+        EXPECT_EQ(first.exitStatus, 0) << c.name << "\n" << first.err;
+        EXPECT_EQ(test::readCsv(test::readFile(home_.file(c.first))).size(), 3u + 8u) << c.name;
     }
-    const auto second = collect();
-    running.join();
-    EXPECT_EQ(second.exitStatus, 75) << second.err;
-    EXPECT_NE(second.err.find("另一个采集正在写入这个CSV文件"), std::string::npos) << second.err;
-    EXPECT_TRUE(second.out.empty()) << second.out;
-    EXPECT_EQ(first.exitStatus, 0) << first.err;
-    EXPECT_EQ(csv().size(), 3u + 8u);
+    // A link is followed, and stays a link.
+    EXPECT_TRUE(std::filesystem::is_symlink(home_.file("dl/link.csv")));
+    ASSERT_TRUE(sandbox_.setFaults("latency_ms=0"));
+    std::filesystem::remove(home_.file("dl/s.csv"));
+    const auto throughLink = collect("dl/link.csv");
+    EXPECT_EQ(throughLink.exitStatus, 0) << throughLink.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(home_.file("dl/link.csv")));
+    EXPECT_EQ(test::readCsv(test::readFile(home_.file("dl/s.csv"))).size(), 3u + 8u);
 }
 
 }  // namespace

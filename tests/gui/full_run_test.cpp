@@ -60,7 +60,7 @@ class FullRunTest : public QObject {
         // the list: the sandbox's shop has no item that fails.
         QVERIFY(test::fileExists(csv));
         const auto records = test::readCsv(test::readFile(csv));
-        const auto header = test::readCsv(csvHeader(5));
+        const auto header = test::readCsv(csvHeader(OutputVersion::Assistant5));
         QCOMPARE(static_cast<int>(records.size() - header.size()), rows);
         const int success = rows;
         constexpr std::size_t kNumIdColumn = 36;

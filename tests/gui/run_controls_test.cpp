@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -86,6 +87,52 @@ class RunControlsTest : public QObject {
         press(running, "pauseButton");
         QCOMPARE(pauseCaption(running), QStringLiteral("继续"));
         press(running, "stopButton");
+    }
+
+    // A run writes where it started and copies the rows it started with: the path and the
+    // list's deleting, clearing and importing wait for its end; adding and exporting do not.
+    void duringARunThePathAndTheRowsWaitForItsEnd() {
+        test::ScriptedHttpServer gateway(test::silence());
+        test::ProgramFolder folder;
+        folder.pointAt(gateway.address());
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        addRows(running, 3);
+        auto& w = running.program->mainWindow();
+        auto* pathBox = test::child<QLineEdit>(w, "pathBox");
+        const QString path = pathBox->text();
+        const auto waiting = [&] {
+            std::vector<bool> off;
+            for (const char* name :
+                 {"browseButton", "deleteButton", "clearButton", "importButton"}) {
+                off.push_back(!test::child<QPushButton>(w, name)->isEnabled());
+            }
+            off.push_back(pathBox->isReadOnly());
+            return off;
+        };
+        QCOMPARE(waiting(), std::vector<bool>(5, false));
+
+        press(running, "startButton");
+        QCOMPARE(waiting(), std::vector<bool>(5, true));
+        QVERIFY(test::child<QPushButton>(w, "exportButton")->isEnabled());
+        QTest::keyClicks(pathBox, QStringLiteral("x"));
+        QCOMPARE(pathBox->text(), path);
+        // The list's own menu waits too, and the list itself refuses.
+        const auto deleteAction = [&] {
+            for (QAction* action : test::child<QMenu>(w, "listMenu")->actions()) {
+                if (action->text() == QStringLiteral("删除选中宝贝")) {
+                    return action;
+                }
+            }
+            return static_cast<QAction*>(nullptr);
+        };
+        QVERIFY(deleteAction() && !deleteAction()->isEnabled());
+        QVERIFY(!running.program->itemList().clear());
+
+        press(running, "stopButton");
+        QCOMPARE(waiting(), std::vector<bool>(5, false));
+        QVERIFY(deleteAction()->isEnabled());
+        QVERIFY(running.program->itemList().clear());
     }
 
     void startNeedsRowsAPathAndNumbersInThePriceSettings() {

@@ -15,13 +15,15 @@ class ItemContextFixture : public ::testing::Test {
     ItemContextFixture() { log_.addListener(&recorder_); }
     ~ItemContextFixture() override { log_.removeListener(&recorder_); }
 
+    // Takes the options as they stand, as a run does at its start.
     ItemContext context() {
+        values_ = options_.snapshot();
         return ItemContext{1,
                            2,
                            3,
                            gate_,
                            log_,
-                           options_,
+                           values_,
                            endpoints_,
                            pictureFolder_,
                            xml_,
@@ -38,6 +40,7 @@ class ItemContextFixture : public ::testing::Test {
     ActivityLog log_;
     ActivityLogRecorder recorder_;
     Options options_;
+    OptionsValues values_;
     Endpoints endpoints_;
     std::string pictureFolder_;
     XmlDocument xml_;

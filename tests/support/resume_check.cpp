@@ -46,7 +46,7 @@ bool checkContinued(const SandboxCollection& run, const SandboxProcess& sandbox,
         ADD_FAILURE() << what;
     };
     const std::string csv = readFile(run.target().csvPath);
-    std::string start = csvHeader(4);
+    std::string start = csvHeader(OutputVersion::Assistant4);
     for (const JournalRow& row : before.rows) {
         start += row.row;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -33,7 +34,7 @@ std::string answerFor(const std::string& id) {
 class RecordingListener : public RunListener {
   public:
     void runEvent(const RunEvent& event) override {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (const auto* e = std::get_if<RunStateChanged>(&event)) {
             states_.push_back(*e);
         } else if (const auto* e = std::get_if<RunProgress>(&event)) {
@@ -42,6 +43,10 @@ class RecordingListener : public RunListener {
             counts_ = e->counts;
             failedListPath_ = e->failedListPath;
             ++finished_;
+            if (onCompleted_) {
+                lock.unlock();
+                onCompleted_();
+            }
         } else if (const auto* e = std::get_if<CsvOutcome>(&event)) {
             written_ = e->written;
             nothingCopied_ = e->nothingCopied;
@@ -73,6 +78,8 @@ class RecordingListener : public RunListener {
     bool written_ = false;
     bool nothingCopied_ = false;
     bool ended_ = false;
+    // Runs on the finishing worker once the completion is recorded, before the CSV file.
+    std::function<void()> onCompleted_;
 };
 
 class CollectionRunTest : public ::testing::Test {
@@ -103,13 +110,7 @@ class CollectionRunTest : public ::testing::Test {
         if (!controller_) {
             controller_ = std::make_unique<CollectionController>(
                 RunEnvironment{list_, log_, options_, pool_, tasks_, endpoints_,
-                               [this] {
-                                   if (onTarget_) {
-                                       onTarget_();
-                                   }
-                                   return target_;
-                               },
-                               1ms},
+                               [this] { return target_; }, 1ms},
                 listener_);
         }
         return *controller_;
@@ -152,7 +153,6 @@ class CollectionRunTest : public ::testing::Test {
     CredentialPool pool_;
     Endpoints endpoints_;
     OutputTarget target_;
-    std::function<void()> onTarget_;  // runs on the worker that asks for the target
     RecordingListener listener_;
     TaskRunner tasks_;
     std::unique_ptr<CollectionController> controller_;
@@ -311,8 +311,8 @@ TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
 }
 
 TEST_F(CollectionRunTest, AStopAfterTheRunHasFinishedLeavesItsFile) {
-    // The finishing worker asks for the CSV path after the completion has been announced;
-    // it is held there until the front end has pressed stop.
+    // The finishing worker is held after the completion has been announced until the front
+    // end has pressed stop.
     std::mutex mutex;
     std::condition_variable changed;
     bool stopPressed = false;
@@ -325,11 +325,9 @@ TEST_F(CollectionRunTest, AStopAfterTheRunHasFinishedLeavesItsFile) {
         std::lock_guard lock(listener_.mutex_);
         return listener_.finished_ == 1;
     };
-    onTarget_ = [&] {
-        if (finished()) {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return stopPressed; });
-        }
+    listener_.onCompleted_ = [&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stopPressed; });
     };
     struct Release {
         std::function<void()> release;
@@ -368,12 +366,7 @@ TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     target_ = OutputTarget::fromPath(folder_.file("taken-late.csv"));
     // A folder appears at the path once every item is done, when the file is about to be
     // written.
-    onTarget_ = [&] {
-        std::lock_guard lock(listener_.mutex_);
-        if (listener_.done_ == 1) {
-            std::filesystem::create_directories(target_.csvPath);
-        }
-    };
+    listener_.onCompleted_ = [&] { std::filesystem::create_directories(target_.csvPath); };
     ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_FALSE(listener_.written_);
@@ -386,7 +379,7 @@ TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     // file without asking the gateway again.
     EXPECT_EQ(linesContaining("已采集的宝贝保存在采集记录中"), 1);
     controller().waitForWorkers();
-    onTarget_ = nullptr;
+    listener_.onCompleted_ = nullptr;
     std::filesystem::remove(target_.csvPath);
     const std::size_t calls = gateway_.requests().size();
     ASSERT_FALSE(controller().startRun().has_value());
@@ -447,7 +440,7 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     EXPECT_EQ(listener_.done_, 5);
 
     const std::string csv = test::readFile(target_.csvPath);
-    std::string expectedStart = csvHeader(4);
+    std::string expectedStart = csvHeader(OutputVersion::Assistant4);
     for (const std::string& row : journaled) {
         expectedStart += row;
     }
@@ -478,6 +471,110 @@ TEST_F(CollectionRunTest, AJournalOfAnotherListIsOnlyDiscardedOnRestart) {
     EXPECT_EQ(calledIds(gateway_).size() - callsBefore, 3u);
     EXPECT_EQ(listener_.counts_.success, 3);
     EXPECT_EQ(test::readCsv(test::readFile(target_.csvPath)).size(), 4u);
+}
+
+// A run works from what it started with: the path box, the settings and the list changed
+// while it goes count from the next run. The list's rows keep their places (removing and
+// replacing them is refused), rows added are the next run's.
+TEST_F(CollectionRunTest, ARunCopiesExactlyWhatItStartedWith) {
+    struct Case {
+        const char* name;
+        std::function<bool()> change;  // whether the change was taken
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the path",
+         [&] {
+             target_ = OutputTarget::fromPath(folder_.file("other.csv"));
+             return true;
+         },
+         true},
+        {"the version and the stock",
+         [&] {
+             options_.update([](OptionsValues& v) {
+                 v.pendingOutputVersion = 5;
+                 v.overrideStock = true;
+                 v.stockValue = "77";
+             });
+             return true;
+         },
+         true},
+        {"a row deleted", [&] { return list_.removeAt(0); }, false},
+        {"the list cleared", [&] { return list_.clear(); }, false},
+        {"another list imported",
+         [&] {
+             return list_.replaceAll({{"x", "", "", "other-1"}, {"y", "", "", "other-2"}});
+         },
+         false},
+        {"a row added",
+         [&] {
+             list_.append({"late", "", "", "late-9"});
+             return true;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target_ = OutputTarget::fromPath(folder_.file("out.csv"));
+        options_.update([](OptionsValues& v) {
+            v.pendingOutputVersion = 4;
+            v.overrideStock = false;
+        });
+        controller().waitForWorkers();
+        list_.clear();
+        std::filesystem::remove(target_.csvPath);
+        addRows({"1", "2", "3", "4"});
+        const std::size_t callsBefore = calledIds(gateway_).size();
+        gatewayDelayMs_ = 60;
+        ASSERT_FALSE(controller().startRun().has_value());
+        EXPECT_EQ(c.change(), c.taken);
+        ASSERT_TRUE(listener_.waitForEnd());
+        gatewayDelayMs_ = 0;
+        controller().waitForWorkers();
+
+        const std::vector<std::string> ids = calledIds(gateway_);
+        std::vector<std::string> asked(ids.begin() + static_cast<long>(callsBefore), ids.end());
+        std::sort(asked.begin(), asked.end());
+        EXPECT_EQ(asked, (std::vector<std::string>{"1", "2", "3", "4"})) << "each once";
+        EXPECT_FALSE(test::fileExists(folder_.file("other.csv")));
+        EXPECT_FALSE(test::fileExists(folder_.file("other")));
+        const auto records = test::readCsv(test::readFile(folder_.file("out.csv")));
+        ASSERT_EQ(records.size(), 1u + 4u) << "the 4.X header and the start's four rows";
+        for (const auto& record : records) {
+            EXPECT_EQ(record.size(), 46u);
+        }
+        EXPECT_EQ(records[1][9], "3") << "the stock the item has";
+        EXPECT_EQ(list_.size(), c.taken && std::string(c.name) == "a row added" ? 5u : 4u);
+    }
+}
+
+// One file, one version: the version on the settings page, saved or not, makes the header,
+// the rows and the picture entries alike.
+TEST_F(CollectionRunTest, TheHeaderAndTheRowsFollowTheSameVersion) {
+    struct Case {
+        int applied;
+        int shown;
+        std::size_t headerLines;
+        std::size_t columns;
+    };
+    for (const Case c : {Case{4, 5, 3, 44}, Case{5, 4, 1, 46}}) {
+        SCOPED_TRACE(c.shown);
+        options_.update([&](OptionsValues& v) {
+            v.outputVersion = c.applied;
+            v.pendingOutputVersion = c.shown;
+        });
+        controller().waitForWorkers();
+        list_.clear();
+        std::filesystem::remove(target_.csvPath);
+        addRows({"1", "2"});
+        ASSERT_FALSE(controller().startRun().has_value());
+        ASSERT_TRUE(listener_.waitForEnd());
+        const auto records = test::readCsv(test::readFile(target_.csvPath));
+        ASSERT_EQ(records.size(), c.headerLines + 2);
+        for (const auto& record : records) {
+            EXPECT_EQ(record.size(), c.columns);
+        }
+    }
 }
 
 }  // namespace

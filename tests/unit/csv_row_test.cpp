@@ -82,7 +82,7 @@ TEST(CsvRow, RowsHaveAsManyColumnsAsTheirHeaders) {
     };
     const Case cases[] = {{4, csvRow4(r, "h"), 1, 46}, {5, csvRow5(r), 3, 44}};
     for (const Case& c : cases) {
-        const auto records = test::readCsv(csvHeader(c.version) + c.row);
+        const auto records = test::readCsv(csvHeader(outputVersionOf(c.version)) + c.row);
         ASSERT_EQ(records.size(), c.headerLines + 1) << c.version;
         for (const auto& record : records) {
             EXPECT_EQ(record.size(), c.columns) << c.version;
@@ -92,8 +92,9 @@ TEST(CsvRow, RowsHaveAsManyColumnsAsTheirHeaders) {
         EXPECT_EQ(row[c.version == 4 ? 24 : 20], utf8ToGbk("<p>好，<img src=\"x.jpg\"></p>"));
         EXPECT_EQ(row[c.version == 4 ? 41 : 34], c.version == 4 ? ";;" : ";");
     }
-    EXPECT_TRUE(csvHeader(4).ends_with(utf8ToGbk("宝贝链接 \r\n")));
-    EXPECT_TRUE(csvHeader(5).starts_with("version 1.00" + std::string(43, ',') + "\r\n"));
+    EXPECT_TRUE(csvHeader(OutputVersion::Assistant4).ends_with(utf8ToGbk("宝贝链接 \r\n")));
+    EXPECT_TRUE(csvHeader(OutputVersion::Assistant5)
+                    .starts_with("version 1.00" + std::string(43, ',') + "\r\n"));
 }
 
 TEST(CsvRow, QuotesMarkersAndCommasInValuesKeepTheRowWhole) {

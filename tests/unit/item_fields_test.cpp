@@ -42,12 +42,12 @@ TEST(ItemFieldTransforms, PriceAdjustment) {
 }
 
 TEST(ItemFieldTransforms, Codes) {
-    EXPECT_EQ(freightPayerCode("seller", 4), "2");
-    EXPECT_EQ(freightPayerCode("seller", 5), "1");
-    EXPECT_EQ(freightPayerCode("buyer", 4), "1");
-    EXPECT_EQ(freightPayerCode("buyer", 5), "2");
-    EXPECT_EQ(freightPayerCode("", 4), "0");
-    EXPECT_EQ(freightPayerCode("Seller", 4), "Seller");
+    EXPECT_EQ(freightPayerCode("seller", OutputVersion::Assistant4), "2");
+    EXPECT_EQ(freightPayerCode("seller", OutputVersion::Assistant5), "1");
+    EXPECT_EQ(freightPayerCode("buyer", OutputVersion::Assistant4), "1");
+    EXPECT_EQ(freightPayerCode("buyer", OutputVersion::Assistant5), "2");
+    EXPECT_EQ(freightPayerCode("", OutputVersion::Assistant4), "0");
+    EXPECT_EQ(freightPayerCode("Seller", OutputVersion::Assistant4), "Seller");
     EXPECT_EQ(closedProps(""), ";");
     EXPECT_EQ(closedProps("1:2;3:4"), "1:2;3:4;");
     EXPECT_EQ(closedProps("1:2;"), "1:2;;");

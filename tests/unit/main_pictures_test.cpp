@@ -105,7 +105,8 @@ TEST_F(MainPictures, ListsMainThenPropertyPicturesAndStoresEachAsTbi) {
               std::string::npos);
 }
 
-TEST_F(MainPictures, UnsavedVersionChangeReachesOnlyThePropertyEntries) {
+// One file, one version: the one on the settings page, saved or not, makes every entry.
+TEST_F(MainPictures, TheShownVersionMakesEveryEntry) {
     options_.update([](OptionsValues& v) {
         v.outputVersion = 4;
         v.pendingOutputVersion = 5;
@@ -114,7 +115,7 @@ TEST_F(MainPictures, UnsavedVersionChangeReachesOnlyThePropertyEntries) {
     downloadPropertyPictures(context(), record_, namer_);
     const auto list = entries();
     ASSERT_EQ(list.size(), 5u);
-    EXPECT_EQ(list[0].substr(32), ":0:0:|;");
+    EXPECT_EQ(list[0].substr(32), ":1:0:|;");
     EXPECT_EQ(list[3].substr(32, 5), ":2:0:");
 }
 

@@ -1,0 +1,89 @@
+#pragma once
+// One collection run: its workers copy the rows of its plan into one CSV file.
+//
+// A run works from its plan alone (engine/run_plan.h); its workers keep it alive, and a stop
+// reaches them through its gate, so a stopped run's workers never touch a later run.
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/item_context.h"
+#include "engine/item_failure.h"
+#include "engine/item_record.h"
+#include "engine/picture_reference.h"
+#include "engine/run_environment.h"
+#include "engine/run_events.h"
+#include "engine/run_gate.h"
+#include "engine/run_journal.h"
+#include "engine/run_plan.h"
+
+namespace quill {
+
+class Run {
+  public:
+    static constexpr int kWorkers = 5;
+
+    Run(const RunEnvironment& environment, RunListener& listener, const std::atomic<bool>& heldFlag,
+        RunPlan plan);
+
+    // Opens the journal: continues the plan's or makes a new one. False when it cannot.
+    bool openJournal();
+    // Worker n's loop: items until the plan's end or a stop; the last worker out finishes.
+    void work(int n);
+
+    void hold() { gate_.hold(); }
+    void release() { gate_.release(); }
+    // Stops the run: once it returns nothing more of it appears, and its CSV lock and rows
+    // are let go. False when it was stopped already or has announced its end. `kept` is then
+    // the number of items its journal keeps.
+    bool stop(int& kept);
+    // Stopped, or finished its work.
+    bool ended() const { return ended_.load(); }
+
+    const RunPlan& plan() const { return plan_; }
+
+  private:
+    // The next position from 1, or 0 when none is left.
+    int takeNextRow();
+    std::string position(int row) const;
+    void log(std::string line);
+    void recordFailure(int r, const std::optional<ItemListRow>& row);
+    void appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const ItemRecord& record,
+                      ItemFailures& failures);
+    void processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
+                     RegexMatcher& characters, ConnectionCache* connections);
+    void finish(int n, int r);
+    // True when the list was written (or none was needed).
+    bool writeFailedList(const std::string& failedPath);
+    void writeCsv();
+    void letGo();
+
+    RunEnvironment env_;
+    RunListener& listener_;
+    const std::atomic<bool>& held_;  // the controller's, which outlives every worker
+    RunPlan plan_;
+    // Made from the plan: every item refers alike.
+    const PictureReferences references_;
+
+    std::atomic<std::size_t> pendingTaken_{0};
+    std::atomic<int> workersFinished_{0};
+    std::atomic<int> itemsDone_;
+    std::atomic<bool> ended_{false};
+    RunGate gate_;
+    RunNotices notices_;
+
+    std::mutex letGoMutex_;  // the plan's lock and rows are let go once, by stop or finish
+    // The rows live in the journal, not in memory: the CSV file is streamed from it at the
+    // end, so a long run's memory never grows with its CSV file.
+    JournalWriter journal_;
+    std::mutex csvMutex_;  // guards successCount_, failedRows_ and the journal's item ids
+    int successCount_;
+    // The failed items' list rows by position, for the list that retries them.
+    std::vector<std::pair<int, ItemListRow>> failedRows_;
+};
+
+}  // namespace quill

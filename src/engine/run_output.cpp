@@ -1,0 +1,117 @@
+// A run's end: the totals, the failed items' list and the CSV file streamed from the journal.
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/gbk_literal.h"
+#include "common/native_path.h"
+#include "common/time_text.h"
+#include "engine/collection_run.h"
+#include "engine/csv_file.h"
+#include "engine/run.h"
+#include "intake/list_file.h"
+
+namespace quill {
+
+void Run::finish(int n, int r) {
+    RunCounts counts;
+    {
+        std::lock_guard lock(csvMutex_);
+        counts = {plan_.total(), successCount_, plan_.total() - successCount_};
+    }
+    const std::string failedPath = failedListPath(plan_.target.csvPath);
+    std::string line = timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk + position(r) +
+                       " 个宝贝 下载完成！成功： "_gbk + std::to_string(counts.success) +
+                       " 失败："_gbk + std::to_string(counts.failure) + "\r\n";
+    // From the totals on, the run is finished: a stop pressed now no longer takes the CSV
+    // file away from a completion that has been announced.
+    const bool finished = gate_.finish([&] {
+        ended_ = true;
+        env_.log.append(std::move(line));
+        listener_.runEvent(RunStateChanged{RunState::Finishing, held_});
+    });
+    if (!finished) {
+        return;
+    }
+    // The list may change again: the rest works from the journal and the failed rows.
+    {
+        std::lock_guard lock(letGoMutex_);
+        plan_.rows.release();
+    }
+    journal_.close();
+    // Named only when it was written: the seller is told to import it.
+    const bool listed = writeFailedList(failedPath);
+    listener_.runEvent(
+        RunCompleted{counts, counts.failure > 0 && listed ? failedPath : std::string()});
+    writeCsv();
+}
+
+void Run::writeCsv() {
+    const std::string& path = plan_.target.csvPath;
+    std::error_code error;
+    int success = 0;
+    {
+        std::lock_guard lock(csvMutex_);
+        success = successCount_;
+    }
+    if (success == 0) {
+        // An earlier run's good file is worth more than an empty one.
+        env_.log.append(timeText() +
+                        "  没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）："_gbk + path +
+                        "\r\n");
+        std::filesystem::remove(nativePath(plan_.journalFile), error);
+        letGo();
+        listener_.runEvent(CsvOutcome{path, false, true});
+        return;
+    }
+    // One version for the header and every row: the plan's.
+    const bool written = writeCsvFile(path, plan_.version, [&](const auto& put) {
+        const JournalScan scan =
+            scanJournal(plan_.journalFile, plan_.journal, [&](const JournalRow& row) {
+                put(row.row);
+                return true;
+            });
+        // A journal changed under the run would give a file short of the rows announced.
+        return !scan.readFailed && scan.usableRows == success;
+    });
+    if (written) {
+        std::filesystem::remove(nativePath(plan_.journalFile), error);
+    } else {
+        env_.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
+        env_.log.append(timeText() +
+                        "  已采集的宝贝保存在采集记录中，修正后再点开始采集即可继续："_gbk +
+                        plan_.journalFile + "\r\n");
+        listener_.runEvent(RunProblem{{ProblemCode::CsvWriteFailed, path}});
+    }
+    letGo();
+    listener_.runEvent(CsvOutcome{path, written, false});
+}
+
+bool Run::writeFailedList(const std::string& failedPath) {
+    std::error_code error;
+    if (failedRows_.empty()) {
+        // A list from an earlier run would retry items this one copied.
+        std::filesystem::remove(nativePath(failedPath), error);
+        return true;
+    }
+    std::sort(failedRows_.begin(), failedRows_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ItemListRow> rows;
+    for (auto& [number, row] : failedRows_) {
+        rows.push_back(std::move(row));
+    }
+    if (writeListFile(failedPath, rows)) {
+        env_.log.append(timeText() + "  失败的宝贝已保存到："_gbk + failedPath +
+                        "（导入后再点开始采集即可重试）\r\n"_gbk);
+        return true;
+    }
+    env_.log.append(timeText() + "  失败宝贝列表写入失败："_gbk + failedPath + "\r\n");
+    listener_.runEvent(RunProblem{{ProblemCode::FailedListUnwritable, failedPath}});
+    return false;
+}
+
+std::string failedListPath(const std::string& csvPath) {
+    return besideCsv(csvPath, ".failed.txt");
+}
+
+}  // namespace quill

@@ -1,0 +1,116 @@
+#include "engine/run_plan.h"
+
+#include <filesystem>
+
+#include "common/file_replace.h"
+#include "common/native_path.h"
+#include "engine/journal_expectation.h"
+#include "engine/picture_file.h"
+#include "settings/run_settings_check.h"
+
+namespace quill {
+namespace {
+
+// What stands at the target's paths, before anything is made.
+std::optional<Problem> targetProblem(const OutputTarget& target) {
+    if (target.csvPath.empty()) {
+        return Problem{ProblemCode::CsvPathMissing, {}};
+    }
+    // A folder where the file belongs would fail only at the end of a long run, with every
+    // picture already downloaded.
+    std::error_code error;
+    if (std::filesystem::is_directory(nativePath(target.csvPath), error)) {
+        return Problem{ProblemCode::CsvPathIsFolder, target.csvPath};
+    }
+    if (replaceableTarget(target.csvPath).empty()) {
+        return Problem{ProblemCode::PathNotRegularFile, target.csvPath};
+    }
+    // The journal is the program's own file: a link there would have another file written.
+    const std::string journalFile = journalPath(target.csvPath);
+    const std::filesystem::file_status journalStatus =
+        std::filesystem::symlink_status(nativePath(journalFile), error);
+    if (std::filesystem::exists(journalStatus) &&
+        !std::filesystem::is_regular_file(journalStatus)) {
+        return Problem{ProblemCode::PathNotRegularFile, journalFile};
+    }
+    return std::nullopt;
+}
+
+PlannedRun refused(Problem problem) {
+    return {std::nullopt, std::move(problem)};
+}
+
+}  // namespace
+
+PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTarget& target) {
+    if (list.size() == 0) {
+        return {};
+    }
+    if (auto problem = checkRunSettings(options)) {
+        return refused(std::move(*problem));
+    }
+    if (auto problem = targetProblem(target)) {
+        return refused(std::move(*problem));
+    }
+    // Without its folder every picture and then the CSV file would fail at the end of a long
+    // run; a CSV path in a folder not made yet gets it made, before the lock that lies there.
+    if (!createFolderWithParents(target.pictureFolder)) {
+        return refused({ProblemCode::PictureFolderUnmakeable, target.pictureFolder});
+    }
+    RunPlan plan;
+    // Two runs into one file would leave one run's rows and the other's pictures.
+    plan.lock = FileLock(target.csvPath);
+    if (plan.lock.busy()) {
+        return refused({ProblemCode::OutputInUse, target.csvPath});
+    }
+    if (plan.lock.outcome() != FileLock::Outcome::Held) {
+        return refused({ProblemCode::OutputUnlockable, target.csvPath});
+    }
+    plan.target = target;
+    plan.version = outputVersionOf(options.pendingOutputVersion);
+    plan.options = options;
+    plan.options.pendingOutputVersion = versionNumber(plan.version);
+    plan.options.outputVersion = versionNumber(plan.version);
+    plan.rows = HeldRows(list);
+    if (plan.rows.count() == 0) {
+        return {};  // emptied meanwhile
+    }
+    // The digest of the held rows, read where they lie (no copy).
+    plan.journal = journalExpectationOf(list, plan.rows.count(), plan.options, target);
+    plan.journalFile = journalPath(target.csvPath);
+    plan.found.total = plan.total();
+    plan.found.path = plan.journalFile;
+    const JournalScan scan = scanJournal(plan.journalFile, plan.journal);
+    if (scan.sameRun && scan.usableRows > 0) {
+        plan.found.kind = JournalState::Kind::Matching;
+        plan.found.done = scan.usableRows;
+        plan.ignoredLines = scan.ignoredLines;
+        plan.journaledRows = scan.done;
+    } else if (scan.present && !scan.sameRun && scan.rowLines > 0) {
+        plan.found.kind = JournalState::Kind::OtherRun;
+        plan.found.done = scan.rowLines;
+    }
+    return {std::move(plan), std::nullopt};
+}
+
+std::optional<Problem> decideJournal(RunPlan& plan, RunStart how) {
+    const bool matching = plan.found.kind == JournalState::Kind::Matching;
+    // Another list's rows would land in this list's file; only the user may drop them.
+    if (how == RunStart::Continue && plan.found.kind == JournalState::Kind::OtherRun) {
+        return Problem{ProblemCode::JournalOfOtherRun, plan.journalFile};
+    }
+    plan.resume = how == RunStart::Continue && matching;
+    plan.journaledBefore = plan.resume ? plan.found.done : 0;
+    if (!plan.resume) {
+        plan.ignoredLines = 0;
+    }
+    plan.pending.clear();
+    for (int r = 1; r <= plan.total(); ++r) {
+        if (!plan.resume || !plan.journaledRows[static_cast<std::size_t>(r - 1)]) {
+            plan.pending.push_back(r);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace quill

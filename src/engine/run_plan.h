@@ -1,0 +1,73 @@
+#pragma once
+// A run's plan: everything the run works from, fixed at its start. Changing the path box, the
+// settings or the list while it goes counts from the next run.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/file_lock.h"
+#include "common/item_list.h"
+#include "common/problem.h"
+#include "engine/output_target.h"
+#include "engine/output_version.h"
+#include "engine/run_journal.h"
+#include "settings/options.h"
+
+namespace quill {
+
+// How a run starts when an earlier one left its journal at the output path.
+enum class RunStart {
+    Continue,  // a journal of this list and version is continued; another one is refused
+    Restart,   // any journal is discarded
+};
+
+// The journal at the output path, as a start would find it.
+struct JournalState {
+    enum class Kind {
+        None,      // none, or none with a row worth keeping
+        Matching,  // this list's and version's: a start continues it
+        OtherRun,  // another list's or version's: only a restart discards it
+    };
+    Kind kind = Kind::None;
+    int done = 0;   // the items it holds (Matching: of this list)
+    int total = 0;  // the list's items
+    std::string path;
+};
+
+struct RunPlan {
+    OutputTarget target;  // the CSV path as given, and the picture folder named after it
+    OutputVersion version = OutputVersion::Assistant5;  // the page's, saved or not
+    OptionsValues options;  // as they stood; both version fields say `version`
+    // The list's rows 1 to total keep their places until the run lets them go; the journal
+    // expectation holds their digest and item ids.
+    HeldRows rows;
+    JournalExpectation journal;
+    std::string journalFile;
+    JournalState found;               // what the journal held at the start
+    std::vector<bool> journaledRows;  // the positions a matching journal holds (index r - 1)
+    // The positions to copy, in list order: all of them, or those the journal lacks.
+    std::vector<int> pending;
+    bool resume = false;  // a journal of this run is continued
+    int journaledBefore = 0;
+    int ignoredLines = 0;  // lines of the continued journal that are not used
+    FileLock lock;         // the CSV file's (the file a link names), until the run lets go
+
+    int total() const { return static_cast<int>(journal.itemIds.size()); }
+};
+
+struct PlannedRun {
+    std::optional<RunPlan> plan;     // none with a problem, or with no row to copy
+    std::optional<Problem> problem;  // why the run cannot start
+};
+
+// Checks the settings and the target, makes the picture folder, takes the CSV file's lock,
+// holds the list's rows and reads the journal (`found`). The plan then copies every row.
+PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTarget& target);
+
+// How the plan goes on from its journal: Continue takes a journal of this run (only the rows
+// it lacks are copied) and refuses another run's (JournalOfOtherRun); Restart copies every
+// row.
+std::optional<Problem> decideJournal(RunPlan& plan, RunStart how);
+
+}  // namespace quill
