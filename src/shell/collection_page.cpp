@@ -255,6 +255,8 @@ void CollectionPage::showRunState(const RunStateChanged& change) {
     // The run writes where it started: the path is the next run's once it has ended.
     if (pathBox_ != nullptr) {
         pathBox_->setReadOnly(going);
+        pathBox_->setToolTip(
+            going ? QStringLiteral("采集进行中：保存路径在采集结束或停止后才能更改") : QString());
         browse_->setEnabled(!going);
     }
     for (QPushButton* b : rowMovers_) {

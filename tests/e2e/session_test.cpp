@@ -71,6 +71,10 @@ TEST(Session, CloseMidWayEndsTheRunTheWalkAndTheIntakeWithNothingAfter) {
     EXPECT_FALSE(session.addToList(sandbox.shop("putong") + "index.htm", IntakeMode::Shop, [] {}))
         << "one intake at a time";
     ASSERT_TRUE(waitUntil([&] { return walkStarted.load(); }, 30s));
+    // A run would copy the rows present at its start and leave the walk's later ones out.
+    const PlannedRun duringWalk = session.prepareRun();
+    EXPECT_FALSE(duringWalk.plan.has_value());
+    EXPECT_EQ(duringWalk.problem, (Problem{ProblemCode::WalkInProgress, {}}));
     ASSERT_FALSE(session.controller()->startRun().has_value());
     // And an intake still reading its first page.
     std::atomic<bool> intakeCalledBack{false};

@@ -229,6 +229,20 @@ TEST_F(CollectionRunTest, FailedItemsAreListedForARetry) {
     EXPECT_EQ(listener_.failedListPath_, "");
 }
 
+// A failed list that could not be written is never named as one to import.
+TEST_F(CollectionRunTest, AnUnwrittenFailedListIsNotNamed) {
+    std::filesystem::create_directories(folder_.file("out.failed.txt"));
+    addRows({"1", "untitled-2"});
+    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    EXPECT_EQ(listener_.counts_.failure, 1);
+    EXPECT_EQ(listener_.failedListPath_, "");
+    ASSERT_EQ(listener_.problems_.size(), 1u);
+    EXPECT_EQ(listener_.problems_[0],
+              (Problem{ProblemCode::FailedListUnwritable, folder_.file("out.failed.txt")}));
+    EXPECT_EQ(linesContaining("失败宝贝列表写入失败"), 1);
+}
+
 TEST_F(CollectionRunTest, TheListIsDigestedInStepsAsOneMomentsList) {
     std::vector<ItemListRow> rows;
     for (int k = 0; k < 23456; ++k) {
