@@ -129,6 +129,9 @@ int collect(const Arguments& args) {
     PlannedRun planned = session.prepareRun();
     std::optional<Problem> problem = planned.problem;
     if (planned.plan) {
+        planned.plan->write = args.append    ? CsvWrite::Append
+                              : args.replace ? CsvWrite::Replace
+                                             : CsvWrite::Ask;
         problem = session.startRun(std::move(*planned.plan),
                                    args.restart ? RunStart::Restart : RunStart::Continue);
     }
@@ -136,6 +139,10 @@ int collect(const Arguments& args) {
         printError(userText(*problem).text);
         if (problem->code == ProblemCode::JournalOfOtherRun) {
             printError("加 --restart 重新开始采集整个列表（会丢弃这份采集记录）"_gbk);
+        } else if (problem->code == ProblemCode::CsvHasRows) {
+            printError(
+                "加 --append 追加到这个文件（已在文件里的宝贝换成新的一行），"
+                "或加 --replace 只留这次采集的宝贝"_gbk);
         }
         session.close();
         session.log().removeListener(&terminal);
@@ -148,6 +155,10 @@ int collect(const Arguments& args) {
                              problem->code == ProblemCode::WindowsFolderInvalid;
         if (problem->code == ProblemCode::OutputInUse) {
             return kBusy;
+        }
+        if (problem->code == ProblemCode::CsvHasRows ||
+            problem->code == ProblemCode::CsvVersionDiffers) {
+            return kCannotWrite;
         }
         return setting ? kUsage : kCannotWrite;
     }
@@ -187,7 +198,7 @@ int collect(const Arguments& args) {
     }
     // Last, where the seller looks: what to import to retry the failed items.
     if (const std::string failedList = waiter.failedListPath(); !failedList.empty()) {
-        printError(failedListText(waiter.counts().failure, failedList).text);
+        printError(failedListText(waiter.counts().failure, failedList, output.target.csvPath).text);
     }
     return status;
 }

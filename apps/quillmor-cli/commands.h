@@ -17,6 +17,10 @@ struct Arguments {
 
     // --restart: discard the output's journal instead of continuing it.
     bool restart = false;
+    // An existing CSV file with rows: --append adds this run's rows to it (an item's earlier
+    // row gives way), --replace writes this run's alone. Without either it is refused.
+    bool append = false;
+    bool replace = false;
     // collect: where the description pictures will be found, for this run only.
     bool wine = false;          // --wine
     std::string windowsFolder;  // --windows-folder DIR, GBK as given

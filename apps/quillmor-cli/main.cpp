@@ -19,12 +19,14 @@ constexpr const char* kHelp = R"(Usage: quillmor-cli [--home DIR] COMMAND [OPTIO
 Copies Taobao and Tmall items into a Taobao Assistant CSV file, from the command line.
 
 Commands:
-  collect --list LIST --out CSV [--restart] [--wine | --windows-folder DIR]
+  collect --list LIST --out CSV [--append | --replace] [--restart] [--wine | --windows-folder DIR]
       Copies every item of the list file LIST into CSV, with the pictures in a folder named
       after it. The log goes to standard output; progress to standard error on a terminal.
       Ctrl-C (or SIGTERM) stops the run and writes nothing more; the items copied so far stay
       in CSV.journal, and the next collect of the same list into CSV continues from there.
-      --restart discards that journal and copies the whole list again. The description's
+      --restart discards that journal and copies the whole list again. A CSV that already
+      holds rows is left alone unless --append (this run's rows are added; an item already
+      in it gets its new row) or --replace (it holds this run's rows alone). The description's
       pictures are referenced as options.ini says ("下载配置"), or for this run:
         --wine                for Taobao Assistant under Wine on this computer (Z:\...)
         --windows-folder DIR  for Windows, where the CSV file will sit there (D:\淘宝\)
@@ -81,6 +83,10 @@ int main(int argc, char** argv) {
             args.out = ok ? argv[i] : "";
         } else if (arg == "--restart") {
             args.restart = true;
+        } else if (arg == "--append") {
+            args.append = true;
+        } else if (arg == "--replace") {
+            args.replace = true;
         } else if (arg == "--mode") {
             ok = value(args.mode);
         } else if (arg == "--wine") {
@@ -122,6 +128,11 @@ int main(int argc, char** argv) {
     const bool referencesGiven = args.wine || !args.windowsFolder.empty();
     if (referencesGiven &&
         (args.command != "collect" || (args.wine && !args.windowsFolder.empty()))) {
+        std::fputs(kHelp, stderr);
+        return kUsage;
+    }
+    if ((args.append || args.replace) &&
+        (args.command != "collect" || (args.append && args.replace))) {
         std::fputs(kHelp, stderr);
         return kUsage;
     }

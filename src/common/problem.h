@@ -39,6 +39,8 @@ enum class ProblemCode {
     OutputUnlockable,         // detail: the CSV path, beside which no lock file can be made
     WalkInProgress,           // a start while a shop or category walk still adds rows
     ListHeldByRun,            // deleting, clearing or importing while a run copies the rows
+    CsvHasRows,               // detail: the CSV path, a file with rows; append or replace?
+    CsvVersionDiffers,        // detail: the CSV path, whose rows are of another version
 };
 
 struct Problem {

@@ -53,6 +53,7 @@ std::optional<Problem> CollectionController::startRun(RunStart how) {
     if (!planned.plan) {
         return planned.problem;
     }
+    planned.plan->write = CsvWrite::Replace;
     return startRun(std::move(*planned.plan), how);
 }
 

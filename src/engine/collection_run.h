@@ -34,7 +34,7 @@ class CollectionController {
     // picture folder that cannot be made, the file another run holds, …) is returned and no
     // run starts. A journal of this list and version is continued (its items are not fetched
     // again), unless `how` says to restart; a journal of another run is refused
-    // (JournalOfOtherRun) unless restarting.
+    // (JournalOfOtherRun) unless restarting. An earlier CSV file is replaced.
     [[nodiscard]] std::optional<Problem> startRun(RunStart how = RunStart::Continue);
     // The plan of a run over the rows present now, into the output target shown: its journal
     // found, for the front end to ask how to go on. Nothing starts.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "common/gbk_literal.h"
 #include "common/native_path.h"
 #include "common/time_text.h"
 #include "engine/collection_run.h"
 #include "engine/csv_file.h"
+#include "engine/existing_csv.h"
 #include "engine/run.h"
 #include "intake/list_file.h"
 
@@ -64,8 +66,26 @@ void Run::writeCsv() {
         listener_.runEvent(CsvOutcome{path, false, true});
         return;
     }
+    // The items this run copied: their earlier rows in the file give way to the new ones.
+    std::unordered_set<std::string> copied;
+    const bool append = plan_.write == CsvWrite::Append && plan_.existing.hasRows;
+    if (append) {
+        scanJournal(plan_.journalFile, plan_.journal, [&](const JournalRow& row) {
+            copied.insert(row.itemId);
+            return true;
+        });
+    }
     // One version for the header and every row: the plan's.
     const bool written = writeCsvFile(path, plan_.version, [&](const auto& put) {
+        // The file's other rows first, byte for byte and in their order.
+        if (append && !forEachExistingRow(path, plan_.version,
+                                          [&](std::string_view row, std::string_view id) {
+                                              if (!copied.contains(std::string(id))) {
+                                                  put(row);
+                                              }
+                                          })) {
+            return false;
+        }
         const JournalScan scan =
             scanJournal(plan_.journalFile, plan_.journal, [&](const JournalRow& row) {
                 put(row.row);
@@ -102,7 +122,7 @@ bool Run::writeFailedList(const std::string& failedPath) {
     }
     if (writeListFile(failedPath, rows)) {
         env_.log.append(timeText() + "  失败的宝贝已保存到："_gbk + failedPath +
-                        "（导入后再点开始采集即可重试）\r\n"_gbk);
+                        "（导入后开始采集，选择追加即可重试）\r\n"_gbk);
         return true;
     }
     env_.log.append(timeText() + "  失败宝贝列表写入失败："_gbk + failedPath + "\r\n");

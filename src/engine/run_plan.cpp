@@ -77,6 +77,7 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
     }
     // The digest of the held rows, read where they lie (no copy).
     plan.journal = journalExpectationOf(list, plan.rows.count(), plan.options, target);
+    plan.existing = inspectExistingCsv(target.csvPath);
     plan.journalFile = journalPath(target.csvPath);
     plan.found.total = plan.total();
     plan.found.path = plan.journalFile;
@@ -91,6 +92,19 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
         plan.found.done = scan.rowLines;
     }
     return {std::move(plan), std::nullopt};
+}
+
+std::optional<Problem> checkCsvWrite(const RunPlan& plan) {
+    if (!plan.existing.hasRows) {
+        return std::nullopt;
+    }
+    if (plan.write == CsvWrite::Ask) {
+        return Problem{ProblemCode::CsvHasRows, plan.target.csvPath};
+    }
+    if (plan.write == CsvWrite::Append && plan.existing.version != plan.version) {
+        return Problem{ProblemCode::CsvVersionDiffers, plan.target.csvPath};
+    }
+    return std::nullopt;
 }
 
 std::optional<Problem> decideJournal(RunPlan& plan, RunStart how) {

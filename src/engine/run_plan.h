@@ -9,6 +9,7 @@
 #include "common/file_lock.h"
 #include "common/item_list.h"
 #include "common/problem.h"
+#include "engine/existing_csv.h"
 #include "engine/output_target.h"
 #include "engine/output_version.h"
 #include "engine/run_journal.h"
@@ -35,6 +36,13 @@ struct JournalState {
     std::string path;
 };
 
+// What a run does with a CSV file that already holds rows.
+enum class CsvWrite {
+    Ask,      // nobody chose: a front end's start into a file with rows is refused
+    Replace,  // the file gets this run's rows alone
+    Append,   // this run's rows join the file's; an item's earlier row gives way to its new one
+};
+
 struct RunPlan {
     OutputTarget target;  // the CSV path as given, and the picture folder named after it
     OutputVersion version = OutputVersion::Assistant5;  // the page's, saved or not
@@ -52,6 +60,8 @@ struct RunPlan {
     int journaledBefore = 0;
     int ignoredLines = 0;  // lines of the continued journal that are not used
     FileLock lock;         // the CSV file's (the file a link names), until the run lets go
+    ExistingCsv existing;  // what the CSV file held at the start
+    CsvWrite write = CsvWrite::Ask;
 
     int total() const { return static_cast<int>(journal.itemIds.size()); }
 };
@@ -69,5 +79,9 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
 // it lacks are copied) and refuses another run's (JournalOfOtherRun); Restart copies every
 // row.
 std::optional<Problem> decideJournal(RunPlan& plan, RunStart how);
+
+// Whether the plan may write its CSV file as chosen: a file with rows needs a choice, and
+// rows of another version cannot join it (CsvHasRows, CsvVersionDiffers).
+std::optional<Problem> checkCsvWrite(const RunPlan& plan);
 
 }  // namespace quill

@@ -49,7 +49,7 @@ void CompletionWindow::showCounts(const RunCounts& counts, const std::string& fa
     failedList_->setText(path.isEmpty()
                              ? QString()
                              : QStringLiteral("失败的宝贝已存入 ") + QFileInfo(path).fileName() +
-                                   QStringLiteral("，导入后可重试"));
+                                   QStringLiteral("，导入后开始采集，选择追加即可重试"));
     failedList_->setToolTip(path);
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {

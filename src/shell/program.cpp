@@ -241,6 +241,25 @@ void Program::startRun() {
         }
         how = RunStart::Restart;
     }
+    // A CSV file with rows is added to or replaced only as the seller says.
+    RunPlan& plan = *planned.plan;
+    plan.write = CsvWrite::Replace;
+    if (plan.existing.hasRows && plan.existing.version == plan.version) {
+        const int choice = desktop_.choose(csvHasRowsQuestion(plan.target.csvPath));
+        if (choice != 0 && choice != 1) {
+            return;
+        }
+        plan.write = choice == 0 ? CsvWrite::Append : CsvWrite::Replace;
+    } else if (plan.existing.hasRows) {
+        const int choice = desktop_.choose(csvOtherVersionQuestion(plan.target.csvPath));
+        if (choice == 1) {
+            planned.plan.reset();  // the file and the rows are free while the seller chooses
+            window_->collectionPage()->browseForOutput();
+        }
+        if (choice != 0) {
+            return;
+        }
+    }
     toldRowsWaitForNextRun_ = false;
     // Shown first: a continued run reports the journal's count as it starts.
     window_->showRunProgress(0, journal.total);

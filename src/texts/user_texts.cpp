@@ -99,6 +99,14 @@ UserText userText(const Problem& problem) {
         case ProblemCode::ListHeldByRun:
             return {"正在采集列表中的宝贝：删除、清空和导入要等采集结束或停止后再做"_gbk,
                     "提示"_gbk};
+        case ProblemCode::CsvHasRows:
+            return {"这个CSV文件里已经有宝贝，要追加到这个文件还是替换它？\r\n"_gbk + detail,
+                    "提示"_gbk};
+        case ProblemCode::CsvVersionDiffers:
+            return {
+                "这个CSV文件是另一种淘宝助理格式（4.X/5.X），不能追加，只能替换或换一个文件名：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
         case ProblemCode::WalkInProgress:
             return {"店铺或分类的宝贝还在添加到列表中，请等添加完成后再开始采集"_gbk, "提示"_gbk};
     }
@@ -126,10 +134,26 @@ UserText packageWrittenText(const std::string& path) {
             "提示"_gbk};
 }
 
-UserText failedListText(int failures, const std::string& path) {
+UserText failedListText(int failures, const std::string& path, const std::string& csvPath) {
     return {std::to_string(failures) + " 个宝贝采集失败，已存入："_gbk + path +
-                "（导入后再采集即可重试）"_gbk,
+                "\r\n重试并追加到CSV文件：quillmor-cli collect --list \""_gbk + path +
+                "\" --out \"" + csvPath + "\" --append",
             "提示"_gbk};
+}
+
+UserQuestion csvHasRowsQuestion(const std::string& path) {
+    return {"这个CSV文件里已经有宝贝：\r\n"_gbk + path +
+                "\r\n追加：这次采集的宝贝加到文件里（文件里已有的同一个宝贝换成新的一行）；"
+                "替换：文件里只留这次采集的宝贝。"_gbk,
+            "提示"_gbk,
+            {"追加到这个文件"_gbk, "替换"_gbk, "取消"_gbk}};
+}
+
+UserQuestion csvOtherVersionQuestion(const std::string& path) {
+    return {"这个CSV文件里已经有宝贝，但它是另一种淘宝助理格式（4.X/5.X），不能追加：\r\n"_gbk +
+                path + "\r\n替换它，还是换一个文件名？"_gbk,
+            "提示"_gbk,
+            {"替换"_gbk, "换一个文件名"_gbk, "取消"_gbk}};
 }
 
 UserQuestion resumeQuestion(int done, int total) {

@@ -29,8 +29,9 @@ UserText userText(Notice notice);
 // The package has been written: where, and what to do with it.
 UserText packageWrittenText(const std::string& path);
 
-// After a run with failures: how many, and the list file that retries them.
-UserText failedListText(int failures, const std::string& path);
+// After a run with failures: how many, the list file that retries them, and the command that
+// adds the retried items to the CSV file.
+UserText failedListText(int failures, const std::string& path, const std::string& csvPath);
 
 // A question with its buttons, from the one that goes on to the one that cancels.
 struct UserQuestion {
@@ -45,6 +46,12 @@ UserQuestion resumeQuestion(int done, int total);
 // Before a start that would discard another list's or version's journal of that many items.
 // Buttons: restart, cancel.
 UserQuestion otherRunQuestion(int rows);
+
+// Before a start into a CSV file that holds rows. Buttons: append, replace, cancel.
+UserQuestion csvHasRowsQuestion(const std::string& path);
+// The same for a file of the other version, which rows cannot join. Buttons: replace,
+// another name, cancel.
+UserQuestion csvOtherVersionQuestion(const std::string& path);
 
 // The outcome of reading a list file for the user: unreadable, or imported with the number
 // of lines skipped.

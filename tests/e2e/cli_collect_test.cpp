@@ -55,12 +55,13 @@ class CliCollect : public ::testing::Test {
         home_.write("options/options.ini", utf8ToGbk(utf8Ini));
     }
 
-    test::ProgramResult collect(const std::string& out = "out/items.csv",
-                                int interruptAfterMs = -1) {
-        return test::runProgram(QUILLMOR_CLI_BIN,
-                                {"--home", home_.path(), "collect", "--list",
-                                 home_.file("list.txt"), "--out", home_.file(out)},
-                                interruptAfterMs);
+    test::ProgramResult collect(const std::string& out = "out/items.csv", int interruptAfterMs = -1,
+                                std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--home",       home_.path(),           "collect",
+                                      "--list",       home_.file("list.txt"), "--out",
+                                      home_.file(out)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test::runProgram(QUILLMOR_CLI_BIN, args, interruptAfterMs);
     }
     test::ProgramResult collectUntil(int signalNumber, const std::function<bool()>& when,
                                      std::vector<std::string> extra = {}) {
@@ -275,7 +276,7 @@ TEST_F(CliCollect, ExitStatusSaysWhetherEveryItemWasCopied) {
         ASSERT_TRUE(sandbox_.setFaults("reset=1&" + c.faults));
         home_.write("list.txt", c.list);
         home_.write("out/items.csv", "an earlier run's file");
-        const auto result = collect();
+        const auto result = collect("out/items.csv", -1, {"--replace"});
         EXPECT_EQ(result.exitStatus, c.status) << result.err;
         EXPECT_NE(result.out.find(c.outLine), std::string::npos) << result.out;
         if (c.rows < 0) {
@@ -314,6 +315,81 @@ TEST_F(CliCollect, FailedListRetriesExactlyTheFailedItems) {
     std::set<std::string> ids{records[3][idColumn], records[4][idColumn]};
     EXPECT_EQ(ids, (std::set<std::string>{test::catalogueId(2), test::catalogueId(4)}));
     EXPECT_FALSE(test::fileExists(home_.file("out/retry.failed.txt")));
+}
+
+// A CSV file that holds rows is added to or replaced only when the seller says so, and the
+// failed list's advice adds the retried items to the file that lacks them.
+TEST_F(CliCollect, AnExistingCsvIsAddedToOrReplacedOnlyWhenAsked) {
+    const auto ids = [&] {
+        const auto records = csv();
+        const std::size_t idColumn =
+            std::find(records[1].begin(), records[1].end(), "num_id") - records[1].begin();
+        std::multiset<std::string> found;
+        for (std::size_t i = 3; i < records.size(); ++i) {
+            found.insert(records[i][idColumn]);
+        }
+        return found;
+    };
+    const auto idsOf = [](std::initializer_list<int> ks) {
+        std::multiset<std::string> out;
+        for (int k : ks) {
+            out.insert(test::catalogueId(k));
+        }
+        return out;
+    };
+    writeList(1, 4);
+    ASSERT_TRUE(
+        sandbox_.setFaults("reset=1&flaky_times=9&unavailable_items=" + test::catalogueId(2)));
+    const auto first = collect();
+    ASSERT_EQ(first.exitStatus, 2) << first.err;
+    EXPECT_NE(first.err.find("--append"), std::string::npos) << "the retry's command";
+    const std::string firstFile = test::readFile(home_.file("out/items.csv"));
+    const std::string failedList = home_.file("out/items.failed.txt");
+    const std::string failedRows = test::readFile(failedList);
+    ASSERT_TRUE(sandbox_.setFaults("reset=1"));
+    const auto retry = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"--home",
+                                      home_.path(),
+                                      "collect",
+                                      "--list",
+                                      failedList,
+                                      "--out",
+                                      home_.file("out/items.csv")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test::runProgram(QUILLMOR_CLI_BIN, args);
+    };
+
+    // Without a word: refused at once, nothing touched.
+    const auto refused = retry({});
+    EXPECT_EQ(refused.exitStatus, 73) << refused.err;
+    EXPECT_NE(refused.err.find("--append"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--replace"), std::string::npos) << refused.err;
+    EXPECT_EQ(test::readFile(home_.file("out/items.csv")), firstFile);
+    EXPECT_EQ(test::readFile(failedList), failedRows);
+
+    // Added to: the earlier rows byte for byte and first, the retried item after them.
+    const auto appended = retry({"--append"});
+    ASSERT_EQ(appended.exitStatus, 0) << appended.err;
+    EXPECT_TRUE(test::readFile(home_.file("out/items.csv")).starts_with(firstFile));
+    EXPECT_EQ(ids(), idsOf({1, 2, 3, 4}));
+    EXPECT_FALSE(test::fileExists(failedList));
+
+    // The whole list again: each item's earlier row gives way to its new one.
+    ASSERT_EQ(collect("out/items.csv", -1, {"--append"}).exitStatus, 0);
+    EXPECT_EQ(ids(), idsOf({1, 2, 3, 4}));
+
+    // Replaced: this run's rows alone.
+    writeList(3, 4);
+    ASSERT_EQ(collect("out/items.csv", -1, {"--replace"}).exitStatus, 0);
+    EXPECT_EQ(ids(), idsOf({3, 4}));
+
+    // Rows of the other version cannot join the file.
+    const std::string fiveX = test::readFile(home_.file("out/items.csv"));
+    writeOptions("[SAVE]\r\ntype=4\r\n");
+    const auto otherVersion = collect("out/items.csv", -1, {"--append"});
+    EXPECT_EQ(otherVersion.exitStatus, 73) << otherVersion.err;
+    EXPECT_NE(otherVersion.err.find("另一种淘宝助理格式"), std::string::npos) << otherVersion.err;
+    EXPECT_EQ(test::readFile(home_.file("out/items.csv")), fiveX);
 }
 
 TEST_F(CliCollect, InterruptStopsTheRunAndWritesNothing) {

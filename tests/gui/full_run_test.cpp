@@ -96,8 +96,9 @@ class FullRunTest : public QObject {
         // After failures the window names the list that retries them; the next good run's
         // counts take the name away.
         done.showCounts({5, 3, 2}, utf8ToGbk("/家/店铺.failed.txt"));
-        QCOMPARE(failedList->text(),
-                 QStringLiteral("失败的宝贝已存入 店铺.failed.txt，导入后可重试"));
+        QCOMPARE(
+            failedList->text(),
+            QStringLiteral("失败的宝贝已存入 店铺.failed.txt，导入后开始采集，选择追加即可重试"));
         QCOMPARE(failedList->toolTip(), QStringLiteral("/家/店铺.failed.txt"));
         done.showCounts({5, 5, 0});
         QVERIFY(failedList->text().isEmpty());

@@ -107,8 +107,25 @@ class ResumeQuestionTest : public QObject {
         QVERIFY(!test::fileExists(journalPath(csv)));
         running.program->completionWindow().hide();
 
-        // Restarted: everything copied anew.
+        // The file holds rows now: each start asks whether to add to it or replace it.
+        const std::size_t before = desktop.questions.size();
+        press(running, "startButton");
+        QCOMPARE(desktop.questions.size(), before + 1);
+        QVERIFY(
+            desktop.questions.back().text.startsWith(QStringLiteral("这个CSV文件里已经有宝贝")));
+        QCOMPARE(test::readCsv(test::readFile(csv)).size(), std::size_t{3 + 6});
+        // Added to: the items already in it get their new rows, each item once.
+        desktop.choiceAnswers.push_back(0);
+        press(running, "startButton");
+        QTRY_VERIFY_WITH_TIMEOUT(running.program->completionWindow().isVisible(), 60000);
+        running.program->controller()->waitForWorkers();
+        QCOMPARE(test::readCsv(test::readFile(csv)).size(), std::size_t{3 + 6});
+        running.program->completionWindow().hide();
+
+        // Restarted: everything copied anew (the file replaced).
+        desktop.choiceAnswers.push_back(1);
         startAndStopWithRows(running, sandbox, csv);
+        desktop.choiceAnswers.push_back(1);
         desktop.choiceAnswers.push_back(1);
         const int continuedBefore = linesContaining(running, "继续上次未完成的采集");
         press(running, "startButton");

@@ -1,0 +1,106 @@
+#include "engine/existing_csv.h"
+
+#include <fstream>
+#include <vector>
+
+#include "common/native_path.h"
+#include "engine/csv_row.h"
+
+namespace quill {
+namespace {
+
+// The column of the item id ("数字ID" in 4.X, "num_id" in 5.X).
+std::size_t idColumn(OutputVersion version) {
+    return version == OutputVersion::Assistant4 ? 44 : 36;
+}
+
+// Splits one record into its fields, quotes undone; enough to read a column.
+std::vector<std::string> fieldsOf(std::string_view record) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const char c = record[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < record.size() && record[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c != '\r' && c != '\n') {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+ExistingCsv inspectExistingCsv(const std::string& gbkPath) {
+    ExistingCsv existing;
+    std::ifstream in(nativePath(gbkPath), std::ios::binary);
+    if (!in) {
+        return existing;
+    }
+    std::string start(csvHeader(OutputVersion::Assistant5).size() + 1, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    for (OutputVersion version : {OutputVersion::Assistant4, OutputVersion::Assistant5}) {
+        const std::string& header = csvHeader(version);
+        if (start.starts_with(header)) {
+            existing.version = version;
+            // Rows follow the header: anything after it.
+            in.clear();
+            in.seekg(0, std::ios::end);
+            existing.hasRows = static_cast<std::size_t>(in.tellg()) > header.size();
+            return existing;
+        }
+    }
+    existing.hasRows = !start.empty();
+    return existing;
+}
+
+bool forEachExistingRow(
+    const std::string& gbkPath, OutputVersion version,
+    const std::function<void(std::string_view row, std::string_view itemId)>& onRow) {
+    std::ifstream in(nativePath(gbkPath), std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    const std::string& header = csvHeader(version);
+    std::string start(header.size(), '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    if (static_cast<std::size_t>(in.gcount()) != header.size() || start != header) {
+        return false;
+    }
+    // A record ends at a line break outside quotes; GBK's second bytes are never a quote.
+    std::string record;
+    bool quoted = false;
+    char c = 0;
+    const auto flush = [&] {
+        if (!record.empty()) {
+            const std::vector<std::string> fields = fieldsOf(record);
+            const std::size_t column = idColumn(version);
+            onRow(record, column < fields.size() ? std::string_view(fields[column]) : "");
+            record.clear();
+        }
+    };
+    while (in.get(c)) {
+        record += c;
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\n' && !quoted) {
+            flush();
+        }
+    }
+    flush();  // a last row without its line end
+    return !in.bad();
+}
+
+}  // namespace quill

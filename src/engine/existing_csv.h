@@ -1,0 +1,30 @@
+#pragma once
+// A CSV file already at the run's path: what it holds, and its rows read back whole so that a
+// run can add its own to them.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/output_version.h"
+
+namespace quill {
+
+struct ExistingCsv {
+    bool hasRows = false;  // a file with something beyond a header
+    // The version whose header it begins with; none for a file of another kind.
+    std::optional<OutputVersion> version;
+};
+
+// What lies at the path (a link followed); nothing there, or an empty file: no rows.
+ExistingCsv inspectExistingCsv(const std::string& gbkPath);
+
+// Calls onRow with each row after the header of a file of that version, its bytes whole (a
+// quoted field's line breaks included, its CR LF at the end) and its item id, in file order.
+// False when the file cannot be read, or does not begin with that version's header.
+bool forEachExistingRow(
+    const std::string& gbkPath, OutputVersion version,
+    const std::function<void(std::string_view row, std::string_view itemId)>& onRow);
+
+}  // namespace quill
