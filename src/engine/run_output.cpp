@@ -96,6 +96,9 @@ void Run::writeCsv() {
     });
     if (written) {
         std::filesystem::remove(nativePath(plan_.journalFile), error);
+        // The last line says where the work is.
+        env_.log.append(timeText() + "  CSV文件已保存："_gbk + path + "  图片文件夹："_gbk +
+                        plan_.target.pictureFolder + "\r\n");
     } else {
         env_.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
         env_.log.append(timeText() +

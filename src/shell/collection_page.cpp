@@ -179,6 +179,7 @@ QWidget* CollectionPage::buildPathRow() {
         const std::optional<std::string> path = gbkPathOf(text);
         pathNotGbk_ = !path.has_value();
         session_.setOutputTarget(OutputTarget::fromPath(path.value_or(toGbk(text))));
+        showPackable();
     });
     browse_ = button(QStringLiteral("浏览"), QStringLiteral("browseButton"), QSize(86, 28), row);
     connect(browse_, &QPushButton::clicked, this, &CollectionPage::browseForOutput);
@@ -209,8 +210,13 @@ std::optional<Problem> CollectionPage::pathProblem() {
         return std::nullopt;  // the run names a missing path itself
     }
     // A typed path gets what a chosen one gets: ".csv" when it has no extension, and the
-    // refusal of a name without a base name.
-    const ChosenOutput result = chooseOutputPath(session_.outputTarget().csvPath);
+    // refusal of a name without a base name. A relative one would land wherever the program
+    // was started from: it goes into the program's output folder, and the box says so.
+    std::string path = session_.outputTarget().csvPath;
+    if (!path.starts_with('/')) {
+        path = session_.programFolder() + "/out/" + path;
+    }
+    const ChosenOutput result = chooseOutputPath(path);
     if (result.problem) {
         return result.problem;
     }
@@ -250,7 +256,8 @@ void CollectionPage::showRunState(const RunStateChanged& change) {
     start_->setEnabled(!going);
     pause_->setEnabled(going);
     stop_->setEnabled(going);
-    pack_->setEnabled(!going && !packableCsv_.empty());
+    going_ = going;
+    showPackable();
     pause_->setText(change.held ? QStringLiteral("继续") : QStringLiteral("暂停"));
     // The run writes where it started: the path is the next run's once it has ended.
     if (pathBox_ != nullptr) {
@@ -269,7 +276,13 @@ void CollectionPage::showRunState(const RunStateChanged& change) {
 
 void CollectionPage::setPackable(const std::string& csvPath) {
     packableCsv_ = csvPath;
-    pack_->setEnabled(!csvPath.empty());
+    showPackable();
+}
+
+void CollectionPage::showPackable() {
+    // Only the file a run wrote at the path shown: another one would be packed unseen.
+    pack_->setEnabled(!going_ && !packableCsv_.empty() &&
+                      packableCsv_ == session_.outputTarget().csvPath);
 }
 
 void CollectionPage::setIntakeBusy(bool busy) {

@@ -82,6 +82,8 @@ class CollectionPage : public QWidget {
     QPushButton* stop_ = nullptr;
     QPushButton* pack_ = nullptr;
     std::string packableCsv_;
+    bool going_ = false;  // a run goes
+    void showPackable();
     QLineEdit* pathBox_ = nullptr;
     QPushButton* browse_ = nullptr;
     // "删除", "清空", "导入": off while a run goes.

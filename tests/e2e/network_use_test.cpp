@@ -45,11 +45,14 @@ std::vector<std::string> comparableLog(const test::SandboxCollection& run) {
     static const std::regex worker("线程：[0-9]+");
     static const std::regex name("[0-9a-f]{32}");
     static const std::regex lastRow("第：[0-9]+(/[0-9]+ 个宝贝 下载完成！成功)");
+    // The runs write files of their own names.
+    static const std::regex saved("CSV文件已保存：.*");
     std::vector<std::string> lines;
     for (const std::string& line : run.utf8Lines()) {
         std::string text = std::regex_replace(line, time, "T");
         text = std::regex_replace(text, worker, "线程：#");
         text = std::regex_replace(text, lastRow, "第：#$1");
+        text = std::regex_replace(text, saved, "CSV文件已保存");
         lines.push_back(std::regex_replace(text, name, "#"));
     }
     return lines;

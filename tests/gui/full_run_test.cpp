@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -81,6 +82,13 @@ class FullRunTest : public QObject {
         QTRY_COMPARE(running.desktop.messages.size(), shown + 1);
         QVERIFY(running.desktop.messages.back().text.startsWith(QStringLiteral("已经打包")));
         QVERIFY(test::fileExists(csv.substr(0, csv.size() - 4) + ".zip"));
+        // Only the file a run wrote at the path shown is offered.
+        auto* pathBox = test::child<QLineEdit>(window, "pathBox");
+        const QString path = pathBox->text();
+        pathBox->setText(path + QStringLiteral(".other.csv"));
+        QVERIFY(!pack->isEnabled());
+        pathBox->setText(path);
+        QVERIFY(pack->isEnabled());
         QCOMPARE(done.windowTitle(), QStringLiteral("复制完成！"));
         QCOMPARE(test::child<QLabel>(done, "completionTotal")->text(),
                  QStringLiteral("下载总数： %1").arg(rows));

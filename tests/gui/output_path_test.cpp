@@ -115,6 +115,27 @@ class OutputPathTest : public QObject {
         QCOMPARE(running_->program->outputTarget().pictureFolder, target.pictureFolder);
     }
 
+    // A relative path goes into the program's output folder, shown whole before the run.
+    void aRelativePathLandsInTheProgramsOutputFolder() {
+        test::ScriptedHttpServer gateway(test::silence());
+        test::ProgramFolder folder;
+        folder.pointAt(gateway.address());
+        running_ = std::make_unique<test::RunningProgram>(folder);
+        QVERIFY(running_->program->start());
+        running_->program->itemList().append({"item", "", "", "1001"});
+        pathBox()->setText(QStringLiteral("myshop"));
+        startButton()->click();
+        QVERIFY(running_->program->controller()->running());
+        const QString expected = QString::fromStdString(running_->program->programFolder()) +
+                                 QStringLiteral("/out/myshop.csv");
+        QCOMPARE(pathBox()->text(), expected);
+        QCOMPARE(QString::fromStdString(running_->program->outputTarget().csvPath), expected);
+        QVERIFY(QFileInfo(QString::fromStdString(running_->program->programFolder()) +
+                          QStringLiteral("/out/myshop"))
+                    .isDir());
+        running_.reset();
+    }
+
     // Typed or pasted, a path moves the picture folder with it and is checked at start as a
     // chosen one is: ".csv" added, a name without a base name refused, missing folders made.
     void typedPathsMoveThePictureFolderAndAreCheckedAtStart() {

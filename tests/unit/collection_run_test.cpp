@@ -167,6 +167,10 @@ TEST_F(CollectionRunTest, EveryRowOnceThenTheTotalsAndTheFile) {
     EXPECT_EQ(linesContaining(" 个宝贝:name-"), 3);
     EXPECT_EQ(linesContaining(" 个宝贝 下载完成！\r\n"), 3);
     EXPECT_EQ(linesContaining("下载完成！成功： 2 失败：1\r\n"), 1);
+    // The last line says where the file and its pictures are.
+    EXPECT_TRUE(gbkToUtf8(recorder_.lines().back())
+                    .ends_with("  CSV文件已保存：" + target_.csvPath + "  图片文件夹：" +
+                               target_.pictureFolder + "\r\n"));
     EXPECT_FALSE(test::fileExists(journalPath(target_.csvPath))) << "gone once the file is written";
     for (const char* row :
          {"第：1/3 个宝贝:name-1", "第：2/3 个宝贝:name-2", "第：3/3 个宝贝:name-untitled-3"}) {
