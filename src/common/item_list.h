@@ -77,49 +77,41 @@ class ItemList {
     // between two steps.
     template <typename Visit, typename Between>
     bool visitInSteps(std::size_t step, Visit&& visit, Between&& between) const {
-        std::uint64_t seen = 0;
-        for (std::size_t at = 0;;) {
-            {
-                std::lock_guard lock(mutex_);
-                if (at == 0) {
-                    seen = changes_;
-                } else if (changes_ != seen) {
-                    return false;
-                }
-                const std::size_t end = std::min(rows_.size(), at + std::max<std::size_t>(step, 1));
-                for (; at < end; ++at) {
-                    visit(static_cast<const ItemListRow&>(rows_[at]));
-                }
-                if (at == rows_.size()) {
-                    return true;
-                }
-            }
-            between();
-        }
+        return visitSteps(std::nullopt, step, visit, between);
     }
 
-    // Calls visit(row) for the first `count` rows in order, as visitInSteps does; False when
-    // one of them moved meanwhile (appends after them do not count) or the list is shorter.
+    // The same for the first `count` rows; false when one of them moved meanwhile (appends
+    // after them do not count) or the list is shorter.
     template <typename Visit, typename Between>
     bool visitFirstInSteps(std::size_t count, std::size_t step, Visit&& visit,
                            Between&& between) const {
+        return visitSteps(count, step, visit, between);
+    }
+
+  private:
+    // Every row (count none: any change counts), or the first `count` (only moves count).
+    template <typename Visit, typename Between>
+    bool visitSteps(std::optional<std::size_t> count, std::size_t step, Visit& visit,
+                    Between& between) const {
+        const std::uint64_t& changes = count ? reshapes_ : changes_;
         std::uint64_t seen = 0;
         for (std::size_t at = 0;;) {
             {
                 std::lock_guard lock(mutex_);
                 if (at == 0) {
-                    seen = reshapes_;
-                } else if (reshapes_ != seen) {
+                    seen = changes;
+                } else if (changes != seen) {
                     return false;
                 }
-                if (count > rows_.size()) {
+                const std::size_t last = count.value_or(rows_.size());
+                if (last > rows_.size()) {
                     return false;
                 }
-                const std::size_t end = std::min(count, at + std::max<std::size_t>(step, 1));
+                const std::size_t end = std::min(last, at + std::max<std::size_t>(step, 1));
                 for (; at < end; ++at) {
                     visit(static_cast<const ItemListRow&>(rows_[at]));
                 }
-                if (at == count) {
+                if (at == last) {
                     return true;
                 }
             }
@@ -127,7 +119,6 @@ class ItemList {
         }
     }
 
-  private:
     mutable std::mutex mutex_;
     std::vector<ItemListRow> rows_;
     std::uint64_t reshapes_ = 0;  // counts removals and replacements: rows that moved

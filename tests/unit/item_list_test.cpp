@@ -15,6 +15,42 @@ ItemListRow rowOf(int k) {
 }
 
 // Reading in steps: every row once, in order, unless the list changed between two steps.
+// A run holds the rows it copies: they keep their places while it goes (removing them and
+// replacing the list are refused), rows appended meanwhile are the next run's, and a read of
+// the held rows in steps is not disturbed by those appends.
+TEST(ItemList, HeldRowsKeepTheirPlaces) {
+    ItemList list;
+    for (int k = 0; k < 10; ++k) {
+        list.append(rowOf(k));
+    }
+    {
+        HeldRows held(list);
+        EXPECT_EQ(held.count(), 10u);
+        EXPECT_FALSE(list.removeAt(0));
+        EXPECT_FALSE(list.removeFirst([](const ItemListRow&) { return true; }));
+        EXPECT_FALSE(list.clear());
+        EXPECT_FALSE(list.replaceAll({rowOf(99)}));
+        list.append(rowOf(10));
+        EXPECT_TRUE(list.removeAt(10)) << "an appended row is not held";
+        list.append(rowOf(10));
+
+        std::vector<std::string> ids;
+        bool first = true;
+        EXPECT_TRUE(list.visitFirstInSteps(
+            10, 3, [&](const ItemListRow& row) { ids.push_back(row.itemId); },
+            [&] {
+                if (std::exchange(first, false)) {
+                    list.append(rowOf(11));
+                }
+            }));
+        ASSERT_EQ(ids.size(), 10u);
+        EXPECT_EQ(ids.back(), "9");
+    }
+    EXPECT_EQ(list.heldRows(), 0u) << "let go with its hold";
+    EXPECT_TRUE(list.removeAt(0));
+    EXPECT_TRUE(list.clear());
+}
+
 TEST(ItemList, AReadInStepsSeesOneMomentsListOrSaysItChanged) {
     struct Case {
         const char* name;
