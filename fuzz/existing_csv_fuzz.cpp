@@ -1,0 +1,65 @@
+// An existing CSV file read back row by row before a run adds its own: whatever the bytes
+// after the header (quotes left open, bare CR, NUL runs, GBK halves), the rows handed over
+// are the file's bytes after the header, whole and in order, nothing lost or added.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "engine/csv_row.h"
+#include "engine/existing_csv.h"
+
+namespace {
+
+void check(bool condition, int line = __builtin_LINE()) {
+    if (!condition) {
+        std::fprintf(stderr, "property of line %d failed\n", line);
+        std::abort();
+    }
+}
+
+const std::string& scratchPath() {
+    static const std::string path = [] {
+        const char* folder = std::getenv("TMPDIR");
+        return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+               "/existing_csv_fuzz." + std::to_string(::getpid()) + ".csv";
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    // The first byte picks the version, the rest follows its header.
+    const auto version =
+        (data[0] & 1) != 0 ? quill::OutputVersion::Assistant4 : quill::OutputVersion::Assistant5;
+    const std::string_view body(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string path = scratchPath();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << quill::csvHeader(version) << body;
+    }
+    const quill::ExistingCsv existing = quill::inspectExistingCsv(path);
+    check(existing.version == version);
+    check(existing.hasRows == !body.empty());
+
+    std::string joined;
+    check(quill::forEachExistingRow(path, version, [&](std::string_view row, std::string_view) {
+        check(!row.empty());
+        // Every row but the last ends its line.
+        check(joined.empty() || joined.back() == '\n');
+        joined += row;
+    }));
+    check(joined == body);
+    std::remove(path.c_str());
+    return 0;
+}
