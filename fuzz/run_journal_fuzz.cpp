@@ -1,8 +1,9 @@
 // The run journal on hostile bytes after its header: torn lines, lines glued together, stray
 // escapes, NUL runs, lengths that lie.
 //
-// Every row the reader hands over must stand in the input as a whole line exactly as the
-// writer writes it (never a row the journal did not hold whole), each position at most once.
+// Every row the reader hands over must stand in the input as a whole line, at the offset it
+// gives, exactly as the writer writes it (never a row the journal did not hold whole), each
+// item at most once.
 // The input split at "\x01" also gives rows, which a written journal must give back byte for
 // byte and in order.
 
@@ -62,17 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The bytes as the journal's lines.
     const std::string text = quill::journalHeader(expected) + std::string(input);
     writeFile(path, text);
-    std::set<int> positions;
+    std::set<std::size_t> items;
     const quill::JournalScan scan =
-        quill::scanJournal(path, expected, [&](const quill::JournalRow& row) {
-            check(text.find("\n" + quill::journalLine(row)) != std::string::npos);
-            check(positions.insert(row.position).second);
-            check(row.position >= 1 && row.position <= 8);
-            check(row.itemId == expected.itemIds[static_cast<std::size_t>(row.position - 1)]);
+        quill::scanJournal(path, expected, [&](const quill::JournalLine& line) {
+            const quill::JournalRow& row = line.row;
+            check(text.compare(static_cast<std::size_t>(line.offset),
+                               quill::journalLine(row).size(), quill::journalLine(row)) == 0);
+            check(line.offset > 0 && text[static_cast<std::size_t>(line.offset) - 1] == '\n');
+            check(items.insert(line.item).second);
+            check(line.item < expected.itemIds.size());
+            check(row.itemId == expected.itemIds[line.item]);
             return true;
         });
     check(scan.sameRun);
-    check(scan.usableRows == static_cast<int>(positions.size()));
+    check(scan.usableRows == static_cast<int>(items.size()));
 
     // The bytes as rows: written and read back whole.
     std::vector<std::string> rows;
@@ -92,9 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     std::size_t next = 0;
-    quill::scanJournal(path, expected, [&](const quill::JournalRow& row) {
-        check(next < rows.size() && row.row == rows[next] &&
-              row.position == static_cast<int>(next + 1));
+    std::ifstream in(path, std::ios::binary);
+    quill::scanJournal(path, expected, [&](const quill::JournalLine& line) {
+        check(next < rows.size() && line.row.row == rows[next] && line.item == next);
+        const std::optional<quill::JournalRow> again = quill::readJournalRow(in, line.offset);
+        check(again && again->row == rows[next]);
         ++next;
         return true;
     });

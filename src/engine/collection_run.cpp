@@ -14,32 +14,6 @@ CollectionController::~CollectionController() {
     waitForWorkers();
 }
 
-JournalState CollectionController::inspectJournal() const {
-    const OutputTarget target = environment_.outputTarget();
-    JournalState state;
-    if (target.csvPath.empty()) {
-        state.total = static_cast<int>(environment_.itemList.size());
-        return state;
-    }
-    // Read where the list lies: a copy of 100,000 rows is some 18 MB more at once.
-    const JournalExpectation expected =
-        journalExpectationOf(environment_.itemList, environment_.options, target);
-    state.total = static_cast<int>(expected.itemIds.size());
-    if (state.total == 0) {
-        return state;
-    }
-    state.path = journalPath(target.csvPath);
-    const JournalScan scan = scanJournal(state.path, expected);
-    if (scan.sameRun && scan.usableRows > 0) {
-        state.kind = JournalState::Kind::Matching;
-        state.done = scan.usableRows;
-    } else if (scan.present && !scan.sameRun && scan.rowLines > 0) {
-        state.kind = JournalState::Kind::OtherRun;
-        state.done = scan.rowLines;
-    }
-    return state;
-}
-
 PlannedRun CollectionController::planRun() const {
     return quill::planRun(environment_.itemList, environment_.options.snapshot(),
                           environment_.outputTarget());
@@ -67,6 +41,8 @@ std::optional<Problem> CollectionController::startRun(RunPlan plan, RunStart how
     const bool resume = plan.resume;
     const int journaled = plan.journaledBefore;
     const int ignored = plan.ignoredLines;
+    const int left = plan.leftRows;
+    const int repeats = plan.repeats;
     const int total = plan.total();
     const std::string journalFile = plan.journalFile;
     held_ = false;  // a hold belongs to the run it paused; a new run starts going
@@ -74,13 +50,21 @@ std::optional<Problem> CollectionController::startRun(RunPlan plan, RunStart how
     if (!run->openJournal()) {
         return Problem{ProblemCode::JournalUnwritable, journalFile};
     }
+    if (repeats > 0) {
+        environment_.log.append(timeText() + "  列表中有 "_gbk + std::to_string(repeats) +
+                                " 行与前面的宝贝重复，每个宝贝只采集一次\r\n"_gbk);
+    }
     if (resume) {
         environment_.log.append(timeText() + "  继续上次未完成的采集：已完成 "_gbk +
                                 std::to_string(journaled) + "/" + std::to_string(total) +
                                 " 个宝贝\r\n"_gbk);
         if (ignored > 0) {
             environment_.log.append(timeText() + "  采集记录中有 "_gbk + std::to_string(ignored) +
-                                    " 行不完整或不属于这个宝贝列表，已略过\r\n"_gbk);
+                                    " 行不完整或无法使用，已略过\r\n"_gbk);
+        }
+        if (left > 0) {
+            environment_.log.append(timeText() + "  采集记录中有 "_gbk + std::to_string(left) +
+                                    " 个宝贝已不在列表中，已从记录中去掉\r\n"_gbk);
         }
         // Before any worker's own progress, which counts on from it.
         listener_.runEvent(RunProgress{journaled, total});

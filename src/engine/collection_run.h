@@ -32,8 +32,8 @@ class CollectionController {
     // Starts a run over the rows present now, with the settings and the output target as
     // they stand: the run's plan. Nothing happens without rows; a problem (no CSV path, a
     // picture folder that cannot be made, the file another run holds, …) is returned and no
-    // run starts. A journal of this list and version is continued (its items are not fetched
-    // again), unless `how` says to restart; a journal of another run is refused
+    // run starts. A journal of this version holding items of the list is continued (its items
+    // are not fetched again), unless `how` says to restart; a journal of another run is refused
     // (JournalOfOtherRun) unless restarting. An earlier CSV file is replaced.
     [[nodiscard]] std::optional<Problem> startRun(RunStart how = RunStart::Continue);
     // The plan of a run over the rows present now, into the output target shown: its journal
@@ -41,8 +41,6 @@ class CollectionController {
     [[nodiscard]] PlannedRun planRun() const;
     // Starts the run of that plan, going on from its journal as `how` says.
     [[nodiscard]] std::optional<Problem> startRun(RunPlan plan, RunStart how);
-    // What a start would find at the output path, for the front end to ask the user.
-    JournalState inspectJournal() const;
     void pauseOrResume();
     // Stops the run: once it returns nothing more of the run appears. False, and nothing
     // done, when no run is going or the run has already announced its end (its CSV file is

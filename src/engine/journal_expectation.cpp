@@ -1,30 +1,38 @@
 #include "engine/journal_expectation.h"
 
 #include <thread>
+#include <unordered_set>
 
 #include "common/md5_text.h"
+#include "engine/output_version.h"
 #include "engine/picture_reference.h"
 
 namespace quill {
 namespace {
 
-// The journal belongs to the list, the version and where the references send Taobao
-// Assistant: rows referring elsewhere would break in the same file.
-class ExpectationOfRows {
+// An item listed twice is copied once, at its first row: one CSV file never holds a `num_id`
+// twice.
+class ItemsOfRows {
   public:
     void add(const ItemListRow& row) {
-        digest_.add(row);
-        itemIds_.push_back(row.itemId);
+        ++rows_;
+        if (!seen_.insert(row.itemId).second) {
+            ++items_.repeats;
+            return;
+        }
+        items_.journal.itemIds.push_back(row.itemId);
+        items_.positions.push_back(rows_);
     }
-    JournalExpectation finish(const OptionsValues& options, const OutputTarget& target) {
-        const PictureReferences references{options, target.pictureFolder};
-        return {md5Text(digest_.text() + '\x1d' + references.prefix()),
-                versionNumber(outputVersionOf(options.pendingOutputVersion)), std::move(itemIds_)};
+    RunItems finish(const OptionsValues& options, const OutputTarget& target) {
+        items_.journal.runKey = journalRunKey(options, target);
+        items_.journal.version = versionNumber(outputVersionOf(options.pendingOutputVersion));
+        return std::move(items_);
     }
 
   private:
-    ListDigest digest_;
-    std::vector<std::string> itemIds_;
+    RunItems items_;
+    std::unordered_set<std::string> seen_;
+    int rows_ = 0;
 };
 
 // Rows read under the list's lock at once: a few milliseconds each step at most.
@@ -32,50 +40,32 @@ constexpr std::size_t kRowsPerStep = 5000;
 
 }  // namespace
 
-JournalExpectation journalExpectationOf(const std::vector<ItemListRow>& rows,
-                                        const OptionsValues& options, const OutputTarget& target) {
-    ExpectationOfRows expected;
+std::string journalRunKey(const OptionsValues& options, const OutputTarget& target) {
+    return md5Text(PictureReferences{options, target.pictureFolder}.prefix());
+}
+
+RunItems runItemsOf(const std::vector<ItemListRow>& rows, const OptionsValues& options,
+                    const OutputTarget& target) {
+    ItemsOfRows items;
     for (const ItemListRow& row : rows) {
-        expected.add(row);
+        items.add(row);
     }
-    return expected.finish(options, target);
+    return items.finish(options, target);
 }
 
-JournalExpectation journalExpectationOf(const std::vector<ItemListRow>& rows,
-                                        const Options& options, const OutputTarget& target) {
-    return journalExpectationOf(rows, options.snapshot(), target);
-}
-
-JournalExpectation journalExpectationOf(const ItemList& list, const Options& options,
-                                        const OutputTarget& target) {
-    const OptionsValues values = options.snapshot();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        ExpectationOfRows expected;
-        if (list.visitInSteps(
-                kRowsPerStep, [&](const ItemListRow& row) { expected.add(row); },
-                [] { std::this_thread::yield(); })) {
-            return expected.finish(values, target);
-        }
-    }
-    // A list that keeps changing (a shop walk adding rows) is read in one step.
-    return list.withRows([&](const std::vector<ItemListRow>& rows) {
-        return journalExpectationOf(rows, values, target);
-    });
-}
-
-JournalExpectation journalExpectationOf(const ItemList& list, std::size_t count,
-                                        const OptionsValues& options, const OutputTarget& target) {
-    ExpectationOfRows expected;
+RunItems runItemsOf(const ItemList& list, std::size_t count, const OptionsValues& options,
+                    const OutputTarget& target) {
+    ItemsOfRows items;
     if (list.visitFirstInSteps(
-            count, kRowsPerStep, [&](const ItemListRow& row) { expected.add(row); },
+            count, kRowsPerStep, [&](const ItemListRow& row) { items.add(row); },
             [] { std::this_thread::yield(); })) {
-        return expected.finish(options, target);
+        return items.finish(options, target);
     }
     // Not held after all: read in one step what is there.
     return list.withRows([&](const std::vector<ItemListRow>& rows) {
         const std::vector<ItemListRow> first(
             rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(count, rows.size())));
-        return journalExpectationOf(first, options, target);
+        return runItemsOf(first, options, target);
     });
 }
 

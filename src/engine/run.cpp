@@ -20,8 +20,9 @@ bool Run::openJournal() {
     if (!plan_.resume) {
         return journal_.create(plan_.journalFile, plan_.journal);
     }
-    // Unused lines are dropped first, so that every line the run adds stands among used ones.
-    return (plan_.ignoredLines == 0 || compactJournal(plan_.journalFile, plan_.journal)) &&
+    // Unused lines are dropped first, so that every line the run adds stands among used ones,
+    // and the first line counts this run's items.
+    return (!plan_.compact || compactJournal(plan_.journalFile, plan_.journal)) &&
            journal_.reopen(plan_.journalFile);
 }
 
@@ -39,7 +40,7 @@ void Run::work(int n) {
         if (!gate_.checkpoint()) {
             return;  // a stopped worker leaves without a trace
         }
-        const int next = takeNextRow();
+        const int next = takeNextItem();
         if (next == 0) {
             break;
         }
@@ -72,13 +73,13 @@ void Run::letGo() {
     plan_.rows.release();
 }
 
-int Run::takeNextRow() {
+int Run::takeNextItem() {
     const std::size_t taken = pendingTaken_.fetch_add(1);
     return taken < plan_.pending.size() ? plan_.pending[taken] : 0;
 }
 
-std::string Run::position(int row) const {
-    return std::to_string(row) + "/" + std::to_string(plan_.total());
+std::string Run::position(int item) const {
+    return std::to_string(item) + "/" + std::to_string(plan_.total());
 }
 
 void Run::log(std::string line) {

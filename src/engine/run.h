@@ -47,9 +47,9 @@ class Run {
     const RunPlan& plan() const { return plan_; }
 
   private:
-    // The next position from 1, or 0 when none is left.
-    int takeNextRow();
-    std::string position(int row) const;
+    // The next item from 1, or 0 when none is left.
+    int takeNextItem();
+    std::string position(int item) const;
     void log(std::string line);
     void recordFailure(int r, const std::optional<ItemListRow>& row);
     void appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const ItemRecord& record,
@@ -80,9 +80,9 @@ class Run {
     // The rows live in the journal, not in memory: the CSV file is streamed from it at the
     // end, so a long run's memory never grows with its CSV file.
     JournalWriter journal_;
-    std::mutex csvMutex_;  // guards successCount_, failedRows_ and the journal's item ids
+    std::mutex csvMutex_;  // guards successCount_, failedRows_ and the journal's lines
     int successCount_;
-    // The failed items' list rows by position, for the list that retries them.
+    // The failed items' list rows by item, for the list that retries them.
     std::vector<std::pair<int, ItemListRow>> failedRows_;
 };
 

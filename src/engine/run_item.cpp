@@ -14,9 +14,10 @@ namespace quill {
 void Run::processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
                       RegexMatcher& characters, ConnectionCache* connections) {
     const std::string& itemId = plan_.journal.itemIds[static_cast<std::size_t>(r - 1)];
-    // The plan holds the row in its place; checked all the same, since its name goes into
-    // the log and the failed list.
-    std::optional<ItemListRow> row = env_.itemList.rowAt(static_cast<std::size_t>(r - 1));
+    // The plan holds the item's row in its place; checked all the same, since its name goes
+    // into the log and the failed list.
+    std::optional<ItemListRow> row = env_.itemList.rowAt(
+        static_cast<std::size_t>(plan_.positions[static_cast<std::size_t>(r - 1)] - 1));
     if (row && row->itemId != itemId) {
         row.reset();
     }

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <fstream>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/fd_write.h"
 #include "common/file_replace.h"
@@ -16,8 +18,9 @@
 namespace quill {
 namespace {
 
-// Version 2 added each row line's checksum; a journal of version 1 belongs to no run now.
-constexpr std::string_view kMagic = "quillmor-journal 2";
+// Version 2 added each row line's checksum, version 3 keyed the rows to item ids instead of
+// a list's digest; a journal of an earlier version belongs to no run now.
+constexpr std::string_view kMagic = "quillmor-journal 3";
 constexpr std::string_view kRowMark = "row";
 
 // Digits only, without leading zeros: each number has one form, as the writer writes it.
@@ -139,6 +142,27 @@ std::optional<JournalRow> parseRow(std::string_view line) {
     return parsed;
 }
 
+struct Header {
+    std::string runKey;
+    int version = 0;
+    int items = 0;
+};
+
+// The first line, exactly as the writer writes it.
+std::optional<Header> parseHeader(std::string_view line) {
+    if (!line.starts_with(kMagic) || line.size() == kMagic.size() || line[kMagic.size()] != ' ') {
+        return std::nullopt;
+    }
+    line.remove_prefix(kMagic.size() + 1);
+    const std::string_view key = takeField(line);
+    const auto version = numberOf(takeField(line));
+    const auto items = numberOf(line);
+    if (key.size() != 32 || !version || !items || *version > 1'000'000 || *items > 100'000'000) {
+        return std::nullopt;
+    }
+    return Header{std::string(key), static_cast<int>(*version), static_cast<int>(*items)};
+}
+
 // The size of the file up to and with its last LF; -1 when it cannot be read.
 std::int64_t wholeLinesEnd(int fd) {
     struct stat status {};
@@ -171,27 +195,9 @@ std::string journalPath(const std::string& csvPath) {
     return csvPath + ".journal";
 }
 
-void ListDigest::add(const ItemListRow& row) {
-    // Separators no field holds, so that moving text between fields changes the digest.
-    for (const std::string* field : {&row.name, &row.price, &row.address}) {
-        md5_.add(*field);
-        md5_.add("\x1f");
-    }
-    md5_.add(row.itemId);
-    md5_.add("\x1e");
-}
-
-std::string listDigest(const std::vector<ItemListRow>& rows) {
-    ListDigest digest;
-    for (const ItemListRow& row : rows) {
-        digest.add(row);
-    }
-    return digest.text();
-}
-
 std::string journalHeader(const JournalExpectation& expected) {
-    return std::string(kMagic) + ' ' + expected.listDigest + ' ' +
-           std::to_string(expected.version) + ' ' + std::to_string(expected.itemIds.size()) + '\n';
+    return std::string(kMagic) + ' ' + expected.runKey + ' ' + std::to_string(expected.version) +
+           ' ' + std::to_string(expected.itemIds.size()) + '\n';
 }
 
 std::string journalLine(const JournalRow& row) {
@@ -200,7 +206,7 @@ std::string journalLine(const JournalRow& row) {
 }
 
 JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& expected,
-                        const std::function<bool(const JournalRow&)>& onRow) {
+                        const JournalRowSink& onRow) {
     JournalScan scan;
     std::ifstream in(nativePath(gbkPath), std::ios::binary);
     if (!in) {
@@ -208,16 +214,25 @@ JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& ex
     }
     scan.present = true;
     scan.done.assign(expected.itemIds.size(), false);
-    std::string header = journalHeader(expected);
-    header.pop_back();
+    std::unordered_map<std::string_view, std::size_t> itemOf;
+    itemOf.reserve(expected.itemIds.size());
+    for (std::size_t i = 0; i < expected.itemIds.size(); ++i) {
+        itemOf.emplace(expected.itemIds[i], i);
+    }
     std::string line;
+    std::int64_t offset = 0;
     bool first = true;
     while (std::getline(in, line)) {
         // The last line without its LF is torn: a kill cut its write.
         const bool whole = !in.eof();
+        const std::int64_t lineOffset = offset;
+        offset += static_cast<std::int64_t>(line.size()) + 1;
         if (first) {
             first = false;
-            scan.sameRun = whole && line == header;
+            const std::optional<Header> header = whole ? parseHeader(line) : std::nullopt;
+            scan.sameRun =
+                header && header->runKey == expected.runKey && header->version == expected.version;
+            scan.headerItems = header ? header->items : 0;
             continue;
         }
         std::optional<JournalRow> row = whole ? parseRow(line) : std::nullopt;
@@ -226,18 +241,22 @@ JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& ex
             continue;
         }
         ++scan.rowLines;
-        const std::size_t index = static_cast<std::size_t>(row->position - 1);
-        const bool usable = scan.sameRun && index < expected.itemIds.size() &&
-                            expected.itemIds[index] == row->itemId &&
-                            (expected.rowsOfAnyVersion || row->version == expected.version) &&
-                            !scan.done[index];
-        if (!usable) {
+        if (!scan.sameRun || row->version != expected.version) {
             ++scan.ignoredLines;
             continue;
         }
-        scan.done[index] = true;
+        const auto item = itemOf.find(row->itemId);
+        if (item == itemOf.end()) {
+            ++scan.leftRows;
+            continue;
+        }
+        if (scan.done[item->second]) {
+            ++scan.ignoredLines;
+            continue;
+        }
+        scan.done[item->second] = true;
         ++scan.usableRows;
-        if (onRow && !onRow(*row)) {
+        if (onRow && !onRow({*row, lineOffset, item->second})) {
             scan.readFailed = true;
             return scan;
         }
@@ -246,11 +265,45 @@ JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& ex
     return scan;
 }
 
+std::optional<JournalRow> readJournalRow(std::istream& in, std::int64_t offset) {
+    in.clear();
+    in.seekg(offset);
+    std::string line;
+    if (!std::getline(in, line) || in.eof()) {
+        return std::nullopt;
+    }
+    return parseRow(line);
+}
+
+std::optional<JournalSummary> summarizeJournal(const std::string& gbkPath) {
+    std::ifstream in(nativePath(gbkPath), std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || in.eof()) {
+        return std::nullopt;
+    }
+    const std::optional<Header> header = parseHeader(line);
+    if (!header) {
+        return std::nullopt;
+    }
+    JournalSummary summary{header->items, 0};
+    std::unordered_set<std::string> items;
+    while (std::getline(in, line)) {
+        if (in.eof()) {
+            break;  // torn
+        }
+        const std::optional<JournalRow> row = parseRow(line);
+        if (row && row->version == header->version && items.insert(row->itemId).second) {
+            ++summary.rows;
+        }
+    }
+    return summary;
+}
+
 bool compactJournal(const std::string& gbkPath, const JournalExpectation& expected) {
     return replaceFileContent(gbkPath, [&](std::ostream& out) {
         out << journalHeader(expected);
-        const JournalScan scan = scanJournal(gbkPath, expected, [&](const JournalRow& row) {
-            out << journalLine(row);
+        const JournalScan scan = scanJournal(gbkPath, expected, [&](const JournalLine& line) {
+            out << journalLine(line.row);
             return static_cast<bool>(out);
         });
         return scan.sameRun && !scan.readFailed;

@@ -3,57 +3,43 @@
 // so that a run stopped, killed or held up by the call limit continues where it was.
 //
 // Text lines, each written whole with one write and ended by LF; a kill leaves at most a torn
-// last line, which reading ignores. The first line names the list (a digest of its rows) and
-// the output version; each further line is one row:
+// last line, which reading ignores. The first line names where the rows' pictures are (a
+// digest of the reference prefix), the output version and the run's number of items; each
+// further line is one row:
 //
-//     quillmor-journal 2 <list digest> <version> <items>
+//     quillmor-journal 3 <run key> <version> <items>
 //     row <position> <item id> <version> <row length> <checksum> <row, with \ CR LF escaped>
 //
-// The checksum is the MD5 of the line's fields up to it and the row's own bytes. A line is
-// used only when it is whole and exactly the line the writer writes for the row it holds (its
-// checksum and length agree), its position is in the list and holds its item id, its version
-// is the run's and its position came first.
+// The checksum is the MD5 of the line's fields up to it and the row's own bytes. The rows
+// belong to item ids, not to places in a list: a list walked again in another order, or with
+// items added, continues the same journal. A line is used only when it is whole and exactly
+// the line the writer writes for the row it holds (its checksum and length agree), its version
+// is the run's, its item is in the list and no earlier line gave that item.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "common/item_list.h"
-#include "common/md5_text.h"
 
 namespace quill {
 
 // Beside the CSV file: its whole name and ".journal".
 std::string journalPath(const std::string& csvPath);
 
-// What the list's rows are, in order, as one digest.
-std::string listDigest(const std::vector<ItemListRow>& rows);
-
-// The same digest, of rows given one at a time.
-class ListDigest {
-  public:
-    void add(const ItemListRow& row);
-    std::string text() { return md5_.text(); }
-
-  private:
-    Md5Digest md5_;
-};
-
 // The run a journal must belong to for its lines to be used.
 struct JournalExpectation {
-    std::string listDigest;
+    std::string runKey;  // where the rows' pictures are: rows referring elsewhere would break
     int version = 0;
-    std::vector<std::string> itemIds;  // by position from 1 (index 0)
-    // A finishing run takes its own rows whatever version they were made in (the applied
-    // version may change while it runs); a continued run only rows of its version.
-    bool rowsOfAnyVersion = false;
+    std::vector<std::string> itemIds;  // the run's items, each once, in list order
 };
 
 struct JournalRow {
-    int position = 0;  // from 1
+    int position = 0;  // the item's place in its run, from 1 (for the reader of the file)
     std::string itemId;
     int version = 0;
     std::string row;  // the CSV row's bytes, its CR LF included
@@ -61,24 +47,48 @@ struct JournalRow {
 
 struct JournalScan {
     bool present = false;  // a file is there
-    // Its first line names the expected list and version.
+    // Its first line names the expected run key and version.
     bool sameRun = false;
-    int usableRows = 0;  // lines used (only when sameRun)
-    int rowLines = 0;    // whole row lines of any run
-    int ignoredLines = 0;
+    int headerItems = 0;      // the number of items its first line gives
+    int usableRows = 0;       // lines used (only when sameRun)
+    int leftRows = 0;         // whole lines of this run whose item is no longer in the list
+    int rowLines = 0;         // whole row lines of any run
+    int ignoredLines = 0;     // torn, damaged, of another version, or an item given before
     bool readFailed = false;  // the file could not be read to its end
-    // Which positions are done (index position - 1), sized to the expected list.
+    // Which items are done (index as in itemIds).
     std::vector<bool> done;
 };
 
-// Reads the journal; calls onRow, in file order, for every line that is used. A journal of
-// another list or version uses no line. onRow returns false to end the reading early (which
-// then counts as a read failure).
-JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& expected,
-                        const std::function<bool(const JournalRow&)>& onRow = {});
+// A used line: its row, the byte offset where the line starts and its item (index as in
+// itemIds).
+struct JournalLine {
+    const JournalRow& row;
+    std::int64_t offset = 0;
+    std::size_t item = 0;
+};
 
-// Rewrites the journal with its header and only the lines it uses, so that later lines of
-// a continued run never stand behind unused ones. False when it could not be rewritten.
+// Reads the journal; calls onRow, in file order, for every line that is used. A journal of
+// another run key or version uses no line. onRow returns false to end the reading early
+// (which then counts as a read failure).
+using JournalRowSink = std::function<bool(const JournalLine&)>;
+JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& expected,
+                        const JournalRowSink& onRow = {});
+
+// The row of the line at `offset` (as scanJournal gave it); none when it no longer reads as
+// one.
+std::optional<JournalRow> readJournalRow(std::istream& in, std::int64_t offset);
+
+// What a journal holds without a list to match: its first line's items and its whole row
+// lines (each item once); none when it is no journal of this program.
+struct JournalSummary {
+    int items = 0;
+    int rows = 0;
+};
+std::optional<JournalSummary> summarizeJournal(const std::string& gbkPath);
+
+// Rewrites the journal with this run's header and only the lines it uses, so that later
+// lines of a continued run never stand behind unused ones. False when it could not be
+// rewritten.
 bool compactJournal(const std::string& gbkPath, const JournalExpectation& expected);
 
 // The line for a row, LF included.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <unordered_set>
 
 #include "common/gbk_literal.h"
@@ -66,34 +67,50 @@ void Run::writeCsv() {
         listener_.runEvent(CsvOutcome{path, false, true});
         return;
     }
-    // The items this run copied: their earlier rows in the file give way to the new ones.
-    std::unordered_set<std::string> copied;
-    const bool append = plan_.write == CsvWrite::Append && plan_.existing.hasRows;
-    if (append) {
-        scanJournal(plan_.journalFile, plan_.journal, [&](const JournalRow& row) {
-            copied.insert(row.itemId);
+    // Where each item's row lies in the journal: the file takes them in list order.
+    const std::vector<std::string>& ids = plan_.journal.itemIds;
+    std::vector<std::int64_t> lineOf(ids.size(), -1);
+    const JournalScan scan =
+        scanJournal(plan_.journalFile, plan_.journal, [&](const JournalLine& line) {
+            lineOf[line.item] = line.offset;
             return true;
         });
+    // The items this run copied: their earlier rows in the file give way to the new ones.
+    std::unordered_set<std::string_view> copied;
+    const bool append = plan_.write == CsvWrite::Append && plan_.existing.hasRows;
+    for (std::size_t i = 0; append && i < ids.size(); ++i) {
+        if (lineOf[i] >= 0) {
+            copied.insert(ids[i]);
+        }
     }
     // One version for the header and every row: the plan's.
-    const bool written = writeCsvFile(path, plan_.version, [&](const auto& put) {
-        // The file's other rows first, byte for byte and in their order.
-        if (append && !forEachExistingRow(path, plan_.version,
-                                          [&](std::string_view row, std::string_view id) {
-                                              if (!copied.contains(std::string(id))) {
-                                                  put(row);
-                                              }
-                                          })) {
-            return false;
-        }
-        const JournalScan scan =
-            scanJournal(plan_.journalFile, plan_.journal, [&](const JournalRow& row) {
-                put(row.row);
-                return true;
-            });
-        // A journal changed under the run would give a file short of the rows announced.
-        return !scan.readFailed && scan.usableRows == success;
-    });
+    const bool written =
+        !scan.readFailed && writeCsvFile(path, plan_.version, [&](const auto& put) {
+            // The file's other rows first, byte for byte and in their order.
+            if (append && !forEachExistingRow(path, plan_.version,
+                                              [&](std::string_view row, std::string_view id) {
+                                                  if (!copied.contains(id)) {
+                                                      put(row);
+                                                  }
+                                              })) {
+                return false;
+            }
+            std::ifstream journal(nativePath(plan_.journalFile), std::ios::binary);
+            int rows = 0;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                if (lineOf[i] < 0) {
+                    continue;
+                }
+                const std::optional<JournalRow> row = readJournalRow(journal, lineOf[i]);
+                if (!row || row->itemId != ids[i]) {
+                    return false;  // the journal changed under the run
+                }
+                put(row->row);
+                ++rows;
+            }
+            // A journal changed under the run would give a file short of the rows announced.
+            return rows == success;
+        });
     if (written) {
         std::filesystem::remove(nativePath(plan_.journalFile), error);
         // The last line says where the work is.

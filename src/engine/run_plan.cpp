@@ -75,8 +75,11 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
     if (plan.rows.count() == 0) {
         return {};  // emptied meanwhile
     }
-    // The digest of the held rows, read where they lie (no copy).
-    plan.journal = journalExpectationOf(list, plan.rows.count(), plan.options, target);
+    // The held rows' items, read where they lie (no copy of the rows).
+    RunItems items = runItemsOf(list, plan.rows.count(), plan.options, target);
+    plan.journal = std::move(items.journal);
+    plan.positions = std::move(items.positions);
+    plan.repeats = items.repeats;
     plan.existing = inspectExistingCsv(target.csvPath);
     plan.journalFile = journalPath(target.csvPath);
     plan.found.total = plan.total();
@@ -86,8 +89,11 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
         plan.found.kind = JournalState::Kind::Matching;
         plan.found.done = scan.usableRows;
         plan.ignoredLines = scan.ignoredLines;
-        plan.journaledRows = scan.done;
-    } else if (scan.present && !scan.sameRun && scan.rowLines > 0) {
+        plan.leftRows = scan.leftRows;
+        plan.compact =
+            scan.ignoredLines > 0 || scan.leftRows > 0 || scan.headerItems != plan.total();
+        plan.journaledItems = scan.done;
+    } else if (scan.present && scan.rowLines > 0) {
         plan.found.kind = JournalState::Kind::OtherRun;
         plan.found.done = scan.rowLines;
     }
@@ -117,11 +123,13 @@ std::optional<Problem> decideJournal(RunPlan& plan, RunStart how) {
     plan.journaledBefore = plan.resume ? plan.found.done : 0;
     if (!plan.resume) {
         plan.ignoredLines = 0;
+        plan.leftRows = 0;
+        plan.compact = false;
     }
     plan.pending.clear();
-    for (int r = 1; r <= plan.total(); ++r) {
-        if (!plan.resume || !plan.journaledRows[static_cast<std::size_t>(r - 1)]) {
-            plan.pending.push_back(r);
+    for (int i = 1; i <= plan.total(); ++i) {
+        if (!plan.resume || !plan.journaledItems[static_cast<std::size_t>(i - 1)]) {
+            plan.pending.push_back(i);
         }
     }
     return std::nullopt;

@@ -27,12 +27,12 @@ enum class RunStart {
 struct JournalState {
     enum class Kind {
         None,      // none, or none with a row worth keeping
-        Matching,  // this list's and version's: a start continues it
-        OtherRun,  // another list's or version's: only a restart discards it
+        Matching,  // holds items of this list, of this version: a start continues it
+        OtherRun,  // none of this list's items, or another version: only a restart drops it
     };
     Kind kind = Kind::None;
     int done = 0;   // the items it holds (Matching: of this list)
-    int total = 0;  // the list's items
+    int total = 0;  // the run's items
     std::string path;
 };
 
@@ -47,18 +47,22 @@ struct RunPlan {
     OutputTarget target;  // the CSV path as given, and the picture folder named after it
     OutputVersion version = OutputVersion::Assistant5;  // the page's, saved or not
     OptionsValues options;  // as they stood; both version fields say `version`
-    // The list's rows 1 to total keep their places until the run lets them go; the journal
-    // expectation holds their digest and item ids.
+    // The list's rows 1 to count keep their places until the run lets them go.
     HeldRows rows;
+    // The run's items: each id of the held rows once, in list order. The journal is theirs.
     JournalExpectation journal;
+    std::vector<int> positions;  // each item's first row in the list, from 1
+    int repeats = 0;             // rows whose item an earlier row lists, not copied again
     std::string journalFile;
-    JournalState found;               // what the journal held at the start
-    std::vector<bool> journaledRows;  // the positions a matching journal holds (index r - 1)
-    // The positions to copy, in list order: all of them, or those the journal lacks.
+    JournalState found;                // what the journal held at the start
+    std::vector<bool> journaledItems;  // the items a matching journal holds (index i - 1)
+    // The items to copy (from 1), in list order: all of them, or those the journal lacks.
     std::vector<int> pending;
     bool resume = false;  // a journal of this run is continued
     int journaledBefore = 0;
     int ignoredLines = 0;  // lines of the continued journal that are not used
+    int leftRows = 0;      // rows of the continued journal whose item left the list
+    bool compact = false;  // the continued journal is rewritten first (lines dropped, header)
     FileLock lock;         // the CSV file's (the file a link names), until the run lets go
     ExistingCsv existing;  // what the CSV file held at the start
     CsvWrite write = CsvWrite::Ask;
@@ -75,9 +79,9 @@ struct PlannedRun {
 // holds the list's rows and reads the journal (`found`). The plan then copies every row.
 PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTarget& target);
 
-// How the plan goes on from its journal: Continue takes a journal of this run (only the rows
+// How the plan goes on from its journal: Continue takes a journal of this run (only the items
 // it lacks are copied) and refuses another run's (JournalOfOtherRun); Restart copies every
-// row.
+// item.
 std::optional<Problem> decideJournal(RunPlan& plan, RunStart how);
 
 // Whether the plan may write its CSV file as chosen: a file with rows needs a choice, and

@@ -422,8 +422,8 @@ TEST_F(CliCollect, InterruptStopsTheRunAndWritesNothing) {
 }
 
 // A run killed outright (a crash, a power cut) or ended by SIGTERM keeps its copied items in
-// the journal; the same command continues without asking for them again. A changed list is
-// refused until --restart.
+// the journal; the same command continues without asking for them again. A list of other
+// items is refused until --restart.
 TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     writeList(1, 8);
     ASSERT_TRUE(sandbox_.setFaults("reset=1&latency_ms=100"));
@@ -461,7 +461,7 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     EXPECT_FALSE(journaledIds().empty());
 
     ASSERT_TRUE(sandbox_.setFaults("reset=1"));
-    writeList(1, 9);
+    writeList(11, 19);  // none of the journal's items
     const std::string journalBefore = test::readFile(home_.file("out/items.csv.journal"));
     result = collect();
     EXPECT_EQ(result.exitStatus, 64);
@@ -474,7 +474,7 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     result = collectUntil(0, {}, {"--restart"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out.find("继续上次"), std::string::npos);
-    for (int k = 1; k <= 9; ++k) {
+    for (int k = 11; k <= 19; ++k) {
         const std::string id = std::to_string(41000000000LL + k);
         EXPECT_NE(sandbox_.controlValue("calls.item." + id), "0") << "asked for again: " << id;
     }
@@ -536,8 +536,7 @@ TEST_F(CliCollect, AnAlteredJournalLineIsNeverUsed) {
         result.out.find("继续上次未完成的采集：已完成 " + std::to_string(usable) + "/8 个宝贝"),
         std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("采集记录中有 2 行不完整或不属于这个宝贝列表，已略过"),
-              std::string::npos)
+    EXPECT_NE(result.out.find("采集记录中有 2 行不完整或无法使用，已略过"), std::string::npos)
         << result.out;
     for (const std::string& id : {altered[2], emptied[2]}) {
         EXPECT_NE(sandbox_.controlValue("calls.item." + id), calls[id])

@@ -135,20 +135,28 @@ TEST(RepeatedRuns, RunsTakeTheRowsPresentAtTheirStartWhileAShopWalkAppends) {
                 counts = events[e].counts;
             }
         }
-        EXPECT_GE(counts.total, static_cast<int>(before));
-        EXPECT_LE(counts.total, static_cast<int>(after));
         EXPECT_EQ(counts.success, counts.total);
-        // Exactly the first rows of the list, each once.
-        std::multiset<std::string> expected;
-        const auto listRows = run.itemList().rows();
-        for (int i = 0; i < counts.total; ++i) {
-            expected.insert(listRows[static_cast<std::size_t>(i)].itemId);
-        }
-        std::multiset<std::string> copied;
+        // The items of the list's first rows (the shop's items may repeat the first ones), each
+        // once: some number of rows between the list's size before and after the start.
+        std::vector<std::string> copied;
         for (const auto& row : run.csvRows()) {
-            copied.insert(row[test::kIdColumn]);
+            copied.push_back(row[test::kIdColumn]);
         }
-        EXPECT_EQ(copied, expected);
+        const auto listRows = run.itemList().rows();
+        bool matched = false;
+        for (std::size_t held = before; held <= after && !matched; ++held) {
+            std::vector<std::string> items;
+            std::set<std::string> seen;
+            for (std::size_t i = 0; i < held; ++i) {
+                if (seen.insert(listRows[i].itemId).second) {
+                    items.push_back(listRows[i].itemId);
+                }
+            }
+            matched = items == copied;
+        }
+        EXPECT_TRUE(matched) << copied.size() << " rows copied, of " << before << " to " << after
+                             << " rows held";
+        EXPECT_EQ(counts.total, static_cast<int>(copied.size()));
     }
     walker.join();
     EXPECT_EQ(run.itemList().size(), static_cast<std::size_t>(kFirstRows + shopRows));

@@ -1,5 +1,5 @@
 // "开始采集" over a file that a stopped run left unfinished: the user is asked whether to
-// continue, restart or cancel; a journal of another list is only ever discarded after asking.
+// continue, restart or cancel; a journal of other items is only ever discarded after asking.
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -135,10 +135,12 @@ class ResumeQuestionTest : public QObject {
         QCOMPARE(test::readCsv(test::readFile(csv)).size(), std::size_t{3 + 6});
         running.program->completionWindow().hide();
 
-        // Another list: asked before it is discarded; only "重新开始" discards it.
+        // A list of other items: asked before the journal is discarded; only "重新开始"
+        // discards it.
         std::filesystem::remove(csv);
         startAndStopWithRows(running, sandbox, csv);
-        addItems(running, sandbox, 7, 7);
+        QVERIFY(running.program->itemList().clear());
+        addItems(running, sandbox, 11, 17);
         const std::string otherJournal = test::readFile(journalPath(csv));
         const std::size_t asked = desktop.questions.size();
         press(running, "startButton");

@@ -6,22 +6,24 @@
 
 #include "engine/collection_run.h"
 #include "engine/csv_row.h"
+#include "engine/journal_expectation.h"
 
 namespace quill::test {
 namespace {
 
 JournalExpectation expectationOf(const SandboxCollection& run) {
-    return journalExpectationOf(run.itemList().rows(), run.options(), run.target());
+    return runItemsOf(run.itemList().rows(), run.options().snapshot(), run.target()).journal;
 }
 
 }  // namespace
 
 JournalSnapshot snapshotJournal(const SandboxCollection& run, const SandboxProcess& sandbox) {
     JournalSnapshot snapshot;
-    scanJournal(journalPath(run.target().csvPath), expectationOf(run), [&](const JournalRow& row) {
-        snapshot.rows.push_back(row);
-        return true;
-    });
+    scanJournal(journalPath(run.target().csvPath), expectationOf(run),
+                [&](const JournalLine& line) {
+                    snapshot.rows.push_back(line.row);
+                    return true;
+                });
     for (const JournalRow& row : snapshot.rows) {
         snapshot.callsByItem[row.itemId] = sandbox.controlValue("calls.item." + row.itemId);
     }
@@ -46,31 +48,24 @@ bool checkContinued(const SandboxCollection& run, const SandboxProcess& sandbox,
         ADD_FAILURE() << what;
     };
     const std::string csv = readFile(run.target().csvPath);
-    std::string start = csvHeader(OutputVersion::Assistant4);
     for (const JournalRow& row : before.rows) {
-        start += row.row;
-    }
-    if (!csv.starts_with(start)) {
-        fail("the file does not start with the journal's " + std::to_string(before.rows.size()) +
-             " rows");
+        if (csv.find(row.row) == std::string::npos) {
+            fail("the file lacks the journal's row of item " + row.itemId);
+        }
     }
     const std::vector<CsvRecord> rows = run.csvRows();
-    std::multiset<std::string> ids;
+    std::vector<std::string> ids;
     for (const CsvRecord& row : rows) {
-        ids.insert(row.size() > kIdColumn ? row[kIdColumn] : std::string());
+        ids.push_back(row.size() > kIdColumn ? row[kIdColumn] : std::string());
         for (const std::string& name : pictureNamesOf(row)) {
             if (!fileExists(run.target().pictureFolder + "/" + name + ".tbi")) {
                 fail("a row names a missing picture " + name);
             }
         }
     }
-    std::multiset<std::string> listed;
-    for (const ItemListRow& row : run.itemList().rows()) {
-        listed.insert(row.itemId);
-    }
-    if (ids != listed) {
-        fail("the file holds " + std::to_string(rows.size()) + " rows, not each of the " +
-             std::to_string(listed.size()) + " items once");
+    if (ids != expectationOf(run).itemIds) {
+        fail("the file holds " + std::to_string(rows.size()) +
+             " rows, not each of the list's items once in list order");
     }
     for (const auto& [id, calls] : before.callsByItem) {
         const std::string now = sandbox.controlValue("calls.item." + id);

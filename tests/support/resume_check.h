@@ -28,8 +28,8 @@ JournalSnapshot snapshotJournal(const SandboxCollection& run, const SandboxProce
 // The picture files (without ".tbi") a row's picture column names.
 std::set<std::string> pictureNamesOf(const CsvRecord& row);
 
-// After the continued run has ended: the CSV file starts with the journal's rows byte for
-// byte, holds every list item exactly once, names only pictures that exist; the gateway was
+// After the continued run has ended: the CSV file holds the journal's rows byte for byte and
+// every list item exactly once, in list order, and names only pictures that exist; the gateway was
 // not asked again for a journaled item; the journal is gone. False (with failures added)
 // when one of these fails.
 bool checkContinued(const SandboxCollection& run, const SandboxProcess& sandbox,

@@ -13,6 +13,8 @@
 #include "common/gbk_text.h"
 #include "common/text_between.h"
 #include "engine/csv_row.h"
+#include "engine/existing_csv.h"
+#include "engine/journal_expectation.h"
 #include "engine/run_journal.h"
 #include "intake/list_file.h"
 #include "support/csv_reader.h"
@@ -247,7 +249,7 @@ TEST_F(CollectionRunTest, AnUnwrittenFailedListIsNotNamed) {
     EXPECT_EQ(linesContaining("失败宝贝列表写入失败"), 1);
 }
 
-TEST_F(CollectionRunTest, TheListIsDigestedInStepsAsOneMomentsList) {
+TEST_F(CollectionRunTest, TheListIsReadInStepsAsOneMomentsList) {
     std::vector<ItemListRow> rows;
     for (int k = 0; k < 23456; ++k) {
         rows.push_back({"name " + std::to_string(k), "1.00", "http://x/", std::to_string(k)});
@@ -255,11 +257,11 @@ TEST_F(CollectionRunTest, TheListIsDigestedInStepsAsOneMomentsList) {
     // Step boundaries: empty, within one step, exactly steps, a part step at the end.
     for (std::size_t size : {0, 1, 5000, 10000, 23456}) {
         list_.replaceAll({rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(size)});
-        const JournalExpectation expected = journalExpectationOf(list_, options_, target_);
-        EXPECT_EQ(expected.listDigest,
-                  journalExpectationOf(list_.rows(), options_, target_).listDigest)
+        const RunItems items = runItemsOf(list_, size, options_.snapshot(), target_);
+        EXPECT_EQ(items.journal.itemIds,
+                  runItemsOf(list_.rows(), options_.snapshot(), target_).journal.itemIds)
             << size;
-        EXPECT_EQ(expected.itemIds.size(), size);
+        EXPECT_EQ(items.journal.itemIds.size(), size);
     }
 }
 
@@ -416,9 +418,24 @@ std::vector<std::string> calledIds(const test::ScriptedHttpServer& gateway) {
     return ids;
 }
 
+// What a start would find in the journal at the output path.
+JournalState foundJournal(CollectionController& controller) {
+    const PlannedRun planned = controller.planRun();
+    return planned.plan ? planned.plan->found : JournalState{};
+}
+
+// CSV rows' item ids, in file order.
+std::vector<std::string> csvIds(const std::string& path) {
+    std::vector<std::string> ids;
+    EXPECT_TRUE(
+        forEachExistingRow(path, OutputVersion::Assistant4,
+                           [&](std::string_view, std::string_view id) { ids.emplace_back(id); }));
+    return ids;
+}
+
 // Stopped with three items copied: the next start continues the journal. The copied items
 // are not asked for again, the totals and positions are the whole list's, and the file holds
-// the journal's rows byte for byte, then the new ones.
+// the journal's rows byte for byte, in list order with the new ones.
 TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     addRows({"1", "held-2", "3", "held-4", "5"});
     ASSERT_FALSE(controller().startRun().has_value());
@@ -426,19 +443,19 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     ASSERT_TRUE(gateway_.waitForRequests(5));  // the held calls too, once their connections close
     EXPECT_EQ(linesContaining("已停止：已采集的 3 个宝贝保存在采集记录中"), 1);
     EXPECT_FALSE(test::fileExists(target_.csvPath));
-    const JournalState state = controller().inspectJournal();
+    const JournalState state = foundJournal(controller());
     EXPECT_EQ(state.kind, JournalState::Kind::Matching);
     EXPECT_EQ(state.done, 3);
     EXPECT_EQ(state.total, 5);
     // Rows referring to pictures elsewhere would break in the same file.
     options_.update([](OptionsValues& v) { v.referenceStyle = ReferenceStyle::Wine; });
-    EXPECT_EQ(controller().inspectJournal().kind, JournalState::Kind::OtherRun);
+    EXPECT_EQ(foundJournal(controller()).kind, JournalState::Kind::OtherRun);
     options_.update([](OptionsValues& v) { v.referenceStyle = ReferenceStyle::ThisComputer; });
 
     std::vector<std::string> journaled;
-    scanJournal(state.path, journalExpectationOf(list_.rows(), options_, target_),
-                [&](const JournalRow& row) {
-                    journaled.push_back(row.row);
+    scanJournal(state.path, runItemsOf(list_.rows(), options_.snapshot(), target_).journal,
+                [&](const JournalLine& line) {
+                    journaled.push_back(line.row.row);
                     return true;
                 });
     ASSERT_EQ(journaled.size(), 3u);
@@ -458,16 +475,47 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     EXPECT_EQ(listener_.done_, 5);
 
     const std::string csv = test::readFile(target_.csvPath);
-    std::string expectedStart = csvHeader(OutputVersion::Assistant4);
     for (const std::string& row : journaled) {
-        expectedStart += row;
+        EXPECT_NE(csv.find(row), std::string::npos);
     }
-    EXPECT_TRUE(csv.starts_with(expectedStart));
-    EXPECT_EQ(test::readCsv(csv).size(), 6u);
+    EXPECT_EQ(csvIds(target_.csvPath),
+              (std::vector<std::string>{"1", "held-2", "3", "held-4", "5"}));
     EXPECT_FALSE(test::fileExists(state.path));
 }
 
-// A journal left by another list is never mixed into this one's file: a start refuses it,
+// A journal belongs to its items: the list walked again in another order, with an item added
+// and one gone, continues it. Journaled items are not asked for again, the gone one's row is
+// dropped with a line, and the file follows the new list's order. An item listed twice is
+// copied once.
+TEST_F(CollectionRunTest, AJournalFollowsItsItemsIntoAnotherList) {
+    addRows({"1", "held-2", "3", "held-4"});
+    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(2, 2));
+    ASSERT_TRUE(gateway_.waitForRequests(4));
+    holdHeld_ = false;
+
+    ASSERT_TRUE(list_.clear());
+    addRows({"5", "3", "held-2", "3", "5"});
+    const JournalState state = foundJournal(controller());
+    EXPECT_EQ(state.kind, JournalState::Kind::Matching);
+    EXPECT_EQ(state.done, 1);
+    EXPECT_EQ(state.total, 3);
+    const std::size_t callsBefore = calledIds(gateway_).size();
+    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    controller().waitForWorkers();
+    const std::vector<std::string> ids = calledIds(gateway_);
+    EXPECT_EQ(std::multiset<std::string>(ids.begin() + static_cast<long>(callsBefore), ids.end()),
+              (std::multiset<std::string>{"5", "held-2"}));
+    EXPECT_EQ(linesContaining("采集记录中有 1 个宝贝已不在列表中"), 1);
+    EXPECT_EQ(linesContaining("列表中有 2 行与前面的宝贝重复，每个宝贝只采集一次"), 1);
+    EXPECT_EQ(linesContaining("继续上次未完成的采集：已完成 1/3 个宝贝"), 1);
+    EXPECT_EQ(listener_.counts_.total, 3);
+    EXPECT_EQ(listener_.counts_.success, 3);
+    EXPECT_EQ(csvIds(target_.csvPath), (std::vector<std::string>{"5", "3", "held-2"}));
+}
+
+// A journal left by a list of other items is never mixed into this one's file: a start refuses it,
 // a restart discards it and copies the whole list.
 TEST_F(CollectionRunTest, AJournalOfAnotherListIsOnlyDiscardedOnRestart) {
     addRows({"1", "held-2"});
@@ -478,17 +526,18 @@ TEST_F(CollectionRunTest, AJournalOfAnotherListIsOnlyDiscardedOnRestart) {
     ASSERT_TRUE(gateway_.waitForRequests(2));
 
     holdHeld_ = false;
-    addRows({"3"});
-    const JournalState state = controller().inspectJournal();
+    ASSERT_TRUE(list_.clear());
+    addRows({"3", "4"});
+    const JournalState state = foundJournal(controller());
     EXPECT_EQ(state.kind, JournalState::Kind::OtherRun);
     EXPECT_EQ(state.done, 1);
     EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::JournalOfOtherRun, state.path}));
     const std::size_t callsBefore = calledIds(gateway_).size();
     ASSERT_FALSE(controller().startRun(RunStart::Restart).has_value());
     ASSERT_TRUE(listener_.waitForEnd());
-    EXPECT_EQ(calledIds(gateway_).size() - callsBefore, 3u);
-    EXPECT_EQ(listener_.counts_.success, 3);
-    EXPECT_EQ(test::readCsv(test::readFile(target_.csvPath)).size(), 4u);
+    EXPECT_EQ(calledIds(gateway_).size() - callsBefore, 2u);
+    EXPECT_EQ(listener_.counts_.success, 2);
+    EXPECT_EQ(test::readCsv(test::readFile(target_.csvPath)).size(), 3u);
 }
 
 // A run works from what it started with: the path box, the settings and the list changed

@@ -19,20 +19,11 @@ const std::vector<std::string> kRows = {
     "plain,3\r\n",
 };
 
-std::vector<ItemListRow> listOf(std::initializer_list<const char*> ids) {
-    std::vector<ItemListRow> rows;
-    for (const char* id : ids) {
-        rows.push_back({std::string("name ") + id, "1.00", std::string("http://x/?id=") + id, id});
-    }
-    return rows;
-}
+const std::string kRunKey = md5Text("/pictures/");
 
-JournalExpectation expectationOf(const std::vector<ItemListRow>& rows, int version = 4) {
-    JournalExpectation expected{listDigest(rows), version, {}};
-    for (const ItemListRow& row : rows) {
-        expected.itemIds.push_back(row.itemId);
-    }
-    return expected;
+JournalExpectation expectationOf(std::vector<std::string> ids, int version = 4,
+                                 const std::string& runKey = kRunKey) {
+    return {runKey, version, std::move(ids)};
 }
 
 struct Read {
@@ -42,8 +33,8 @@ struct Read {
 
 Read readBack(const std::string& path, const JournalExpectation& expected) {
     Read read;
-    read.scan = scanJournal(path, expected, [&](const JournalRow& row) {
-        read.rows.push_back(row);
+    read.scan = scanJournal(path, expected, [&](const JournalLine& line) {
+        read.rows.push_back(line.row);
         return true;
     });
     return read;
@@ -51,33 +42,20 @@ Read readBack(const std::string& path, const JournalExpectation& expected) {
 
 class RunJournal : public ::testing::Test {
   protected:
-    RunJournal() : list_(listOf({"11", "22", "33"})), expected_(expectationOf(list_)) {}
+    RunJournal() : expected_(expectationOf({"11", "22", "33"})) {}
 
-    // The header and the rows of positions 1 to 3, as a writer leaves them.
+    // The header and the rows of items 1 to 3, as a writer leaves them.
     std::string wellWritten() {
         std::string text = journalHeader(expected_);
         for (int p = 1; p <= 3; ++p) {
-            text += journalLine({p, list_[p - 1].itemId, 4, kRows[p - 1]});
+            text += journalLine({p, expected_.itemIds[p - 1], 4, kRows[p - 1]});
         }
         return text;
     }
 
     test::TempFolder folder_;
-    std::vector<ItemListRow> list_;
     JournalExpectation expected_;
 };
-
-TEST(ListDigest, IsTheDigestOfTheRowsJoinedAsJournalsStoreIt) {
-    // Journals written by earlier versions carry this digest: its bytes must not change.
-    const std::vector<ItemListRow> rows{{"a", "1.00", "http://x/?id=1", "1"},
-                                        {"\xB1\xA6", "", "", "22"}};
-    EXPECT_EQ(listDigest(rows), md5Text("a\x1f"
-                                        "1.00\x1fhttp://x/?id=1\x1f"
-                                        "1\x1e"
-                                        "\xB1\xA6\x1f\x1f\x1f"
-                                        "22\x1e"));
-    EXPECT_EQ(listDigest({}), md5Text(""));
-}
 
 TEST_F(RunJournal, RowsComeBackByteForByteInTheirOrder) {
     const std::string path = folder_.file("out.csv.journal");
@@ -116,6 +94,7 @@ TEST_F(RunJournal, DamagedLinesAreIgnoredAndCounted) {
         std::string text;
         int used;
         int ignored;
+        int left = 0;  // lines of items no longer listed
     };
     // The fuzz finding's shape: an empty row whose line lacks the space before the row.
     std::string emptyRowUnseparated = journalLine({1, "11", 4, ""});
@@ -134,10 +113,10 @@ TEST_F(RunJournal, DamagedLinesAreIgnoredAndCounted) {
          header + line1 + line2.substr(0, line2.size() - 9) + line3, 1, 1},
         {"foreign lines", header + "hello\n" + line1 + "\n" + std::string(40, '\0') + "\n" + line2,
          2, 3},
-        {"another item at a position", header + journalLine({1, "99", 4, kRows[0]}) + line2, 1, 1},
-        {"a position beyond the list", header + journalLine({4, "44", 4, kRows[0]}) + line2, 1, 1},
+        {"an item no longer listed", header + journalLine({1, "99", 4, kRows[0]}) + line2, 1, 0, 1},
+        {"an item at another place", header + journalLine({7, "11", 4, kRows[0]}) + line2, 2, 0},
         {"a row of another version", header + journalLine({1, "11", 5, kRows[0]}) + line2, 1, 1},
-        {"a position twice", header + line1 + journalLine({1, "11", 4, kRows[1]}), 1, 1},
+        {"an item twice", header + line1 + journalLine({3, "11", 4, kRows[1]}), 1, 1},
         {"an unknown escape", header + "row 1 11 4 3 a\\tb\n" + line2, 1, 1},
         {"a length that does not match", header + "row 1 11 4 9 abc\n" + line2, 1, 1},
         {"an empty row without its separator", header + emptyRowUnseparated + line2, 1, 1},
@@ -152,24 +131,46 @@ TEST_F(RunJournal, DamagedLinesAreIgnoredAndCounted) {
         EXPECT_TRUE(read.scan.sameRun) << c.name;
         EXPECT_EQ(read.scan.usableRows, c.used) << c.name;
         EXPECT_EQ(read.scan.ignoredLines, c.ignored) << c.name;
+        EXPECT_EQ(read.scan.leftRows, c.left) << c.name;
         EXPECT_EQ(static_cast<int>(read.rows.size()), c.used) << c.name;
         for (const JournalRow& row : read.rows) {
-            EXPECT_EQ(row.row, kRows[static_cast<std::size_t>(row.position - 1)]) << c.name;
+            EXPECT_EQ(row.row, kRows[static_cast<std::size_t>(std::stoi(row.itemId) / 11 - 1)])
+                << c.name;
         }
     }
 }
 
-// Another list (a row added, removed or changed) or another version: no line is used.
+// The rows belong to item ids: a list in another order, with items added or gone, uses the
+// rows of its items and counts the others as left.
+TEST_F(RunJournal, RowsAreMatchedByItemInAnyOrder) {
+    folder_.write("out.journal", wellWritten());
+    const std::string path = folder_.file("out.journal");
+    const JournalExpectation walkedAgain = expectationOf({"33", "44", "11"});
+    const Read read = readBack(path, walkedAgain);
+    EXPECT_TRUE(read.scan.sameRun);
+    EXPECT_EQ(read.scan.usableRows, 2);
+    EXPECT_EQ(read.scan.leftRows, 1);
+    EXPECT_EQ(read.scan.ignoredLines, 0);
+    EXPECT_EQ(read.scan.done, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(read.scan.headerItems, 3);
+
+    // Rewritten for the new list: its rows, and its number of items in the first line.
+    ASSERT_TRUE(compactJournal(path, walkedAgain));
+    const Read compacted = readBack(path, walkedAgain);
+    EXPECT_EQ(compacted.scan.usableRows, 2);
+    EXPECT_EQ(compacted.scan.leftRows, 0);
+    EXPECT_EQ(compacted.scan.headerItems, 3);
+    EXPECT_EQ(test::readFile(path).substr(0, journalHeader(walkedAgain).size()),
+              journalHeader(walkedAgain));
+}
+
+// Another CSV version or picture place: no line is used, and the rows it holds still count.
 TEST_F(RunJournal, AJournalOfAnotherRunUsesNoLine) {
     folder_.write("out.journal", wellWritten());
     const std::string path = folder_.file("out.journal");
-    std::vector<ItemListRow> renamed = list_;
-    renamed[1].name = "name 22 (new)";
     const JournalExpectation others[] = {
-        expectationOf(listOf({"11", "22", "33", "44"})),
-        expectationOf(listOf({"11", "22"})),
-        expectationOf(renamed),
-        expectationOf(list_, 5),
+        expectationOf(expected_.itemIds, 5),
+        expectationOf(expected_.itemIds, 4, md5Text("Z:\\pictures\\")),
     };
     for (const JournalExpectation& other : others) {
         const Read read = readBack(path, other);
@@ -181,11 +182,24 @@ TEST_F(RunJournal, AJournalOfAnotherRunUsesNoLine) {
     }
     EXPECT_FALSE(readBack(folder_.file("none.journal"), expected_).scan.present);
 
-    // A journal of the version before row checksums belongs to no run.
-    std::string firstVersion = wellWritten();
-    firstVersion.replace(firstVersion.find("quillmor-journal 2"), 18, "quillmor-journal 1");
-    folder_.write("old.journal", firstVersion);
+    // A journal of an earlier version (kept by list order) belongs to no run.
+    std::string earlier = wellWritten();
+    earlier.replace(earlier.find("quillmor-journal 3"), 18, "quillmor-journal 2");
+    folder_.write("old.journal", earlier);
     EXPECT_FALSE(readBack(folder_.file("old.journal"), expected_).scan.sameRun);
+}
+
+// Without a list, as a start-up offer reads it: the first line's items and the items done.
+TEST_F(RunJournal, ASummaryCountsEachItemOnce) {
+    folder_.write("out.journal", wellWritten() + journalLine({1, "11", 4, kRows[0]}) +
+                                     journalLine({4, "44", 5, kRows[0]}) + "torn");
+    const std::optional<JournalSummary> summary = summarizeJournal(folder_.file("out.journal"));
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(summary->items, 3);
+    EXPECT_EQ(summary->rows, 3);
+    folder_.write("other.txt", "hello\nrow 1 11 4 0 x\n");
+    EXPECT_FALSE(summarizeJournal(folder_.file("other.txt")).has_value());
+    EXPECT_FALSE(summarizeJournal(folder_.file("none.journal")).has_value());
 }
 
 // Continuing after a kill: the torn tail goes before the next line, and unused lines are
@@ -214,9 +228,7 @@ TEST_F(RunJournal, AContinuedJournalStartsOnAWholeLine) {
         ASSERT_TRUE(writer.reopen(mixed));
         ASSERT_TRUE(writer.append({1, "11", 4, kRows[0]}));
     }
-    JournalExpectation finishing = expected_;
-    finishing.rowsOfAnyVersion = true;
-    read = readBack(mixed, finishing);
+    read = readBack(mixed, expected_);
     EXPECT_EQ(read.scan.ignoredLines, 0);
     ASSERT_EQ(read.rows.size(), 2u);
     EXPECT_EQ(read.rows[0].row, kRows[1]);
