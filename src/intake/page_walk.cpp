@@ -1,5 +1,6 @@
 #include "intake/page_walk.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -45,6 +46,9 @@ class Walk {
     }
     void readPage(int thread, int page, const std::stop_token& stop, RegexMatcher& items,
                   RegexMatcher& prices);
+    // Appends the page's rows once every page before it has been appended: the list gets the
+    // pages in order whichever thread reads faster, so an unchanged shop walks the same list.
+    void pageRead(int page, std::vector<ItemListRow> rows);
 
     const EnumerationTarget target_;
     ItemList& list_;
@@ -54,7 +58,20 @@ class Walk {
     std::mutex mutex_;
     int nextPage_ = 0;
     int pagesReading_ = 0;
+    std::mutex appendMutex_;  // guards the pages waiting, and keeps the appends in order
+    std::map<int, std::vector<ItemListRow>> waiting_;
+    int nextToAppend_ = 1;
 };
+
+void Walk::pageRead(int page, std::vector<ItemListRow> rows) {
+    std::lock_guard lock(appendMutex_);
+    waiting_.emplace(page, std::move(rows));
+    while (!waiting_.empty() && waiting_.begin()->first == nextToAppend_) {
+        list_.appendAll(std::move(waiting_.begin()->second));
+        waiting_.erase(waiting_.begin());
+        ++nextToAppend_;
+    }
+}
 
 void Walk::run(int thread, const std::stop_token& stop) {
     RegexMatcher items;
@@ -73,7 +90,8 @@ void Walk::readPage(int thread, int page, const std::stop_token& stop, RegexMatc
     const std::string t = std::to_string(thread);
     const std::string text = fetch_(walkPageAddress(target_, page), stop);
     if (stop.stop_requested()) {
-        return;  // a cancelled page is neither read nor reported
+        pageRead(page, {});  // a cancelled page is neither read nor reported
+        return;
     }
     log_.appendTimed("  线程："_gbk + t + "  正在读取宝贝列表 第：  "_gbk + std::to_string(page) +
                      " /" + std::to_string(target_.pageCount) + " 页\r\n"_gbk);
@@ -83,7 +101,7 @@ void Walk::readPage(int thread, int page, const std::stop_token& stop, RegexMatc
         log_.appendTimed("  线程："_gbk + t + "  第 "_gbk + std::to_string(page) +
                          " 页太大或太复杂，没有读完：这一页的宝贝可能不全\r\n"_gbk);
     }
-    list_.appendAll(std::move(found.rows));
+    pageRead(page, std::move(found.rows));
     log_.appendTimed("  线程："_gbk + t + "  读取成功，成功提取了：  "_gbk +
                      std::to_string(list_.size()) + "  个宝贝\r\n"_gbk);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The page walk: five threads read every search page of a shop or category and append a row
-// for every item link found.
+// for every item link found, page by page in page order.
 //
 // Each walk keeps its own target and page counter: a second intake, or a change of mode in
 // the header bar, starts or affects only later walks, so every walk reads all of its pages.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <set>
 
 #include "common/gbk_text.h"
@@ -49,7 +52,11 @@ class AddressIntakeTest : public ::testing::Test {
               if (page.empty()) {
                   return test::httpAnswer(200, searchHeader(pageInfo_));
               }
-              return test::httpAnswer(200, plainPage(std::stoi(page), 4));
+              test::ServerReply reply = test::httpAnswer(200, plainPage(std::stoi(page), 4));
+              // Early pages answer last when asked to: the list must not follow the timing.
+              reply.pause = std::chrono::milliseconds(
+                  earlyPagesSlow_ ? 40 * std::max(0, 8 - std::stoi(page)) : 0);
+              return reply;
           }) {
         log_.addListener(&recorder_);
         endpoints_.itemHost = "item.example";
@@ -86,6 +93,7 @@ class AddressIntakeTest : public ::testing::Test {
     std::vector<std::string> targets_;
     std::string itemPage_ = "<html><TITLE>Dress - shop</TITLE><script>var g={itemId:\"42\",}";
     std::string pageInfo_ = "1/7";
+    std::atomic<bool> earlyPagesSlow_{false};
     test::ScriptedHttpServer shop_;
     std::string host_;
     ItemList list_;
@@ -142,6 +150,23 @@ TEST_F(AddressIntakeTest, ShopWalkReadsEveryPageOnceAndEndsOnce) {
         const std::string expected = last == '4' ? "" : std::string(1, last) + ".00";
         EXPECT_EQ(row.price, expected) << row.itemId;
     }
+}
+
+TEST_F(AddressIntakeTest, PagesJoinTheListInPageOrderWhateverTheirTiming) {
+    earlyPagesSlow_ = true;
+    add("http://" + host_ + "/index.htm", IntakeMode::Shop);
+    std::vector<std::string> ids;
+    for (const ItemListRow& row : list_.rows()) {
+        ids.push_back(row.itemId);
+    }
+    std::vector<std::string> expected;
+    for (int page = 1; page <= 7; ++page) {
+        for (int item : {1, 2, 4}) {
+            expected.push_back(std::to_string(page * 100 + item));
+        }
+    }
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(linesContaining("  宝贝下载完成 【共提取了：  21  个宝贝】\r\n"), 1);
 }
 
 TEST_F(AddressIntakeTest, OnePageWalk) {
