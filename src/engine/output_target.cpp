@@ -1,6 +1,9 @@
 #include "engine/output_target.h"
 
+#include <filesystem>
+
 #include "common/gbk_search.h"
+#include "common/native_path.h"
 #include "common/time_text.h"
 
 namespace quill {
@@ -42,8 +45,19 @@ std::string besideCsv(const std::string& csvPath, std::string_view ending) {
 }
 
 OutputTarget defaultOutputTarget(const std::string& programFolder) {
-    return OutputTarget::fromPath(programFolder + "/csv" + unixTimeText(TimeUnit::Seconds) +
-                                  ".csv");
+    // Never a name an earlier run used: its file, journal or pictures would be taken over.
+    const long long now = std::stoll(unixTimeText(TimeUnit::Seconds));
+    for (long long stamp = now;; ++stamp) {
+        OutputTarget target =
+            OutputTarget::fromPath(programFolder + "/csv" + std::to_string(stamp) + ".csv");
+        std::error_code error;
+        const bool used = std::filesystem::exists(nativePath(target.csvPath), error) ||
+                          std::filesystem::exists(nativePath(target.csvPath + ".journal"), error) ||
+                          std::filesystem::exists(nativePath(target.pictureFolder), error);
+        if (!used || stamp - now > 100000) {
+            return target;
+        }
+    }
 }
 
 }  // namespace quill

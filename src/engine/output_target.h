@@ -32,7 +32,8 @@ ChosenOutput chooseOutputPath(std::string path);
 // (".failed.txt", ".zip"). Other names keep theirs and get the ending added.
 std::string besideCsv(const std::string& csvPath, std::string_view ending);
 
-// The default at start-up: the program's folder, "/csv", the seconds stamp, ".csv".
+// The default: the program's folder, "/csv", the seconds stamp, ".csv"; a later stamp when
+// the file, its journal or its picture folder is there already.
 OutputTarget defaultOutputTarget(const std::string& programFolder);
 
 }  // namespace quill

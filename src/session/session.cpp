@@ -1,6 +1,9 @@
 #include "session/session.h"
 
+#include <filesystem>
+
 #include "common/gbk_literal.h"
+#include "common/native_path.h"
 #include "common/time_text.h"
 #include "engine/output_target.h"
 #include "gateway/credential_loader.h"
@@ -30,7 +33,7 @@ OpenOutcome Session::open(RunListener& listener) {
     }
     loadOptions(options_, optionsFilePath());
     pool_ = std::make_unique<CredentialPool>(load.entries);
-    output_.set(defaultOutputTarget(folder_));
+    useNewDefaultOutput();
     controller_ = std::make_unique<CollectionController>(
         RunEnvironment{itemList_, log_, options_, *pool_, tasks_, endpoints_,
                        [this] { return output_.get(); }},
@@ -88,6 +91,34 @@ std::optional<Problem> Session::startRun(RunPlan plan, RunStart how) {
         return problem;
     }
     return controller_->startRun(std::move(plan), how);
+}
+
+std::optional<UnfinishedRun> Session::unfinishedRun() const {
+    const OutputTarget shown = output_.get();
+    std::error_code error;
+    if (!shown.csvPath.empty() &&
+        std::filesystem::exists(nativePath(journalPath(shown.csvPath)), error)) {
+        return std::nullopt;  // a start there finds its own and asks about it
+    }
+    std::vector<std::string> folders{folder_ + "/out"};
+    std::string beside = shown.folderPart;
+    if (beside.size() > 1 && beside.ends_with('/')) {
+        beside.pop_back();
+    }
+    if (!beside.empty() && beside != folders[0]) {
+        folders.push_back(beside);
+    }
+    return findUnfinishedRun(folders, shown.csvPath);
+}
+
+bool Session::outputIsDefault() const {
+    return output_.get().csvPath == defaultCsvPath_;
+}
+
+void Session::useNewDefaultOutput() {
+    OutputTarget target = defaultOutputTarget(folder_);
+    defaultCsvPath_ = target.csvPath;
+    output_.set(std::move(target));
 }
 
 bool Session::addingToList() const {

@@ -22,6 +22,7 @@
 #include "common/task_runner.h"
 #include "engine/collection_run.h"
 #include "engine/output_target_holder.h"
+#include "engine/unfinished_run.h"
 #include "gateway/credential_pool.h"
 #include "intake/address_intake.h"
 #include "settings/endpoints.h"
@@ -86,6 +87,15 @@ class Session {
     [[nodiscard]] PlannedRun prepareRun();
     [[nodiscard]] std::optional<Problem> startRun(RunPlan plan, RunStart how);
 
+    // Work an earlier run left unfinished, to offer by name: the newest journal with rows in
+    // the program's output folder or beside the CSV path shown (not that path's own, which a
+    // start finds itself).
+    std::optional<UnfinishedRun> unfinishedRun() const;
+    // The CSV path shown is the one the session made, not one the seller chose.
+    bool outputIsDefault() const;
+    // Makes a new default path that no earlier run used, and shows it: a new run's own file.
+    void useNewDefaultOutput();
+
     // An address, a shop or a category is still being added to the list (its walk goes on
     // after addToList's done).
     bool addingToList() const;
@@ -101,6 +111,7 @@ class Session {
     ActivityLog log_;
     Options options_;
     OutputTargetHolder output_;
+    std::string defaultCsvPath_;  // the front end's thread only
     std::unique_ptr<CredentialPool> pool_;
     // The destructor's close() joins every task before any member goes.
     TaskRunner tasks_;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 #include "shell/qt_text.h"
@@ -23,7 +24,7 @@ CompletionWindow::CompletionWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("completionWindow"));
     setWindowTitle(QStringLiteral("复制完成！"));
-    setFixedSize(212, 148);
+    setFixedSize(260, 200);
     setAttribute(Qt::WA_StyledBackground);
     auto* heading = line(QStringLiteral("completionHeading"), QPoint(8, 8), this);
     heading->setText(QStringLiteral("复制已经完成："));
@@ -32,8 +33,28 @@ CompletionWindow::CompletionWindow(QWidget* parent)
     failure_ = line(QStringLiteral("completionFailure"), QPoint(40, 80), this);
     failedList_ = new QLabel(this);
     failedList_->setObjectName(QStringLiteral("completionFailedList"));
-    failedList_->setGeometry(QRect(8, 104, 196, 40));
+    failedList_->setGeometry(QRect(8, 104, 244, 40));
     failedList_->setWordWrap(true);
+    csv_ = new QLabel(this);
+    csv_->setObjectName(QStringLiteral("completionCsv"));
+    csv_->setGeometry(QRect(8, 144, 244, 20));
+    openFolder_ = new QPushButton(QStringLiteral("打开文件夹"), this);
+    openFolder_->setObjectName(QStringLiteral("openFolderButton"));
+    openFolder_->setGeometry(QRect(160, 168, 92, 26));
+    connect(openFolder_, &QPushButton::clicked, this,
+            [this] { emit openFolderRequested(folder_); });
+}
+
+void CompletionWindow::showCsvOutcome(const CsvOutcome& outcome) {
+    const OutputTarget target = OutputTarget::fromPath(outcome.path);
+    // The name alone fits; the whole path and the picture folder are a hover away.
+    const QString name = QFileInfo(fromGbk(outcome.path)).fileName();
+    csv_->setText(outcome.written ? QStringLiteral("已保存到 ") + name
+                                  : QStringLiteral("CSV文件没有写入：") + name);
+    csv_->setToolTip(fromGbk(outcome.path) + QStringLiteral("\n图片文件夹：") +
+                     fromGbk(target.pictureFolder));
+    folder_ = fromGbk(target.folderPart);
+    openFolder_->setEnabled(outcome.written && !folder_.isEmpty());
 }
 
 void CompletionWindow::showCompletion(const RunCompleted& completion) {
@@ -41,6 +62,9 @@ void CompletionWindow::showCompletion(const RunCompleted& completion) {
 }
 
 void CompletionWindow::showCounts(const RunCounts& counts, const std::string& failedListPath) {
+    csv_->setText(QStringLiteral("正在写入CSV文件…"));
+    csv_->setToolTip(QString());
+    openFolder_->setEnabled(false);
     total_->setText(QStringLiteral("下载总数： ") + QString::number(counts.total));
     success_->setText(QStringLiteral("成功下载： ") + QString::number(counts.success));
     failure_->setText(QStringLiteral("下载失败： ") + QString::number(counts.failure));

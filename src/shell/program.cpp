@@ -10,6 +10,7 @@
 
 #include "common/native_path.h"
 #include "common/time_text.h"
+#include "engine/unfinished_run.h"
 #include "shell/collection_page.h"
 #include "shell/colour_sliders.h"
 #include "shell/completion_window.h"
@@ -94,6 +95,10 @@ void Program::connectWindows() {
         }
     });
     connect(&bridge_, &RunBridge::completed, completion_.get(), &CompletionWindow::showCompletion);
+    connect(&bridge_, &RunBridge::csvOutcome, completion_.get(), &CompletionWindow::showCsvOutcome);
+    connect(
+        completion_.get(), &CompletionWindow::openFolderRequested, this,
+        [this](const QString& folder) { desktop_.openExternally(QUrl::fromLocalFile(folder)); });
     connect(&bridge_, &RunBridge::problem, this,
             [this](const Problem& problem) { desktop_.message(userText(problem)); });
 
@@ -185,6 +190,24 @@ bool Program::start() {
     trimTimer_.start(kTrimIntervalMs);
     loadWebPages();
     emit started();
+    // Yesterday's stopped run is offered before the seller starts anew.
+    QTimer::singleShot(0, this, [this] { (void)offerUnfinishedRun(); });
+    return true;
+}
+
+bool Program::offerUnfinishedRun() {
+    const std::optional<UnfinishedRun> unfinished = session_.unfinishedRun();
+    if (!unfinished || !offeredUnfinished_.insert(unfinished->csvPath).second) {
+        return false;
+    }
+    if (desktop_.choose(
+            unfinishedRunQuestion(unfinished->csvPath, unfinished->done, unfinished->total)) != 0) {
+        return false;
+    }
+    session_.setOutputTarget(OutputTarget::fromPath(unfinished->csvPath));
+    window_->collectionPage()->showOutputPath();
+    chosenUnfinished_ = unfinished->csvPath;
+    session_.log().append(timeText() + unfinishedRunChosenText(unfinished->csvPath).text + "\r\n");
     return true;
 }
 
@@ -215,6 +238,11 @@ void Program::startRun() {
         desktop_.message(userText(*problem));
         return;
     }
+    // Work left unfinished elsewhere: the seller may mean to continue it. Once chosen it is
+    // not asked about again.
+    const bool continuing =
+        offerUnfinishedRun() ||
+        (!chosenUnfinished_.empty() && chosenUnfinished_ == session_.outputTarget().csvPath);
     // It digests the whole list (a tenth of a second for 100,000 rows) and reads the journal.
     PlannedRun planned;
     runWhilePainting(session_.tasks(), [&] { planned = session_.prepareRun(); });
@@ -229,7 +257,7 @@ void Program::startRun() {
     // are kept, since starting over discards them.
     RunStart how = RunStart::Continue;
     const JournalState journal = planned.plan->found;
-    if (journal.kind == JournalState::Kind::Matching) {
+    if (journal.kind == JournalState::Kind::Matching && !continuing) {
         const int choice = desktop_.choose(resumeQuestion(journal.done, journal.total));
         if (choice != 0 && choice != 1) {
             return;
@@ -245,8 +273,17 @@ void Program::startRun() {
     RunPlan& plan = *planned.plan;
     plan.write = CsvWrite::Replace;
     if (plan.existing.hasRows && plan.existing.version == plan.version) {
-        const int choice = desktop_.choose(csvHasRowsQuestion(plan.target.csvPath));
+        const bool named = session_.outputIsDefault();
+        const int choice = desktop_.choose(csvHasRowsQuestion(plan.target.csvPath, named));
         if (choice != 0 && choice != 1) {
+            return;
+        }
+        if (choice == 1 && named) {
+            // The file the program named stays; this run gets a new one.
+            planned.plan.reset();
+            session_.useNewDefaultOutput();
+            window_->collectionPage()->showOutputPath();
+            startRun();
             return;
         }
         plan.write = choice == 0 ? CsvWrite::Append : CsvWrite::Replace;
@@ -261,6 +298,7 @@ void Program::startRun() {
         }
     }
     toldRowsWaitForNextRun_ = false;
+    chosenUnfinished_.clear();
     // Shown first: a continued run reports the journal's count as it starts.
     window_->showRunProgress(0, journal.total);
     // It may compact the journal.

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "session/session.h"
@@ -67,6 +68,9 @@ class Program : public QObject {
     void addToList(const QString& addressBoxText);
     void showIntakeBusy(bool busy);
     void startRun();
+    // Offers the newest unfinished work (once each); true when the seller chose to continue
+    // it, which sets the path.
+    bool offerUnfinishedRun();
     void showInstructions();
     void loadWebPages();
     void showFirstStartDefaults();
@@ -89,6 +93,8 @@ class Program : public QObject {
     QTimer trimTimer_;
     // The log has said, for the run going, that rows added now wait for the next run.
     bool toldRowsWaitForNextRun_ = false;
+    std::set<std::string> offeredUnfinished_;  // CSV paths whose unfinished work was offered
+    std::string chosenUnfinished_;             // the one the seller chose to continue
 };
 
 }  // namespace quill::shell

@@ -141,12 +141,36 @@ UserText failedListText(int failures, const std::string& path, const std::string
             "提示"_gbk};
 }
 
-UserQuestion csvHasRowsQuestion(const std::string& path) {
+UserQuestion csvHasRowsQuestion(const std::string& path, bool namedByProgram) {
+    if (namedByProgram) {
+        // A name the seller never chose is not replaced: a new run gets a file of its own.
+        return {"这个CSV文件里已经有宝贝：\r\n"_gbk + path +
+                    "\r\n追加：这次采集的宝贝加到文件里（文件里已有的同一个宝贝换成新的一行）；"
+                    "存为新文件：这次采集存到一个新的CSV文件，这个文件保持不变。"_gbk,
+                "提示"_gbk,
+                {"追加到这个文件"_gbk, "存为新文件"_gbk, "取消"_gbk}};
+    }
     return {"这个CSV文件里已经有宝贝：\r\n"_gbk + path +
                 "\r\n追加：这次采集的宝贝加到文件里（文件里已有的同一个宝贝换成新的一行）；"
                 "替换：文件里只留这次采集的宝贝。"_gbk,
             "提示"_gbk,
             {"追加到这个文件"_gbk, "替换"_gbk, "取消"_gbk}};
+}
+
+UserQuestion unfinishedRunQuestion(const std::string& csvPath, int done, int total) {
+    const std::size_t slash = csvPath.rfind('/');
+    const std::string name = slash == std::string::npos ? csvPath : csvPath.substr(slash + 1);
+    return {"上次未完成的采集："_gbk + name + "（已完成 "_gbk + std::to_string(done) + "/" +
+                std::to_string(total) + " 个宝贝），是否继续？"_gbk,
+            "提示"_gbk,
+            {"继续"_gbk, "不继续"_gbk}};
+}
+
+UserText unfinishedRunChosenText(const std::string& csvPath) {
+    return {"  保存路径已改为上次未完成的采集："_gbk + csvPath +
+                "。把同一批宝贝加入列表（导入原来的列表文件，或再添加同一个店铺）后点开始采集，"
+                "已完成的宝贝不会重新下载"_gbk,
+            "提示"_gbk};
 }
 
 UserQuestion csvOtherVersionQuestion(const std::string& path) {

@@ -47,8 +47,14 @@ UserQuestion resumeQuestion(int done, int total);
 // Buttons: restart, cancel.
 UserQuestion otherRunQuestion(int rows);
 
-// Before a start into a CSV file that holds rows. Buttons: append, replace, cancel.
-UserQuestion csvHasRowsQuestion(const std::string& path);
+// Before a start into a CSV file that holds rows. Buttons: append, replace, cancel; for a
+// file the program named itself: append, a new file, cancel.
+UserQuestion csvHasRowsQuestion(const std::string& path, bool namedByProgram = false);
+// At start-up, and at a start while the path shown has no journal: an earlier run's unfinished
+// work, by its CSV file's name. Buttons: continue, do not continue.
+UserQuestion unfinishedRunQuestion(const std::string& csvPath, int done, int total);
+// After choosing to continue it: what to do next.
+UserText unfinishedRunChosenText(const std::string& csvPath);
 // The same for a file of the other version, which rows cannot join. Buttons: replace,
 // another name, cancel.
 UserQuestion csvOtherVersionQuestion(const std::string& path);

@@ -99,7 +99,8 @@ class FullRunTest : public QObject {
         auto* failedList = test::child<QLabel>(done, "completionFailedList");
         QVERIFY(failedList->text().isEmpty());
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        QCOMPARE(done.pos(), QPoint(screen.width() - 212 - 10, screen.height() - 148 - 30));
+        QCOMPARE(done.pos(),
+                 QPoint(screen.width() - done.width() - 10, screen.height() - done.height() - 30));
 
         // After failures the window names the list that retries them; the next good run's
         // counts take the name away.

@@ -1,6 +1,7 @@
 // "开始采集" over a file that a stopped run left unfinished: the user is asked whether to
 // continue, restart or cancel; a journal of other items is only ever discarded after asking.
 
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -71,6 +72,9 @@ class ResumeQuestionTest : public QObject {
         QVERIFY(running.program->start());
         running.program->activityLog().addListener(&log_);
         addItems(running, sandbox, 1, 6);
+        // A name the seller chose: such a file may be replaced when the seller says so.
+        test::child<QLineEdit>(running.program->mainWindow(), "pathBox")
+            ->setText(QString::fromStdString(folder.path() + "/shop.csv"));
         const std::string csv = running.program->outputTarget().csvPath;
         auto& desktop = running.desktop;
 
