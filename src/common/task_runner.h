@@ -25,6 +25,7 @@ enum class TaskKind {
     FileRead,   // a list file imported, a run's journal looked at, while the window paints
     PageFetch,  // vendor pages, credentials
     Watch,      // front-end helpers (a signal watch)
+    Delivery,   // the session's run events handed on to its listeners
 };
 
 class TaskRunner {

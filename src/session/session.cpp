@@ -34,10 +34,15 @@ OpenOutcome Session::open(RunListener& listener) {
     loadOptions(options_, optionsFilePath());
     pool_ = std::make_unique<CredentialPool>(load.entries);
     useNewDefaultOutput();
+    runEvents_.addListener(&listener);
+    if (!tasks_.start(TaskKind::Delivery,
+                      [this](std::stop_token stop) { runEvents_.deliver(stop); })) {
+        runEvents_.abandon();  // closing already
+    }
     controller_ = std::make_unique<CollectionController>(
         RunEnvironment{itemList_, log_, options_, *pool_, tasks_, endpoints_,
                        [this] { return output_.get(); }},
-        listener);
+        runEvents_);
     return {OpenStatus::Ready, load.source};
 }
 

@@ -3,7 +3,8 @@
 //
 // The desktop program and the command-line program each open one session and reach the core
 // through it alone: the list, the log, the settings, the output target, the credentials, the
-// collection controller, the intake, the spreadsheet export. Every background thread runs as
+// collection controller and its events (fanned out from a queue), the intake, the
+// spreadsheet export. Every background thread runs as
 // a task of the session's TaskRunner; close() stops and joins them all.
 //
 //     Session session(resolveProgramFolder(home));
@@ -25,6 +26,7 @@
 #include "engine/unfinished_run.h"
 #include "gateway/credential_pool.h"
 #include "intake/address_intake.h"
+#include "session/run_event_queue.h"
 #include "settings/endpoints.h"
 #include "settings/options.h"
 
@@ -52,8 +54,16 @@ class Session {
 
     // Loads the credentials (fetched from the vendor server when one is set: this blocks
     // while it fetches), then options.ini, and makes the collection controller with the
-    // default output target, which reports to the listener. Call once.
+    // default output target, whose events reach the listener (and any added later). Call once.
     [[nodiscard]] OpenOutcome open(RunListener& listener);
+
+    // Run events reach every listener in order, on the session's delivery task, never under
+    // a lock of the run: a slow listener delays only the others. Not from within a delivery;
+    // once removeRunListener returns the listener is not called.
+    void addRunListener(RunListener& listener) { runEvents_.addListener(&listener); }
+    void removeRunListener(RunListener& listener) { runEvents_.removeListener(&listener); }
+    // Waits until the events so far have reached the listeners.
+    void waitForRunEvents() { runEvents_.waitUntilDelivered(); }
 
     // Stops the run, cancels walks, intakes and page fetches, and joins every task: once it
     // returns, nothing of the session runs or writes. Later calls do nothing.
@@ -111,6 +121,7 @@ class Session {
     ActivityLog log_;
     Options options_;
     OutputTargetHolder output_;
+    RunEventQueue runEvents_;     // outlives the tasks, whose delivery reads it
     std::string defaultCsvPath_;  // the front end's thread only
     std::unique_ptr<CredentialPool> pool_;
     // The destructor's close() joins every task before any member goes.

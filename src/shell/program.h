@@ -53,6 +53,9 @@ class Program : public QObject {
     OutputTarget outputTarget() const { return session_.outputTarget(); }
     const CredentialPool* credentials() const { return session_.credentials(); }
     CollectionController* controller() { return session_.controller(); }
+    // Until the run's events so far have reached the window's bridge (which then posts them to
+    // the window's thread).
+    void waitForRunEvents() { session_.waitForRunEvents(); }
     AddressIntake& intake() { return session_.intake(); }
     const std::string& programFolder() const { return session_.programFolder(); }
 

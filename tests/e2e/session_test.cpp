@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
+#include "common/gbk_text.h"
 #include "session/session.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
@@ -105,6 +109,80 @@ TEST(Session, CloseMidWayEndsTheRunTheWalkAndTheIntakeWithNothingAfter) {
     EXPECT_FALSE(intakeCalledBack);
     EXPECT_FALSE(session.addToList(sandbox.shop("putong") + "index.htm", IntakeMode::Shop, [] {}))
         << "a closed session starts nothing";
+    session.log().removeListener(&lines);
+}
+
+// A listener that stops listening (a terminal nobody reads) holds neither the workers nor a
+// stop: the events wait in the session's queue, and every listener gets them in order once
+// it listens again.
+TEST(Session, ASlowListenerHoldsNeitherTheWorkersNorAStop) {
+    struct Stalled : RunListener {
+        void runEvent(const RunEvent&) override {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return open; });
+        }
+        void release() {
+            std::lock_guard lock(mutex);
+            open = true;
+            released.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable released;
+        bool open = false;
+    };
+    test::TempFolder home;
+    test::SandboxProcess sandbox({"--write-home", home.path()});
+    Session session(home.path());
+    Stalled stalled;
+    test::RunRecorder events;
+    ASSERT_EQ(session.open(stalled).status, OpenStatus::Ready);
+    session.addRunListener(events);
+    ActivityLogRecorder lines;
+    session.log().addListener(&lines);
+    const auto linesWith = [&](const std::string& utf8) {
+        int n = 0;
+        for (const std::string& line : lines.lines()) {
+            n += gbkToUtf8(line).find(utf8) != std::string::npos;
+        }
+        return n;
+    };
+    session.setOutputTarget(OutputTarget::fromPath(home.file("out/items.csv")));
+    for (int k = 1; k <= 4; ++k) {
+        const std::string id = test::catalogueId(k);
+        session.itemList().append({"item " + std::to_string(k), "1.00",
+                                   "http://" + sandbox.itemHost() + "/item.htm?id=" + id, id});
+    }
+    PlannedRun planned = session.prepareRun();
+    ASSERT_TRUE(planned.plan.has_value());
+    planned.plan->write = CsvWrite::Replace;
+    ASSERT_FALSE(session.startRun(std::move(*planned.plan), RunStart::Continue).has_value());
+    // The whole run and its file, while the first listener still holds the first event.
+    EXPECT_TRUE(waitUntil([&] { return linesWith("CSV文件已保存") == 1; }, 60s));
+    EXPECT_EQ(events.count(), 0u) << "the listeners share one delivery, in order";
+
+    // A stop while nobody listens returns at once.
+    ASSERT_TRUE(sandbox.setFaults("latency_ms=400"));
+    session.setOutputTarget(OutputTarget::fromPath(home.file("out/second.csv")));
+    planned = session.prepareRun();
+    ASSERT_TRUE(planned.plan.has_value());
+    ASSERT_FALSE(session.startRun(std::move(*planned.plan), RunStart::Continue).has_value());
+    ASSERT_TRUE(waitUntil([&] { return linesWith("开始下载") > 0; }, 30s));
+    const auto before = Clock::now();
+    EXPECT_TRUE(session.controller()->stopRun());
+    EXPECT_LT(Clock::now() - before, 2s);
+
+    stalled.release();
+    session.waitForRunEvents();
+    using Kind = test::RunEvent::Kind;
+    const std::vector<test::RunEvent> got = events.events();
+    EXPECT_NE(
+        std::find_if(got.begin(), got.end(),
+                     [](const test::RunEvent& e) { return e.kind == Kind::CsvWritten && e.flag; }),
+        got.end());
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().kind, Kind::State);
+    EXPECT_EQ(got.back().state.state, RunState::Idle);
+    session.close();
     session.log().removeListener(&lines);
 }
 

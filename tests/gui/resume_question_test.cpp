@@ -60,6 +60,9 @@ class ResumeQuestionTest : public QObject {
         press(running, "stopButton");
         running.program->controller()->waitForWorkers();
         QVERIFY(sandbox.setFaults("latency_ms=0"));
+        // "开始采集" comes back once the stop has reached the window.
+        QTRY_VERIFY(
+            test::child<QPushButton>(running.program->mainWindow(), "startButton")->isEnabled());
     }
 
     ActivityLogRecorder log_;

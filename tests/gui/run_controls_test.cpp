@@ -60,19 +60,21 @@ class RunControlsTest : public QObject {
 
         QCOMPARE(buttons(running), (Buttons{true, false, false}));
         QCOMPARE(pauseCaption(running), QStringLiteral("暂停"));
+        // The run's state reaches the window through the session's events, a moment later.
         press(running, "startButton");
-        QCOMPARE(buttons(running), (Buttons{false, true, true}));
+        QTRY_COMPARE(buttons(running), (Buttons{false, true, true}));
         QTRY_VERIFY(
             test::child<QWidget>(running.program->mainWindow(), "runProgress")->isVisible());
 
         press(running, "pauseButton");
-        QCOMPARE(pauseCaption(running), QStringLiteral("继续"));
+        QTRY_COMPARE(pauseCaption(running), QStringLiteral("继续"));
         QCOMPARE(buttons(running), (Buttons{false, true, true}));
 
         press(running, "stopButton");
-        QCOMPARE(buttons(running), (Buttons{true, false, false}));
+        QTRY_COMPARE(buttons(running), (Buttons{true, false, false}));
         QCOMPARE(pauseCaption(running), QStringLiteral("暂停"));  // the stop let the hold go
         running.program->controller()->waitForWorkers();
+        running.program->waitForRunEvents();
         QCoreApplication::processEvents();
         QVERIFY(!running.program->completionWindow().isVisible());
         QVERIFY(!test::fileExists(csv));
@@ -83,9 +85,10 @@ class RunControlsTest : public QObject {
 
         // The next run starts going, and its pause button pauses it.
         press(running, "startButton");
+        QTRY_COMPARE(buttons(running), (Buttons{false, true, true}));
         QCOMPARE(pauseCaption(running), QStringLiteral("暂停"));
         press(running, "pauseButton");
-        QCOMPARE(pauseCaption(running), QStringLiteral("继续"));
+        QTRY_COMPARE(pauseCaption(running), QStringLiteral("继续"));
         press(running, "stopButton");
     }
 
@@ -113,7 +116,7 @@ class RunControlsTest : public QObject {
         QCOMPARE(waiting(), std::vector<bool>(5, false));
 
         press(running, "startButton");
-        QCOMPARE(waiting(), std::vector<bool>(5, true));
+        QTRY_COMPARE(waiting(), std::vector<bool>(5, true));
         QVERIFY(test::child<QPushButton>(w, "exportButton")->isEnabled());
         QTest::keyClicks(pathBox, QStringLiteral("x"));
         QCOMPARE(pathBox->text(), path);
@@ -130,7 +133,7 @@ class RunControlsTest : public QObject {
         QVERIFY(!running.program->itemList().clear());
 
         press(running, "stopButton");
-        QCOMPARE(waiting(), std::vector<bool>(5, false));
+        QTRY_COMPARE(waiting(), std::vector<bool>(5, false));
         QVERIFY(deleteAction()->isEnabled());
         QVERIFY(running.program->itemList().clear());
     }
