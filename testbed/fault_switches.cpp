@@ -136,6 +136,8 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
         ok = parseCount(value, s.flakyTimes);
     } else if (name == "block_page_items") {
         s.blockPageItems = parseIds(value);
+    } else if (name == "service_error_items") {
+        s.serviceErrorItems = parseIds(value);
     } else if (name == "truncate_items") {
         s.truncateItems = parseIds(value);
     } else if (name == "error500_items") {
@@ -223,6 +225,7 @@ std::string FaultSwitches::describe() const {
     text += "unavailable_items=" + idsText(s.unavailableItems) + "\n";
     text += "flaky_times=" + std::to_string(s.flakyTimes) + "\n";
     text += "block_page_items=" + idsText(s.blockPageItems) + "\n";
+    text += "service_error_items=" + idsText(s.serviceErrorItems) + "\n";
     text += "truncate_items=" + idsText(s.truncateItems) + "\n";
     text += "error500_items=" + idsText(s.error500Items) + "\n";
     text += "picture_fault=" + pictureFault + "\n";

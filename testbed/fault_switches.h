@@ -53,11 +53,12 @@ struct FaultSettings {
     int stallSeconds = 120;  // the longest a stalled answer waits
     // App key -> the refusal code its correctly signed calls get.
     std::map<std::string, int> keyErrors;
-    int clockSkewSeconds = 0;    // added to the gateway's clock when it checks a time stamp
-    ItemIdSet flakyItems;        // the first flakyTimes calls of each id stall
-    ItemIdSet unavailableItems;  // the first flakyTimes calls of each id get a 503 page
-    int flakyTimes = 1;          // counted per id since the switch (or this count) was set
-    ItemIdSet blockPageItems;    // a verification page (HTML, status 200) instead of the XML
+    int clockSkewSeconds = 0;     // added to the gateway's clock when it checks a time stamp
+    ItemIdSet flakyItems;         // the first flakyTimes calls of each id stall
+    ItemIdSet unavailableItems;   // the first flakyTimes calls of each id get a 503 page
+    int flakyTimes = 1;           // counted per id since the switch (or this count) was set
+    ItemIdSet blockPageItems;     // a verification page (HTML, status 200) instead of the XML
+    ItemIdSet serviceErrorItems;  // the gateway's error 15 with a service-error sub-code
     // Item and shop pages carry "|", "||", CR and LF in their names and prices, and ids that
     // are not ids, as a hostile marketplace page could.
     bool hostileNames = false;
@@ -69,8 +70,8 @@ class FaultSwitches {
     // Sets one switch by its control name (latency_ms, connect_delay_ms, bandwidth_kbps,
     // refuse_key, key_error,
     // clock_skew_seconds, call_limit, stall_items, flaky_items, flaky_times,
-    // unavailable_items, block_page_items, truncate_items, error500_items, picture_fault,
-    // picture_match, vendor_empty, vendor_incomplete, hostile_names, stall_seconds,
+    // unavailable_items, block_page_items, service_error_items, truncate_items, error500_items,
+    // picture_fault, picture_match, vendor_empty, vendor_incomplete, hostile_names, stall_seconds,
     // description_kb) or "reset"
     // (every switch off). Returns an error text for an unknown name or a bad value, else the empty
     // text. Every change releases the answers now stalled.

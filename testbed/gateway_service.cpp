@@ -68,6 +68,10 @@ GatewayReply GatewayService::answer(const std::string& target) {
             error = platformRefusal(keyError->second);
         } else if (!faults.refusedKey.empty() && call.appKey == faults.refusedKey) {
             error = platformRefusal(11);
+        } else if (faults.serviceErrorItems.contains(id)) {
+            error = GatewayError{15, "Remote service error",
+                                 "isv.item-get-service-error:ITEM_SERVICE_ERROR",
+                                 "商品服务异常，请稍后重试"};
         } else if (faults.callLimit > 0 && calls > faults.callLimit) {
             error = GatewayError{7, "App Call Limited", "accesscontrol.limited-by-app-access-count",
                                  "This ban will last for 60 more seconds"};

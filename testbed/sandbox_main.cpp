@@ -55,6 +55,8 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
   --flaky-times N         flaky_times     failed calls per id of the two above (default 1),
                                           each counted from when it or this was last set
   --block-page-items IDS  block_page_items  ids answered 200 with an HTML verification page
+  --service-error-items IDS service_error_items  ids answered with the gateway's error 15
+                                          (sub-code isv.item-get-service-error)
   --truncate-items IDS    truncate_items  ids whose answer XML is cut in half
   --error500-items IDS    error500_items  ids answered with status 500 and an HTML page
   --picture-fault MODE    picture_fault   none, stall, reset, empty, 404 or 503once (503 for

@@ -28,6 +28,11 @@ class RunWaiter : public RunListener {
             terminal_.progress(progress->done, progress->total);
         } else if (const auto* problem = std::get_if<RunProblem>(&event)) {
             printError(userText(problem->problem).text);
+            if (problem->problem.code == ProblemCode::CallLimitSpent) {
+                std::lock_guard lock(mutex_);
+                stoppedByRun_ = true;  // no CSV file comes: the journal waits for another day
+                changed_.notify_all();
+            }
         } else if (const auto* completed = std::get_if<RunCompleted>(&event)) {
             std::lock_guard lock(mutex_);
             counts_ = completed->counts;
@@ -48,7 +53,11 @@ class RunWaiter : public RunListener {
     // Until the CSV file has been written (or not), or Ctrl-C.
     void waitForEndOrInterrupt() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_ || interrupted_; });
+        changed_.wait(lock, [&] { return done_ || interrupted_ || stoppedByRun_; });
+    }
+    bool stoppedByRun() {
+        std::lock_guard lock(mutex_);
+        return stoppedByRun_;
     }
     // The end of the CSV file, once it came.
     CsvOutcome waitForCsv() {
@@ -74,6 +83,7 @@ class RunWaiter : public RunListener {
     RunCounts counts_;
     std::string failedListPath_;
     bool interrupted_ = false;
+    bool stoppedByRun_ = false;
 };
 
 }  // namespace
@@ -163,6 +173,14 @@ int collect(const Arguments& args) {
         return setting ? kUsage : kCannotWrite;
     }
     waiter.waitForEndOrInterrupt();
+    if (waiter.stoppedByRun()) {
+        // The day's calls are spent: said already; the same command continues later.
+        session.close();
+        session.log().removeListener(&terminal);
+        terminal.endProgress();
+        terminal.drain();
+        return kBusy;
+    }
     // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.
     if (interrupted() && controller.stopRun()) {
         session.close();  // the stopped workers leave at once; nothing more is written

@@ -41,6 +41,7 @@ enum class ProblemCode {
     ListHeldByRun,            // deleting, clearing or importing while a run copies the rows
     CsvHasRows,               // detail: the CSV path, a file with rows; append or replace?
     CsvVersionDiffers,        // detail: the CSV path, whose rows are of another version
+    CallLimitSpent,           // detail: the journal; every key refused for the call limit
 };
 
 struct Problem {

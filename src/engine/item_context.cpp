@@ -4,6 +4,12 @@
 
 namespace quill {
 
+std::int64_t RunNotices::nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void ItemContext::logTimed(std::string_view message) const {
     std::string line = timeText();
     line += message;

@@ -3,6 +3,8 @@
 // and the position of the item in the run.
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "common/activity_log.h"
@@ -23,6 +25,13 @@ namespace quill {
 // What a run says once, not once per item.
 struct RunNotices {
     std::atomic<bool> noUsableCredential{false};
+    // The call limit: how long the run waits round the keys without one answered call, and
+    // when a call was last answered (steady clock, milliseconds).
+    std::chrono::milliseconds callLimitPatience{std::chrono::minutes(10)};
+    std::atomic<std::int64_t> lastAnsweredMs{0};
+
+    static std::int64_t nowMs();
+    void answered() { lastAnsweredMs = nowMs(); }
 };
 
 struct ItemContext {

@@ -80,6 +80,9 @@ std::string failureReasonLine(const ItemFailure& failure, std::string_view posit
         case FailureCause::ClockOff:
             cause = "拒绝了调用的时间戳：电脑的时间不准，请校准系统时间后再采集"_gbk;
             break;
+        case FailureCause::CallLimitSpent:
+            cause = "调用次数已用完"_gbk;
+            break;
         case FailureCause::NoTitle:
             cause = "答复中没有宝贝标题"_gbk;
             break;

@@ -23,6 +23,7 @@ enum class FailureCause {
     ItemNotFound,        // detail: the gateway's msg
     NoUsableCredential,  // every app key is missing or refused for good
     ClockOff,            // the gateway refused the call's timestamp
+    CallLimitSpent,      // every key waited out for the run's patience: the run stops
     NoTitle,             // an answer without the item's title
     PictureEmpty,        // the picture answered with no bytes
     PictureUnwritable,   // detail: the file

@@ -1,5 +1,8 @@
 #include "engine/item_fetch.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "gateway/item_get.h"
@@ -66,6 +69,25 @@ ItemFailure noUsableCredential(const ItemContext& ctx) {
 
 }  // namespace
 
+GatewayRefusal classifyGatewayError(const std::string& code, const std::string& subCode) {
+    if (isItemError(code, subCode)) {
+        return GatewayRefusal::ItemGone;
+    }
+    if (code == "31") {
+        return GatewayRefusal::ClockOff;
+    }
+    if (isKeyError(code)) {
+        return GatewayRefusal::KeyRefused;
+    }
+    // User, session, partner and app call limits and the app's call frequency.
+    static constexpr std::string_view kLimitCodes[] = {"4", "5", "6", "7", "8"};
+    if (std::find(std::begin(kLimitCodes), std::end(kLimitCodes), code) != std::end(kLimitCodes) ||
+        subCode.starts_with("accesscontrol.")) {
+        return GatewayRefusal::CallLimit;
+    }
+    return GatewayRefusal::Other;
+}
+
 bool isItemError(const std::string& code, const std::string& subCode) {
     return code == "40" || code == "41" || gbkContains(subCode, "item-not-exist") ||
            gbkContains(subCode, "item-is-delete") || gbkContains(subCode, "ITEM_NOT_FOUND");
@@ -97,6 +119,7 @@ std::optional<ItemFailure> fetchItem(const ItemContext& ctx, CredentialPool& poo
         return noUsableCredential(ctx);
     }
     std::optional<ItemFailure> problem = call(ctx, pool.entry(k), itemId);
+    std::size_t serviceRetries = 0;
     for (;;) {
         if (ctx.gate.stopped()) {
             return std::nullopt;
@@ -109,27 +132,47 @@ std::optional<ItemFailure> fetchItem(const ItemContext& ctx, CredentialPool& poo
         if (message.empty() && code.empty()) {
             break;
         }
-        if (isItemError(code, ctx.xml.textAt("@1/sub_code"))) {
-            ctx.logTimed("  线程："_gbk + std::to_string(ctx.worker) + "  第："_gbk +
-                         ctx.position() + " 个宝贝 淘宝接口答复："_gbk + message +
-                         " 宝贝不存在或参数无效，已跳过\r\n"_gbk);
-            return ItemFailure{FailureCause::ItemNotFound, gatewayName(), errorText(ctx)};
+        const GatewayRefusal refusal = classifyGatewayError(code, ctx.xml.textAt("@1/sub_code"));
+        if (refusal != GatewayRefusal::CallLimit && ctx.notices != nullptr) {
+            ctx.notices->answered();
         }
-        if (code == "31") {
-            return ItemFailure{FailureCause::ClockOff, gatewayName(), errorText(ctx)};
-        }
-        if (isKeyError(code)) {
-            // Its position, never its value: the key is half of a secret pair.
-            if (pool.markUnusable(k)) {
-                ctx.logTimed("  第"_gbk + std::to_string(k) + "组App参数无法使用（"_gbk +
-                             errorText(ctx) + "），本次运行不再使用\r\n"_gbk);
-            }
-            k = pool.nextUsable(k);
-            if (k == 0) {
-                return noUsableCredential(ctx);
-            }
-            problem = call(ctx, pool.entry(k), itemId);
-            continue;
+        switch (refusal) {
+            case GatewayRefusal::ItemGone:
+                ctx.logTimed("  线程："_gbk + std::to_string(ctx.worker) + "  第："_gbk +
+                             ctx.position() + " 个宝贝 淘宝接口答复："_gbk + message +
+                             " 宝贝不存在或参数无效，已跳过\r\n"_gbk);
+                return ItemFailure{FailureCause::ItemNotFound, gatewayName(), errorText(ctx)};
+            case GatewayRefusal::ClockOff:
+                return ItemFailure{FailureCause::ClockOff, gatewayName(), errorText(ctx)};
+            case GatewayRefusal::KeyRefused:
+                // Its position, never its value: the key is half of a secret pair.
+                if (pool.markUnusable(k)) {
+                    ctx.logTimed("  第"_gbk + std::to_string(k) + "组App参数无法使用（"_gbk +
+                                 errorText(ctx) + "），本次运行不再使用\r\n"_gbk);
+                }
+                k = pool.nextUsable(k);
+                if (k == 0) {
+                    return noUsableCredential(ctx);
+                }
+                problem = call(ctx, pool.entry(k), itemId);
+                continue;
+            case GatewayRefusal::Other:
+                // A service error may clear a moment later; it is the item's after its retries.
+                if (serviceRetries == ctx.retryWaits.size()) {
+                    return ItemFailure{FailureCause::GatewayError, gatewayName(), errorText(ctx)};
+                }
+                if (!ctx.gate.sleepFor(ctx.retryWaits[serviceRetries++])) {
+                    return std::nullopt;
+                }
+                problem = call(ctx, pool.entry(k), itemId);
+                continue;
+            case GatewayRefusal::CallLimit:
+                // Every key waited out for so long: the day's calls are probably spent.
+                if (ctx.notices != nullptr && RunNotices::nowMs() - ctx.notices->lastAnsweredMs >
+                                                  ctx.notices->callLimitPatience.count()) {
+                    return ItemFailure{FailureCause::CallLimitSpent, gatewayName(), errorText(ctx)};
+                }
+                break;
         }
         k = pool.nextUsable(k);
         if (k == 0) {
@@ -144,6 +187,9 @@ std::optional<ItemFailure> fetchItem(const ItemContext& ctx, CredentialPool& poo
                 return std::nullopt;
             }
         }
+    }
+    if (ctx.notices != nullptr) {
+        ctx.notices->answered();
     }
     pool.setCurrentIndex(k);
     return std::nullopt;

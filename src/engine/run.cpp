@@ -14,7 +14,10 @@ Run::Run(const RunEnvironment& environment, RunListener& listener,
       plan_(std::move(plan)),
       references_(plan_.options, plan_.target.pictureFolder),
       itemsDone_(plan_.journaledBefore),
-      successCount_(plan_.journaledBefore) {}
+      successCount_(plan_.journaledBefore) {
+    notices_.callLimitPatience = env_.callLimitPatience;
+    notices_.answered();  // the patience counts from the start
+}
 
 bool Run::openJournal() {
     if (!plan_.resume) {
@@ -65,6 +68,28 @@ bool Run::stop(int& kept) {
     std::lock_guard lock(csvMutex_);
     kept = successCount_;
     return true;
+}
+
+void Run::stopForCallLimit() {
+    if (!gate_.stop()) {
+        return;  // stopped already
+    }
+    ended_ = true;
+    letGo();
+    int kept = 0;
+    {
+        std::lock_guard lock(csvMutex_);
+        kept = successCount_;
+    }
+    const auto minutes =
+        std::chrono::duration_cast<std::chrono::minutes>(env_.callLimitPatience).count();
+    env_.log.append(timeText() + "  淘宝接口调用次数可能已用完（"_gbk + std::to_string(minutes) +
+                    " 分钟内所有App参数都没有一次成功的调用）：采集已停止，已采集的 "_gbk +
+                    std::to_string(kept) +
+                    " 个宝贝保存在采集记录中，稍后再点开始采集即可继续："_gbk + plan_.journalFile +
+                    "\r\n");
+    listener_.runEvent(RunProblem{{ProblemCode::CallLimitSpent, plan_.journalFile}});
+    listener_.runEvent(RunStateChanged{RunState::Idle, false});
 }
 
 void Run::letGo() {

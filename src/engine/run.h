@@ -57,6 +57,8 @@ class Run {
     void processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
                      RegexMatcher& characters, ConnectionCache* connections);
     void finish(int n, int r);
+    // The day's calls are spent: the run stops as a stop would, its journal kept, and says why.
+    void stopForCallLimit();
     // True when the list was written (or none was needed).
     bool writeFailedList(const std::string& failedPath);
     void writeCsv();

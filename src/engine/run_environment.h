@@ -29,6 +29,9 @@ struct RunEnvironment {
     std::chrono::milliseconds busyWait{5000};
     RetryWaits retryWaits = defaultRetryWaits();
     NetworkUse network{};
+    // How long every key may be refused for the call limit, without one call answered, before
+    // the run stops (its journal kept) to continue another day.
+    std::chrono::milliseconds callLimitPatience{std::chrono::minutes(10)};
 };
 
 }  // namespace quill

@@ -48,6 +48,10 @@ void Run::processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
     PictureNamer namer;
     if (std::optional<ItemFailure> failure =
             fetchItem(ctx, env_.credentials, itemId, env_.busyWait)) {
+        if (failure->cause == FailureCause::CallLimitSpent) {
+            stopForCallLimit();  // the item is neither copied nor failed: tomorrow's
+            return;
+        }
         failures.push_back(std::move(*failure));
     }
     readItemFields(ctx, itemId, record);

@@ -107,6 +107,12 @@ UserText userText(const Problem& problem) {
                 "这个CSV文件是另一种淘宝助理格式（4.X/5.X），不能追加，只能替换或换一个文件名：\r\n"_gbk +
                     detail,
                 "提示"_gbk};
+        case ProblemCode::CallLimitSpent:
+            return {
+                "淘宝接口调用次数可能已用完：所有App参数都被限制调用，很久没有一次成功的调用。"
+                "采集已停止，已采集的宝贝保存在采集记录中，稍后（通常是第二天）再点开始采集即可继续：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
         case ProblemCode::WalkInProgress:
             return {"店铺或分类的宝贝还在添加到列表中，请等添加完成后再开始采集"_gbk, "提示"_gbk};
     }

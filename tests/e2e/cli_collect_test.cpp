@@ -266,6 +266,11 @@ TEST_F(CliCollect, ExitStatusSaysWhetherEveryItemWasCopied) {
         {"an item that is gone", "", listLine(1, sandbox_.itemHost()) + gone, 2, 1, gone,
          "  失败原因：第：2/2 个宝贝 淘宝接口 宝贝不存在或已删除"},
         {"nothing copied", "", gone, 2, -1, gone, "没有采集成功的宝贝"},
+        {"a service error that does not clear", "service_error_items=" + test::catalogueId(2),
+         listLine(1, sandbox_.itemHost()) + listLine(2, sandbox_.itemHost()), 2, 1,
+         listLine(2, sandbox_.itemHost()),
+         "  失败原因：第：2/2 个宝贝 淘宝接口 答复错误：code=15 msg=Remote service error "
+         "sub_code=isv.item-get-service-error:ITEM_SERVICE_ERROR"},
         {"every key refused for good",
          "key_error=" + keys[0].appKey + ":25," + keys[1].appKey + ":29," + keys[2].appKey + ":11",
          listLine(1, sandbox_.itemHost()), 2, -1, listLine(1, sandbox_.itemHost()),

@@ -27,6 +27,11 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string answerFor(const std::string& id) {
+    if (id.starts_with("limited-")) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><error_response><code>7</code><msg>App "
+               "Call Limited</msg><sub_code>accesscontrol.limited-by-app-access-count</sub_code>"
+               "</error_response>";
+    }
     const std::string title = id.starts_with("untitled") ? "" : "Item " + id;
     return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_get_response><item><title>" + title +
            "</title><price>10.00</price><num>3</num></item></item_get_response>";
@@ -110,13 +115,14 @@ class CollectionRunTest : public ::testing::Test {
 
     CollectionController& controller() {
         if (!controller_) {
-            controller_ = std::make_unique<CollectionController>(
-                RunEnvironment{list_, log_, options_, pool_, tasks_, endpoints_,
-                               [this] { return target_; }, 1ms},
-                listener_);
+            RunEnvironment environment{
+                list_, log_, options_, pool_, tasks_, endpoints_, [this] { return target_; }, 1ms};
+            environment.callLimitPatience = callLimitPatience_;
+            controller_ = std::make_unique<CollectionController>(environment, listener_);
         }
         return *controller_;
     }
+    std::chrono::milliseconds callLimitPatience_{std::chrono::minutes(10)};
     void addRows(std::initializer_list<const char*> ids) {
         for (const char* id : ids) {
             list_.append({std::string("name-") + id, "", "", id});
@@ -642,6 +648,32 @@ TEST_F(CollectionRunTest, TheHeaderAndTheRowsFollowTheSameVersion) {
             EXPECT_EQ(record.size(), c.columns);
         }
     }
+}
+
+// Every key refused for the call limit for the run's patience: the run stops by itself as a
+// stop would, says why, and keeps its journal for another day; no CSV file is written.
+TEST_F(CollectionRunTest, ASpentCallLimitStopsTheRunWithItsJournalKept) {
+    callLimitPatience_ = 100ms;
+    addRows({"1", "2", "limited-3"});
+    ASSERT_FALSE(controller().startRun().has_value());
+    for (int tries = 0; tries < 3000 && controller().running(); ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_FALSE(controller().running());
+    controller().waitForWorkers();
+    EXPECT_EQ(linesContaining("淘宝接口调用次数可能已用完"), 1);
+    EXPECT_EQ(linesContaining("已采集的 2 个宝贝保存在采集记录中"), 1);
+    {
+        std::lock_guard lock(listener_.mutex_);
+        ASSERT_EQ(listener_.problems_.size(), 1u);
+        EXPECT_EQ(listener_.problems_[0].code, ProblemCode::CallLimitSpent);
+        EXPECT_EQ(listener_.states_.back().state, RunState::Idle);
+        EXPECT_EQ(listener_.finished_, 0);
+    }
+    EXPECT_FALSE(test::fileExists(target_.csvPath));
+    const JournalState found = foundJournal(controller());
+    EXPECT_EQ(found.kind, JournalState::Kind::Matching);
+    EXPECT_EQ(found.done, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "common/gbk_text.h"
@@ -241,6 +242,100 @@ TEST_F(ItemFetch, NoCredentialsFailsWithoutACall) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->cause, FailureCause::NoUsableCredential);
     EXPECT_EQ(keysAsked(), "");
+}
+
+// Error answers of no known class may clear a moment later: tried twice more on the same key,
+// then the item fails with the gateway's own words. None waits or moves round the keys.
+TEST_F(ItemFetch, ServiceErrorsAreTriedTwiceMoreThenFailTheItem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> answers;  // the first ones; kGood after them
+        std::optional<FailureCause> cause;
+        const char* keysAsked;
+    };
+    const std::string serviceError =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?><error_response><code>15</code><msg>Remote "
+        "service error</msg><sub_code>isv.item-get-service-error:ITEM_SERVICE_ERROR</sub_code>"
+        "</error_response>";
+    const std::string unavailable = errorAnswer("10", "Service Currently Unavailable");
+    const Case cases[] = {
+        {"a service error every time",
+         {serviceError, serviceError, serviceError},
+         FailureCause::GatewayError,
+         "k1 k1 k1 "},
+        {"service unavailable every time",
+         {unavailable, unavailable, unavailable},
+         FailureCause::GatewayError,
+         "k1 k1 k1 "},
+        {"a service error that clears", {serviceError, serviceError}, std::nullopt, "k1 k1 k1 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex_);
+            firstReplies_.clear();
+            for (const std::string& answer : c.answers) {
+                firstReplies_.push_back(test::httpAnswer(200, answer));
+            }
+            keysAsked_.clear();
+        }
+        ItemContext ctx = context();
+        ctx.retryWaits = {1ms, 1ms};
+        const auto failure = fetchItem(ctx, pool_, "1", 1ms);
+        EXPECT_EQ(failure ? std::optional(failure->cause) : std::nullopt, c.cause);
+        EXPECT_EQ(keysAsked(), c.keysAsked);
+        EXPECT_EQ(count(kBusy), 0);
+        EXPECT_EQ(count(kNext), 0);
+        if (failure) {
+            EXPECT_TRUE(failure->detail.starts_with("code=1")) << failure->detail;
+        }
+    }
+}
+
+// The call limit waits round the keys, but not for ever: once no call of the run has been
+// answered for its patience, the item ends with CallLimitSpent (the run then stops).
+TEST_F(ItemFetch, TheCallLimitWaitHasAnEnd) {
+    refusedKeys_ = {"k1", "k2", "k3"};
+    RunNotices notices;
+    notices.callLimitPatience = 50ms;
+    notices.answered();
+    ItemContext ctx = context();
+    ctx.notices = &notices;
+    const auto failure = fetchItem(ctx, pool_, "1", 5ms);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->cause, FailureCause::CallLimitSpent);
+    EXPECT_GE(count(kBusy), 1);
+    // An answered call of any item starts the patience again.
+    const std::int64_t before = notices.lastAnsweredMs;
+    refusedKeys_.clear();
+    EXPECT_EQ(fetchItem(ctx, pool_, "2", 5ms), std::nullopt);
+    EXPECT_GE(notices.lastAnsweredMs.load(), before);
+}
+
+TEST(GatewayRefusals, EachErrorAnswerHasItsClass) {
+    struct Case {
+        const char* code;
+        const char* subCode;
+        GatewayRefusal refusal;
+    };
+    const Case cases[] = {
+        {"40", "", GatewayRefusal::ItemGone},
+        {"15", "isv.item-not-exist:invalid-numIid", GatewayRefusal::ItemGone},
+        {"31", "", GatewayRefusal::ClockOff},
+        {"25", "isv.invalid-signature", GatewayRefusal::KeyRefused},
+        {"7", "accesscontrol.limited-by-app-access-count", GatewayRefusal::CallLimit},
+        {"8", "", GatewayRefusal::CallLimit},
+        {"4", "", GatewayRefusal::CallLimit},
+        {"15", "accesscontrol.limited-by-api-access-count", GatewayRefusal::CallLimit},
+        {"15", "isv.item-get-service-error:ITEM_SERVICE_ERROR", GatewayRefusal::Other},
+        {"15", "isp.top-remote-connection-timeout", GatewayRefusal::Other},
+        {"10", "", GatewayRefusal::Other},
+        {"21", "", GatewayRefusal::Other},
+        {"", "", GatewayRefusal::Other},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(classifyGatewayError(c.code, c.subCode), c.refusal) << c.code << " " << c.subCode;
+    }
 }
 
 TEST(ItemErrors, OnlyItemAndParameterErrorsAreFinal) {
