@@ -99,9 +99,10 @@ std::string idsText(const ItemIdSet& set) {
 }
 
 constexpr std::pair<PictureFault, std::string_view> kPictureFaults[] = {
-    {PictureFault::None, "none"},    {PictureFault::Stall, "stall"},
-    {PictureFault::Reset, "reset"},  {PictureFault::Empty, "empty"},
-    {PictureFault::NotFound, "404"}, {PictureFault::Unavailable503Once, "503once"},
+    {PictureFault::None, "none"},      {PictureFault::Stall, "stall"},
+    {PictureFault::Reset, "reset"},    {PictureFault::Empty, "empty"},
+    {PictureFault::NotFound, "404"},   {PictureFault::Unavailable503Once, "503once"},
+    {PictureFault::LoginPage, "html"},
 };
 
 }  // namespace

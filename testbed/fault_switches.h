@@ -30,6 +30,7 @@ enum class PictureFault {
     NotFound,  // 404
     // 503 for the first request of each path, then the picture.
     Unavailable503Once,
+    LoginPage,  // 200 with a login page (text/html) in the picture's place
 };
 
 struct FaultSettings {

@@ -59,8 +59,9 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
                                           (sub-code isv.item-get-service-error)
   --truncate-items IDS    truncate_items  ids whose answer XML is cut in half
   --error500-items IDS    error500_items  ids answered with status 500 and an HTML page
-  --picture-fault MODE    picture_fault   none, stall, reset, empty, 404 or 503once (503 for
+  --picture-fault MODE    picture_fault   none, stall, reset, empty, 404, 503once (503 for
                                           the first request of each path, then the picture)
+                                          or html (a login page in the picture's place)
   --picture-match TEXT    picture_match   the picture fault only hits paths containing TEXT
   --vendor-empty          vendor_empty    app2.xml answers with an empty body
   --vendor-incomplete     vendor_incomplete  app2.xml also holds entries without a key or secret

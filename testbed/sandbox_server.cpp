@@ -262,6 +262,9 @@ void SandboxServer::State::handlePicture(const std::string& path, httplib::Respo
     } else if (fault == PictureFault::NotFound) {
         reply(res, 404, "not found\n", kTextType);
         return;
+    } else if (fault == PictureFault::LoginPage) {
+        reply(res, 200, "<html><body>please log in</body></html>\n", "text/html");
+        return;
     } else if (fault == PictureFault::Unavailable503Once && faults.firstPictureRequest(gbkPath)) {
         // Counted by the GBK path: either spelling of a Chinese name is the same picture.
         reply(res, 503, unavailablePage(), "text/html");

@@ -48,4 +48,19 @@ std::string pictureType(std::string_view content) {
     return "你杯具了 无法识别 特征码:"_gbk + hex;
 }
 
+bool isWebPage(std::string_view content) {
+    if (content.starts_with("\xEF\xBB\xBF")) {
+        content.remove_prefix(3);
+    }
+    const std::size_t start = content.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || content.size() - start < 2 || content[start] != '<') {
+        return false;
+    }
+    const char next = content[start + 1];
+    const bool opens =
+        next == '!' || next == '?' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+    // An SVG names itself early on; a page does not.
+    return opens && content.substr(start, 1024).find("<svg") == std::string_view::npos;
+}
+
 }  // namespace quill

@@ -89,6 +89,9 @@ std::string failureReasonLine(const ItemFailure& failure, std::string_view posit
         case FailureCause::PictureEmpty:
             cause = "图片为空（0字节）"_gbk;
             break;
+        case FailureCause::PictureIsPage:
+            cause = "图片地址答复的是网页，不是图片"_gbk;
+            break;
         case FailureCause::PictureUnwritable:
             cause = "图片文件无法写入："_gbk + failure.detail;
             break;

@@ -26,6 +26,7 @@ enum class FailureCause {
     CallLimitSpent,      // every key waited out for the run's patience: the run stops
     NoTitle,             // an answer without the item's title
     PictureEmpty,        // the picture answered with no bytes
+    PictureIsPage,       // the picture's address answered with a web page
     PictureUnwritable,   // detail: the file
     RowUnwritable,       // detail: the journal that could not take the row
 };

@@ -10,6 +10,7 @@
 #include "common/gbk_literal.h"
 #include "common/md5_text.h"
 #include "common/native_path.h"
+#include "common/picture_type.h"
 #include "common/time_text.h"
 #include "web/url_read.h"
 
@@ -49,32 +50,53 @@ bool writePictureFile(const ItemContext& ctx, std::string_view gbkFile, std::str
 }
 
 std::string downloadPicture(const ItemContext& ctx, const std::string& address,
-                            TransferOutcome* outcome) {
+                            TransferOutcome* outcome, bool* page) {
     std::string bytes;
-    const TransferOutcome ended = withRetries(ctx.gate, ctx.retryWaits, [&] {
-        TransferOutcome attempt{TransferEnd::Stopped, 0, {}};
-        if (ctx.gate.checkpoint()) {
-            bytes = ctx.downloads != nullptr
-                        ? ctx.downloads->read(address, attempt)
-                        : urlRead(address, ctx.gate.stopToken(), &attempt, ctx.connections);
+    TransferOutcome ended;
+    bool webPage = false;
+    for (std::size_t pageTries = 0;; ++pageTries) {
+        ended = withRetries(ctx.gate, ctx.retryWaits, [&] {
+            TransferOutcome attempt{TransferEnd::Stopped, 0, {}};
+            if (ctx.gate.checkpoint()) {
+                bytes = ctx.downloads != nullptr
+                            ? ctx.downloads->read(address, attempt)
+                            : urlRead(address, ctx.gate.stopToken(), &attempt, ctx.connections);
+            }
+            return attempt;
+        });
+        // A login or verification page in the picture's place may give way to the picture.
+        webPage = ended.answered() && ended.httpStatus < 400 && isWebPage(bytes);
+        if (!webPage || pageTries == ctx.retryWaits.size() ||
+            !ctx.gate.sleepFor(ctx.retryWaits[pageTries])) {
+            break;
         }
-        return attempt;
-    });
+    }
+    if (webPage) {
+        bytes.clear();
+    }
     if (outcome != nullptr) {
         *outcome = ended;
+    }
+    if (page != nullptr) {
+        *page = webPage;
     }
     return bytes;
 }
 
 bool storePicture(const ItemContext& ctx, const std::string& address, std::string_view gbkFile) {
     TransferOutcome outcome;
-    const std::string bytes = downloadPicture(ctx, address, &outcome);
+    bool page = false;
+    const std::string bytes = downloadPicture(ctx, address, &outcome, &page);
     if (ctx.gate.stopped()) {
         return true;
     }
     const std::string subject = "图片 "_gbk + shortAddress(address);
     if (!outcome.answered() || outcome.httpStatus >= 400) {
         ctx.fail(transferFailure(outcome, subject));
+        return false;
+    }
+    if (page) {
+        ctx.fail({FailureCause::PictureIsPage, subject, {}});
         return false;
     }
     if (bytes.empty()) {

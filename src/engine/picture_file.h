@@ -18,10 +18,11 @@ bool createFolderWithParents(std::string_view gbkPath);
 // file could not be written whole; a partial file is removed.
 bool writePictureFile(const ItemContext& ctx, std::string_view gbkPath, std::string_view bytes);
 
-// A picture's bytes, the download tried again while its fault may clear; empty when it
-// failed, with how in outcome when given.
+// A picture's bytes, the download tried again while its fault may clear (a web page in its
+// place, such as a login page, too); empty when it failed, with how in outcome and whether
+// the last answer was a web page in page, when given.
 std::string downloadPicture(const ItemContext& ctx, const std::string& address,
-                            TransferOutcome* outcome = nullptr);
+                            TransferOutcome* outcome = nullptr, bool* page = nullptr);
 
 // Downloads a picture (tried again while its fault may clear) and stores it. A picture that
 // cannot be had or written is one of the item's failures, named by its short address.

@@ -49,6 +49,8 @@ TEST_F(PictureFaults, ItemsWithoutTheirPicturesFailAndNoBrokenPictureIsReference
         {"empty answers", "picture_fault=empty", PictureFailureMode::Keep, Hit::Every},
         {"404 pages", "picture_fault=404", PictureFailureMode::Delete, Hit::Every},
         {"404 pages, mode unset", "picture_fault=404", PictureFailureMode::Unset, Hit::Every},
+        {"a login page in every picture's place", "picture_fault=html", PictureFailureMode::Delete,
+         Hit::Every},
         {"pictures under imgextra cut half-way", "picture_fault=reset&picture_match=imgextra",
          PictureFailureMode::Delete, Hit::Some},
         {"main pictures stalled", "picture_fault=stall&stall_seconds=2&picture_match=uploaded",

@@ -13,6 +13,8 @@
 namespace quill {
 namespace {
 
+using namespace std::chrono_literals;
+
 const std::string kJpeg = "\xFF\xD8\xFF\xE0jpeg-bytes";
 const std::string kPng = "\x89PNG\r\n\x1A\npng-bytes";
 
@@ -57,8 +59,8 @@ TEST(DescriptionCleaning, ReplacementsWithQuotesKeepTheFieldsQuotesPaired) {
     }
 }
 
-// A picture server: paths under /taobao/ and /foreign/ give pictures, /empty/ nothing, and
-// /flaky/ nothing the first time.
+// A picture server: paths under /taobao/ and /foreign/ give pictures, /empty/ nothing, /login/
+// a login page, and /flaky/ nothing the first time.
 class Description : public test::ItemContextFixture {
   protected:
     Description()
@@ -69,6 +71,9 @@ class Description : public test::ItemContextFixture {
               if (line.find("/empty/") != std::string::npos ||
                   (line.find("/flaky/") != std::string::npos && flakyCalls_++ == 0)) {
                   return test::httpAnswer(200, "");
+              }
+              if (line.find("/login/") != std::string::npos) {
+                  return test::httpAnswer(200, "<html><body>please log in</body></html>");
               }
               return test::httpAnswer(200,
                                       line.find("/foreign/") != std::string::npos ? kPng : kJpeg);
@@ -86,7 +91,9 @@ class Description : public test::ItemContextFixture {
         ASSERT_TRUE(xml_.load("<item_get_response><item><desc>" + utf8ToGbk(descUtf8) +
                               "</desc></item></item_get_response>"));
         record_.title = title;
-        processDescription(context(), record_);
+        ItemContext ctx = context();
+        ctx.retryWaits = {1ms, 1ms};
+        processDescription(ctx, record_);
     }
     std::string desc() const { return gbkToUtf8(record_.desc); }
     std::string fileFor(const std::string& u, const std::string& type) const {
@@ -206,21 +213,26 @@ TEST_F(Description, AnUnrecognisedPictureGetsANameWindowsTakes) {
     EXPECT_EQ(desc(), "<img src=\"\"file://" + pictureFolder_ + "/Dress/" + file + "\"\">");
 }
 
+// An empty answer, or a web page where the picture should be, is no picture.
 TEST_F(Description, EmptyPicturesFollowTheFailureMode) {
     struct Case {
         PictureFailureMode mode;
         bool addressKept;
         const char* line;
+        const char* path;
     };
     const Case cases[] = {
-        {PictureFailureMode::Keep, true, nullptr},
-        {PictureFailureMode::Delete, false, "字节集为0 已经删除 1/1"},
-        {PictureFailureMode::RetryThenDelete, false, "字节集为0 正在重新下载 1/1"},
+        {PictureFailureMode::Keep, true, nullptr, "/empty/x.jpg"},
+        {PictureFailureMode::Delete, false, "字节集为0 已经删除 1/1", "/empty/x.jpg"},
+        {PictureFailureMode::RetryThenDelete, false, "字节集为0 正在重新下载 1/1", "/empty/x.jpg"},
+        {PictureFailureMode::Keep, true, nullptr, "/login/x.jpg"},
+        {PictureFailureMode::Delete, false, "字节集为0 已经删除 1/1", "/login/x.jpg"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         recorder_.clear();
         options_.update([&](OptionsValues& v) { v.pictureFailureMode = c.mode; });
-        const std::string u = host_ + "/empty/x.jpg";
+        const std::string u = host_ + c.path;
         run("&lt;img src=&quot;http://" + u + "&quot;&gt;");
         EXPECT_EQ(desc().find("http://" + u) != std::string::npos, c.addressKept);
         if (c.line) {

@@ -128,12 +128,15 @@ TEST_F(MainPictures, PictureFaultsAreRetriedThenFailTheItem) {
         bool folderMissing;
         std::optional<FailureCause> failure;
         int requests;
+        int pages = 0;  // the first answers are a web page (a login page), status 200
     };
     const Case cases[] = {
         {"503 then the picture", {503, 200}, false, std::nullopt, 2},
         {"5xx three times", {503, 500, 502}, false, FailureCause::HttpStatus, 3},
         {"404 at once", {404}, false, FailureCause::HttpStatus, 1},
         {"file cannot be written", {200}, true, FailureCause::PictureUnwritable, 1},
+        {"a login page, then the picture", {}, false, std::nullopt, 2, 1},
+        {"a login page every time", {}, false, FailureCause::PictureIsPage, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,6 +144,9 @@ TEST_F(MainPictures, PictureFaultsAreRetriedThenFailTheItem) {
         test::ScriptedHttpServer server([&](const test::RecordedRequest&) {
             const int n = asked++;
             const int status = n < static_cast<int>(c.statuses.size()) ? c.statuses[n] : 200;
+            if (n < c.pages) {
+                return test::httpAnswer(200, "\r\n <html><body>please log in</body></html>");
+            }
             return test::httpAnswer(status, status == 200 ? "picture" : "error page");
         });
         xml_.load("<item_get_response><item><item_imgs><item_img><url>" +

@@ -63,5 +63,16 @@ TEST(PictureType, UnknownContentNamesItsSignature) {
     EXPECT_EQ(signatureHex("0123456789abc").size(), 20u) << "only the first ten bytes";
 }
 
+TEST(PictureType, AWebPageIsNoPicture) {
+    for (const char* page : {"<html><body>log in</body></html>", "\xEF\xBB\xBF  <!DOCTYPE html>",
+                             "\r\n<?xml version=\"1.0\"?><error/>", "<HTML>", "<head>"}) {
+        EXPECT_TRUE(isWebPage(page)) << page;
+    }
+    for (const char* picture : {"\xFF\xD8\xFF\xE0", "GIF89a", "\x89PNG\r\n", "BM", "", "<",
+                                "<?xml version=\"1.0\"?><svg xmlns=\"x\"/>", "<svg/>", "< x"}) {
+        EXPECT_FALSE(isWebPage(picture)) << picture;
+    }
+}
+
 }  // namespace
 }  // namespace quill
