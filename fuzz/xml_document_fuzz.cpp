@@ -2,8 +2,9 @@
 // the text form, and checks that reading UTF-8 directly gives what converting it first gives.
 //
 // The input split at "\x02" also gives pairs of an attribute value and a text, written into a
-// document of one element per pair with the escaping the reader knows (a text holding "<" or
-// ">" as a CDATA section); each value must read back as written, also from the text form.
+// document of one element per pair with the escaping the reader knows (a text holding "<" as
+// a CDATA section; ">" stands bare in texts and values, as XML allows); each value must read
+// back as written, also from the text form.
 
 #include <cstddef>
 #include <cstdint>
@@ -135,9 +136,9 @@ struct Element {
 };
 
 // One element per pair of pieces. An attribute value goes in double quotes, so it can hold no
-// double quote, no "=" (white space next to it would go) and no angle bracket. A text holding
-// an angle bracket goes into a CDATA section, which needs it whole GBK and free of "]]>";
-// otherwise the brackets are left out. A text of white space alone reads as empty.
+// double quote, no "=" (white space next to it would go) and no "<". A text holding "<" goes
+// into a CDATA section, which needs it whole GBK and free of "]]>"; otherwise its "<" are left
+// out, and its ">" stay. A text of white space alone reads as empty.
 std::vector<Element> elementsOf(std::string_view input) {
     std::vector<Element> elements;
     std::vector<std::string_view> pieces;
@@ -151,14 +152,14 @@ std::vector<Element> elementsOf(std::string_view input) {
     }
     for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) {
         Element e;
-        e.value = without(pieces[i], std::string_view("\"=<>\0", 5));
+        e.value = without(pieces[i], std::string_view("\"=<\0", 4));
         const std::string_view text = pieces[i + 1];
-        const bool bracketed = text.find_first_of("<>") != std::string_view::npos;
+        const bool bracketed = text.find('<') != std::string_view::npos;
         if (bracketed && quill::isValidGbk(text) && text.find("]]>") == std::string_view::npos) {
             e.markup = "<![CDATA[" + std::string(text) + "]]>";
             e.text = text;
         } else {
-            e.text = without(text, "<>");
+            e.text = without(text, "<");
             e.markup = e.text;
         }
         if (onlySpace(e.text)) {
@@ -197,12 +198,6 @@ void checkBuiltDocument(std::string_view input, CountingRandom& random) {
     check(doc.load(built));
     checkValues(doc, elements);
 
-    // The text form wraps only texts holding "<"; one holding ">" alone would not read back.
-    for (const Element& e : elements) {
-        if (e.text.find('>') != std::string::npos && e.text.find('<') == std::string::npos) {
-            return;
-        }
-    }
     XmlDocument again;
     check(again.load(doc.textForm()));
     checkValues(again, elements);

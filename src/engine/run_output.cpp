@@ -23,9 +23,12 @@ void Run::finish(int n, int r) {
         counts = {plan_.total(), successCount_, plan_.total() - successCount_};
     }
     const std::string failedPath = failedListPath(plan_.target.csvPath);
-    std::string line = timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk + position(r) +
-                       " 个宝贝 下载完成！成功： "_gbk + std::to_string(counts.success) +
-                       " 失败："_gbk + std::to_string(counts.failure) + "\r\n";
+    // A continued run with nothing left to copy names the list's last item, which its
+    // journal holds.
+    std::string line = timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk +
+                       position(r > 0 ? r : plan_.total()) + " 个宝贝 下载完成！成功： "_gbk +
+                       std::to_string(counts.success) + " 失败："_gbk +
+                       std::to_string(counts.failure) + "\r\n";
     // From the totals on, the run is finished: a stop pressed now no longer takes the CSV
     // file away from a completion that has been announced.
     const bool finished = gate_.finish([&] {

@@ -156,7 +156,8 @@ void AddressIntake::countSteps(const std::string& page, EnumerationTarget target
         return;
     }
     if (number < 1) {
-        log("  该分类未识别到宝贝！\r\n"_gbk);
+        log(target.mode == IntakeMode::Shop ? "  该店铺未识别到宝贝！\r\n"_gbk
+                                            : "  该分类未识别到宝贝！\r\n"_gbk);
         return;
     }
     log("  宝贝页码从第 1 页到第  "_gbk + pages + "  页下载，总页码数是 "_gbk + pages +

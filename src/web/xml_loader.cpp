@@ -27,6 +27,21 @@ std::size_t findLastByte(std::string_view text, char c) {
              : std::string_view::npos;
 }
 
+// Where the tag ends: the first ">" outside a double-quoted attribute value (the quotes the
+// attribute reader knows), so that a ">" in the text after it, or in a value, is text. A
+// quote left open (no such ">") ends it at the last ">", as before.
+std::size_t tagEnd(std::string_view token) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (token[i] == '"') {
+            quoted = !quoted;
+        } else if (token[i] == '>' && !quoted) {
+            return i;
+        }
+    }
+    return findLastByte(token, '>');
+}
+
 enum class EndName { Same, Different, NeedsGbk };
 
 // The end tag's name is the token less its white space, "/" and ">"; compared without building
@@ -127,7 +142,7 @@ bool XmlLoader::token(std::size_t begin, std::size_t end) {
     if (utf8_ && first >= 0x80 && firstCharUnknown(token)) {
         return true;  // it reads "?" in GBK: a declaration as far as the split is concerned
     }
-    const std::size_t gt = findLastByte(token, '>');
+    const std::size_t gt = first == '/' ? findLastByte(token, '>') : tagEnd(token);
     if (gt == std::string_view::npos) {
         return false;
     }

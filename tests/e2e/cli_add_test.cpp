@@ -159,7 +159,7 @@ TEST_F(CliAdd, ItemPagesAppendAndBadAddressesFail) {
     EXPECT_NE(bad.out.find("地址输入不正确，未识别到宝贝！"), std::string::npos);
     const auto empty = add("shop", sandbox_.shop("empty"));
     EXPECT_NE(empty.exitStatus, 0);
-    EXPECT_NE(empty.out.find("该分类未识别到宝贝！"), std::string::npos);
+    EXPECT_NE(empty.out.find("该店铺未识别到宝贝！"), std::string::npos);
     EXPECT_EQ(rows().size(), 2u);
 }
 

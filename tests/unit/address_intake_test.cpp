@@ -194,8 +194,8 @@ TEST_F(AddressIntakeTest, PageCountsThatStartNoWalk) {
         const char* line;
     };
     const Case cases[] = {
-        {"25", "  该分类未识别到宝贝！\r\n"},  // no "/"
-        {"1/abc", "  该分类未识别到宝贝！\r\n"},
+        {"25", "  该店铺未识别到宝贝！\r\n"},  // no "/"
+        {"1/abc", "  该店铺未识别到宝贝！\r\n"},
         {"1/999999999", "超出范围"},
     };
     for (const Case& c : cases) {
@@ -205,6 +205,11 @@ TEST_F(AddressIntakeTest, PageCountsThatStartNoWalk) {
         EXPECT_EQ(linesContaining(c.line), 1) << c.pageInfo;
         EXPECT_EQ(linesContaining("正在读取宝贝列表"), 0) << c.pageInfo;
     }
+    // A category says so in its own words.
+    recorder_.clear();
+    pageInfo_ = "25";
+    add("http://" + host_ + "/search.htm?&scid=7&x=1", IntakeMode::List);
+    EXPECT_EQ(linesContaining("  该分类未识别到宝贝！\r\n"), 1);
     pageInfo_ = "1/２";  // full-width digit
     add("http://" + host_ + "/", IntakeMode::Shop);
     EXPECT_EQ(linesContaining("正在读取宝贝列表"), 2);

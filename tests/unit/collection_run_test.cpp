@@ -413,6 +413,9 @@ TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     EXPECT_TRUE(listener_.written_);
     EXPECT_EQ(gateway_.requests().size(), calls);
     EXPECT_EQ(test::readCsv(test::readFile(target_.csvPath)).size(), 2u);
+    // Nothing was left to copy: the totals line names the last item, which the journal held.
+    EXPECT_EQ(linesContaining("第：1/1 个宝贝 下载完成！成功： 1 失败：0"), 2);
+    EXPECT_EQ(linesContaining("第：0/"), 0);
 }
 
 // The ids each gateway call asked for, in order.

@@ -153,7 +153,7 @@ TEST(XmlDocumentLoad, WhatLoadsAndWhatDoesNot) {
         {"<r><i/><open>", true, "i"},
         {"<a>hello<b></b>world</a>", false, ""},
         {"<a>hello<b/>world</a>", true, "a"},  // an empty-element tag keeps no text
-        {"<a>x>y</a>", false, ""},             // the tag runs to the last ">": its name is "a>x"
+        {"<a>x>y</a>", true, "a"},             // a ">" in a text is text
         {"<a b></a>", false, ""},
         {"<a b=1 c></a>", false, ""},
         {"<a", false, ""},
@@ -194,6 +194,7 @@ TEST(XmlDocumentLoad, AttributesFollowTheTagRules) {
         {R"(<a k=v=w />)", {"k"}, {"v=w"}},
         {R"(<a   k="v"   />)", {"k"}, {"v"}},
         {R"(<a k=""></a>)", {"k"}, {""}},
+        {R"(<a k="1>2" j="3"/>)", {"k", "j"}, {"1>2", "3"}},
     };
     for (const Case& c : cases) {
         XmlDocument doc;
@@ -207,6 +208,16 @@ TEST(XmlDocumentLoad, AttributesFollowTheTagRules) {
         }
         EXPECT_EQ(values, c.values) << c.input;
     }
+}
+
+// A title such as "a>b" in a well-formed answer is the item's title, not a broken answer.
+TEST(XmlDocumentLoad, AGreaterThanSignInATextIsText) {
+    XmlDocument doc;
+    ASSERT_TRUE(
+        doc.load("<item_get_response><item><title>a>b >> c</title><num>3</num></item>"
+                 "</item_get_response>"));
+    EXPECT_EQ(doc.textAt("item_get_response/item/title"), "a>b >> c");
+    EXPECT_EQ(doc.textAt("item_get_response/item/num"), "3");
 }
 
 TEST(XmlDocumentLoad, TabsAndLineBreaksDoNotSeparateTagPieces) {
