@@ -148,7 +148,17 @@ bool Run::writeFailedList(const std::string& failedPath) {
                         "（导入后开始采集，选择追加即可重试）\r\n"_gbk);
         return true;
     }
-    env_.log.append(timeText() + "  失败宝贝列表写入失败："_gbk + failedPath + "\r\n");
+    std::error_code folderError;
+    const std::string why = std::filesystem::is_directory(nativePath(failedPath), folderError)
+                                ? "（那里有一个同名的文件夹）"_gbk
+                                : "（文件夹不可写或磁盘已满）"_gbk;
+    env_.log.append(timeText() + "  失败宝贝列表写入失败"_gbk + why + "："_gbk + failedPath +
+                    "\r\n");
+    // Named here instead, so that the seller can still retry them.
+    for (const ItemListRow& row : rows) {
+        env_.log.append(timeText() + "  失败的宝贝："_gbk + row.name + "  ID："_gbk + row.itemId +
+                        "  " + row.address + "\r\n");
+    }
     listener_.runEvent(RunProblem{{ProblemCode::FailedListUnwritable, failedPath}});
     return false;
 }

@@ -74,7 +74,9 @@ UserText userText(const Problem& problem) {
             return {"路径中有无法用GBK编码保存的字符（显示为?），请换一个名字：\r\n"_gbk + detail,
                     "提示"_gbk};
         case ProblemCode::FailedListUnwritable:
-            return {"失败宝贝列表写入失败，无法写入文件：\r\n"_gbk + detail, "提示"_gbk};
+            return {
+                "失败宝贝列表写入失败，无法写入文件（失败的宝贝已列在记录中）：\r\n"_gbk + detail,
+                "提示"_gbk};
         case ProblemCode::PricePercentInvalid:
             return {"“价格调整”的百分比必须是大于0、小于1000000的数字"_gbk + typedText(detail),
                     "提示"_gbk};

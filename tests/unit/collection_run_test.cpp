@@ -241,7 +241,8 @@ TEST_F(CollectionRunTest, FailedItemsAreListedForARetry) {
     EXPECT_EQ(listener_.failedListPath_, "");
 }
 
-// A failed list that could not be written is never named as one to import.
+// A failed list that could not be written is never named as one to import; the log names the
+// failed items and why the list could not be written.
 TEST_F(CollectionRunTest, AnUnwrittenFailedListIsNotNamed) {
     std::filesystem::create_directories(folder_.file("out.failed.txt"));
     addRows({"1", "untitled-2"});
@@ -252,7 +253,8 @@ TEST_F(CollectionRunTest, AnUnwrittenFailedListIsNotNamed) {
     ASSERT_EQ(listener_.problems_.size(), 1u);
     EXPECT_EQ(listener_.problems_[0],
               (Problem{ProblemCode::FailedListUnwritable, folder_.file("out.failed.txt")}));
-    EXPECT_EQ(linesContaining("失败宝贝列表写入失败"), 1);
+    EXPECT_EQ(linesContaining("失败宝贝列表写入失败（那里有一个同名的文件夹）"), 1);
+    EXPECT_EQ(linesContaining("失败的宝贝：name-untitled-2  ID：untitled-2"), 1);
 }
 
 TEST_F(CollectionRunTest, TheListIsReadInStepsAsOneMomentsList) {
