@@ -1,5 +1,7 @@
 #include "common/file_replace.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +63,7 @@ bool replaceFileContent(const std::string& gbkPath,
     if (target.empty()) {
         return false;
     }
-    const std::string temporary = target + ".part" + std::to_string(::getpid());
+    const std::string temporary = temporaryPathOf(target);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
@@ -84,6 +86,62 @@ bool replaceFileContent(const std::string& gbkPath,
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Removes the plain files beside `target` (native) whose names are its own followed by a tail
+// that `isTemporary` accepts.
+template <typename Accepts>
+void removeBeside(const std::string& target, Accepts&& isTemporary) {
+    const std::filesystem::path path(target);
+    const std::string name = path.filename().string();
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        std::error_code statusError;
+        if (entry.size() <= name.size() || !entry.starts_with(name) ||
+            !isTemporary(std::string_view(entry).substr(name.size())) ||
+            !std::filesystem::is_regular_file(it->symlink_status(statusError))) {
+            continue;
+        }
+        std::filesystem::remove(it->path(), statusError);
+    }
+}
+
+}  // namespace
+
+std::string temporaryPathOf(const std::string& nativeTarget) {
+    return nativeTarget + ".part" + std::to_string(::getpid());
+}
+
+void removeLeftoverTemporaries(const std::string& gbkPath) {
+    const std::string target = replaceableTarget(gbkPath);
+    if (target.empty()) {
+        return;
+    }
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto letterOrDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    removeBeside(target, [&](std::string_view tail) {
+        if (!tail.starts_with(".part")) {
+            return false;
+        }
+        tail.remove_prefix(5);
+        const std::size_t dot = tail.find('.');
+        const std::string_view number = tail.substr(0, dot);
+        if (number.empty() || !std::all_of(number.begin(), number.end(), digit)) {
+            return false;
+        }
+        if (dot == std::string_view::npos) {
+            return true;
+        }
+        const std::string_view libzip = tail.substr(dot + 1);
+        return libzip.size() == 6 && std::all_of(libzip.begin(), libzip.end(), letterOrDigit);
+    });
 }
 
 }  // namespace quill

@@ -21,6 +21,17 @@ bool replaceFileContent(const std::string& gbkPath, const std::vector<std::strin
 bool replaceFileContent(const std::string& gbkPath,
                         const std::function<bool(std::ostream&)>& write);
 
+// The temporary file a replace of the file (native path) writes first: its name, ".part" and
+// the process number.
+std::string temporaryPathOf(const std::string& nativeTarget);
+
+// Removes what an interrupted write of this file left beside it (a kill before the temporary
+// file's rename): plain files named as the file (links followed), ".part" and digits, and
+// those with a "." and six letters or digits after that (a temporary file of libzip's own,
+// made while it writes an archive there). Only while the caller holds the file's lock, so
+// that no write of it is under way.
+void removeLeftoverTemporaries(const std::string& gbkPath);
+
 // The native path a native path's links lead to, a link to a file not made yet included, in
 // its absolute form; the path itself when it is no link. Empty for a loop of links.
 std::string followedLinks(const std::string& nativePath);

@@ -3,11 +3,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "common/file_lock.h"
+#include "common/file_replace.h"
 #include "common/native_path.h"
 
 namespace quill {
@@ -99,9 +101,14 @@ std::optional<Problem> writePackage(const OutputTarget& target) {
 
     const std::string zipPath = packagePath(target.csvPath);
     const Problem unwritable{ProblemCode::PackageUnwritable, zipPath};
+    // Under the lock: what a killed pack left is no other's work in progress.
+    removeLeftoverTemporaries(zipPath);
+    // Written under a temporary name of the program's own (libzip's temporary file then lies
+    // beside it, named after it), renamed over the old package once whole.
+    const std::string temporary = temporaryPathOf(nativePath(zipPath));
     int openError = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open(nativePath(zipPath).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &openError));
+        zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &openError));
     if (!archive) {
         return unwritable;
     }
@@ -127,12 +134,15 @@ std::optional<Problem> writePackage(const OutputTarget& target) {
             return unwritable;
         }
     }
-    // The files are read and the package written here, into a temporary file renamed over
-    // the old package at the end.
+    // The files are read and the package written here.
     if (zip_close(archive.get()) < 0) {
-        return unwritable;  // the archive is discarded, the temporary file with it
+        return unwritable;  // the archive is discarded, libzip's temporary file with it
     }
     archive.release();
+    if (std::rename(temporary.c_str(), nativePath(zipPath).c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return unwritable;
+    }
     return std::nullopt;
 }
 

@@ -66,6 +66,11 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
     if (plan.lock.outcome() != FileLock::Outcome::Held) {
         return refused({ProblemCode::OutputUnlockable, target.csvPath});
     }
+    // Under the lock: what a killed run's final writes left is no other's work in progress.
+    for (const std::string& path :
+         {target.csvPath, journalPath(target.csvPath), besideCsv(target.csvPath, ".failed.txt")}) {
+        removeLeftoverTemporaries(path);
+    }
     plan.target = target;
     plan.version = outputVersionOf(options.pendingOutputVersion);
     plan.options = options;

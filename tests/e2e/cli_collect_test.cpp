@@ -443,6 +443,8 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     }
 
     ASSERT_TRUE(sandbox_.setFaults("latency_ms=0"));  // the counters stay
+    // A kill during a final write leaves its temporary file: the next run clears it.
+    home_.write("out/items.csv.part10961", "half a file");
     auto result = collect();
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("继续上次未完成的采集：已完成 " + std::to_string(journaled.size()) +
@@ -455,6 +457,7 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     }
     EXPECT_EQ(csv().size(), 3u + 8u);  // the 5.X header has three lines
     EXPECT_FALSE(test::fileExists(home_.file("out/items.csv.journal")));
+    EXPECT_FALSE(test::fileExists(home_.file("out/items.csv.part10961")));
 
     // SIGTERM stops like Ctrl-C: nothing written but the journal.
     ASSERT_TRUE(sandbox_.setFaults("reset=1&latency_ms=100"));

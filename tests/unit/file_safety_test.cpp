@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/file_lock.h"
 #include "common/file_replace.h"
@@ -41,6 +44,29 @@ TEST(FileReplace, RefusesWhatIsNotARegularFile) {
     }
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A kill between a write and its rename leaves a temporary file; the next writer of the same
+// file, holding its lock, removes it, and nothing that is not one.
+TEST(FileReplace, LeftoversOfAnInterruptedWriteAreRemoved) {
+    test::TempFolder folder;
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"s.csv.part10961", true},      {"s.csv.part7.e3aked", true}, {"s.csv.part", false},
+        {"s.csv.part12x", false},       {"s.csv.partial", false},     {"s.csv.part7.e3ake", false},
+        {"s.csv.part7.e3a-ed", false},  {"t.csv.part1", false},       {"s.csv", false},
+        {"s.csv.journal.part5", false},
+    };
+    for (const auto& [name, leftover] : files) {
+        folder.write(name, "x");
+    }
+    fs::create_directory(folder.file("s.csv.part2"));
+    fs::create_symlink(folder.file("t.csv.part1"), folder.file("s.csv.part3"));
+    removeLeftoverTemporaries(folder.file("s.csv"));
+    for (const auto& [name, leftover] : files) {
+        EXPECT_EQ(fs::exists(folder.file(name)), !leftover) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(folder.file("s.csv.part2")));
+    EXPECT_TRUE(fs::is_symlink(folder.file("s.csv.part3")));
 }
 
 TEST(FileLock, OneHolderAtATimeWhicheverNameIsUsed) {

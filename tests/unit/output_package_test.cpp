@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "common/file_lock.h"
 #include "common/gbk_text.h"
 #include "common/md5_text.h"
@@ -62,6 +67,19 @@ TEST_F(OutputPackage, ANewPackageReplacesTheOldOne) {
     folder_.write("淘宝/店铺.csv", "second run");
     ASSERT_EQ(writePackage(target()), std::nullopt);
     EXPECT_EQ(test::readZip(zipPath()).at("店铺.csv").md5, md5Text("second run"));
+}
+
+// What a killed pack left (its own temporary file, libzip's beside it) goes with the next one.
+TEST_F(OutputPackage, APackLeavesNoTemporaryFileAndClearsAKilledOnes) {
+    folder_.write("淘宝/店铺.zip.part4242", "half");
+    folder_.write("淘宝/店铺.zip.part4242.e3aked", "half");
+    ASSERT_EQ(writePackage(target()), std::nullopt);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.file("淘宝"))) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"店铺", "店铺.csv", "店铺.zip"}));
 }
 
 TEST_F(OutputPackage, RefusalsNameTheirCause) {
