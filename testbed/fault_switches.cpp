@@ -155,6 +155,8 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
         s.pictureMatch = std::string(value);
     } else if (name == "vendor_empty") {
         ok = parseFlag(value, s.vendorEmpty);
+    } else if (name == "vendor_drip") {
+        ok = parseFlag(value, s.vendorDrip);
     } else if (name == "vendor_incomplete") {
         ok = parseFlag(value, s.vendorIncomplete);
     } else if (name == "hostile_names") {
@@ -232,6 +234,7 @@ std::string FaultSwitches::describe() const {
     text += "picture_fault=" + pictureFault + "\n";
     text += "picture_match=" + s.pictureMatch + "\n";
     text += std::string("vendor_empty=") + (s.vendorEmpty ? "1" : "0") + "\n";
+    text += std::string("vendor_drip=") + (s.vendorDrip ? "1" : "0") + "\n";
     text += std::string("vendor_incomplete=") + (s.vendorIncomplete ? "1" : "0") + "\n";
     text += std::string("hostile_names=") + (s.hostileNames ? "1" : "0") + "\n";
     text += "stall_seconds=" + std::to_string(s.stallSeconds) + "\n";

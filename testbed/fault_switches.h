@@ -49,6 +49,7 @@ struct FaultSettings {
     PictureFault pictureFault = PictureFault::None;
     std::string pictureMatch;  // the picture fault hits paths containing this; empty = all
     bool vendorEmpty = false;  // the vendor's app2.xml answers with an empty body
+    bool vendorDrip = false;   // the vendor's app2.xml comes a byte every half second
     // app2.xml starts with an entry without appsecret and one with an empty appkey
     bool vendorIncomplete = false;
     int stallSeconds = 120;  // the longest a stalled answer waits

@@ -64,6 +64,7 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
                                           or html (a login page in the picture's place)
   --picture-match TEXT    picture_match   the picture fault only hits paths containing TEXT
   --vendor-empty          vendor_empty    app2.xml answers with an empty body
+  --vendor-drip           vendor_drip     app2.xml comes a byte every half second
   --vendor-incomplete     vendor_incomplete  app2.xml also holds entries without a key or secret
   --hostile-names         hostile_names   item and shop pages carry "|", "||", CR and LF in
                                           names and prices, and ids that are not ids
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
             config.verbose = true;
         } else if (flag == "--vendor-empty") {
             switches.emplace_back("vendor_empty", hasValue ? value : "1");
+        } else if (flag == "--vendor-drip") {
+            switches.emplace_back("vendor_drip", hasValue ? value : "1");
         } else if (flag == "--vendor-incomplete") {
             switches.emplace_back("vendor_incomplete", hasValue ? value : "1");
         } else if (flag == "--hostile-names") {

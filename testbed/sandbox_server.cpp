@@ -102,6 +102,24 @@ void paceBody(httplib::Response& res, int kibPerSecond, const FaultSwitches& fau
                              });
 }
 
+// Sends the body a byte every half second, as a server that keeps a connection alive with
+// next to nothing would.
+void dripBody(httplib::Response& res, const FaultSwitches& faults) {
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_content_provider(
+        body->size(), type,
+        [body, &faults](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (!sink.write(body->data() + offset, 1)) {
+                return false;
+            }
+            faults.paceSlice(std::chrono::milliseconds(500));
+            return true;
+        });
+}
+
 int pageNumber(const QueryPairs& query) {
     const std::string* text = findValue(query, "pageNum");
     if (text == nullptr || text->empty() || text->size() > 6) {
@@ -166,6 +184,9 @@ void SandboxServer::State::handleMain(const httplib::Request& req, httplib::Resp
             list.insert(list.find("<apps>\r\n") + 8, broken);
         }
         reply(res, 200, list, "text/xml");
+        if (settings.vendorDrip && !list.empty()) {
+            dripBody(res, faults);
+        }
     } else if (path == "/news.html") {
         reply(res, 200, vendorNewsPage(), kHtmlType);
     } else if (path == "/vrenqohelp.html") {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <stop_token>
 
 #include "commands.h"
 #include "common/gbk_literal.h"
@@ -120,14 +121,36 @@ int collect(const Arguments& args) {
 
     TerminalLog terminal;
     RunWaiter waiter(terminal);
+    std::stop_source opening;
+    // The watch below calls into the waiter: its task ends before they go.
+    struct CloseFirst {
+        Session& session;
+        ~CloseFirst() { session.close(); }
+    } closeFirst{session};
+    // From here on Ctrl-C and SIGTERM act at once: on the credentials' fetch, then on the run.
+    watchInterrupts(session.tasks(), [&waiter, &opening] {
+        opening.request_stop();
+        waiter.interrupt();
+    });
     // Before open: loading the credentials may already have something to say.
     session.log().addListener(&terminal);
-    const OpenOutcome opened = session.open(waiter);
+    const OpenOutcome opened = session.open(waiter, opening.get_token());
+    if (interrupted()) {
+        session.close();
+        session.log().removeListener(&terminal);
+        terminal.drain();
+        printError(userText(Problem{ProblemCode::StoppedWithoutCsv, {}}).text);
+        return kInterrupted;
+    }
     if (opened.status == OpenStatus::NoCredentials) {
         session.log().removeListener(&terminal);
         terminal.drain();
         printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
-        printError("（读取："_gbk + withoutPassword(opened.credentialSource) + "）"_gbk);
+        const bool server = opened.credentialSource.starts_with("http");
+        const std::string cause = !opened.nothingRead ? "：其中没有完整的App参数"_gbk
+                                  : server ? "：服务器没有答复，或30秒内没有答复完"_gbk
+                                           : "：文件不存在或为空"_gbk;
+        printError("（读取："_gbk + withoutPassword(opened.credentialSource) + cause + "）"_gbk);
         return kNoCredentials;
     }
     session.setOutputTarget(output.target);
@@ -135,7 +158,6 @@ int collect(const Arguments& args) {
     overrideReferences(session.options(), args);
 
     CollectionController& controller = *session.controller();
-    watchInterrupts(session.tasks(), [&waiter] { waiter.interrupt(); });
     PlannedRun planned = session.prepareRun();
     std::optional<Problem> problem = planned.problem;
     if (planned.plan) {

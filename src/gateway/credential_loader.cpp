@@ -8,13 +8,17 @@
 
 namespace quill {
 
-CredentialLoad loadCredentials(const Endpoints& endpoints, const std::string& programFolder) {
+CredentialLoad loadCredentials(const Endpoints& endpoints, const std::string& programFolder,
+                               std::stop_token stop) {
     CredentialLoad load;
     std::string document;
     if (!endpoints.vendorServerBase.empty()) {
         // Joined as it stands: the base ends in "/", so the path carries two slashes.
         load.source = endpoints.vendorServerBase + "/app2.xml";
-        document = scriptedHttpFetch(load.source).body;
+        ScriptedHttpFetchOptions options;
+        options.stop = std::move(stop);
+        options.wholeLimit = true;
+        document = scriptedHttpFetch(load.source, options).body;
     } else {
         load.source = programFolder + "/options/app2.xml";
         std::ifstream in(nativePath(load.source), std::ios::binary);
@@ -22,6 +26,7 @@ CredentialLoad loadCredentials(const Endpoints& endpoints, const std::string& pr
         bytes << in.rdbuf();
         document = bytes.str();
     }
+    load.nothingRead = document.empty();
     CredentialList list = parseCredentialList(document);
     load.entries = std::move(list.entries);
     load.incomplete = list.incomplete;

@@ -2,6 +2,7 @@
 // Where the credential list comes from at start-up: the vendor server when one is set,
 // else options/app2.xml in the program's folder.
 
+#include <stop_token>
 #include <string>
 
 #include "gateway/credential_pool.h"
@@ -13,8 +14,12 @@ struct CredentialLoad {
     std::vector<AppCredential> entries;  // empty: the program cannot start
     int incomplete = 0;                  // entries left out for a blank key or secret
     std::string source;                  // the address or file read (GBK), for messages
+    bool nothingRead = false;  // the server did not answer in time (or at all), or no file
 };
 
-CredentialLoad loadCredentials(const Endpoints& endpoints, const std::string& programFolder);
+// The vendor server's answer must come whole within webLimits().scriptedWholeTimeout; a stop
+// request ends the reading at once (nothing read).
+CredentialLoad loadCredentials(const Endpoints& endpoints, const std::string& programFolder,
+                               std::stop_token stop = {});
 
 }  // namespace quill

@@ -21,15 +21,15 @@ Session::~Session() {
     close();
 }
 
-OpenOutcome Session::open(RunListener& listener) {
-    const CredentialLoad load = loadCredentials(endpoints_, folder_);
+OpenOutcome Session::open(RunListener& listener, std::stop_token stop) {
+    const CredentialLoad load = loadCredentials(endpoints_, folder_, std::move(stop));
     if (load.incomplete > 0) {
         // Never the entries themselves: a secret must not reach any output.
         log_.append(timeText() + "  已略过 "_gbk + std::to_string(load.incomplete) +
                     " 组缺少appkey或appsecret的App参数\r\n"_gbk);
     }
     if (load.entries.empty()) {
-        return {OpenStatus::NoCredentials, load.source};
+        return {OpenStatus::NoCredentials, load.source, load.nothingRead};
     }
     loadOptions(options_, optionsFilePath());
     pool_ = std::make_unique<CredentialPool>(load.entries);

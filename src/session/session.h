@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "common/activity_log.h"
@@ -40,6 +41,7 @@ enum class OpenStatus {
 struct OpenOutcome {
     OpenStatus status = OpenStatus::Ready;
     std::string credentialSource;  // where the credentials were looked for (GBK)
+    bool nothingRead = false;      // NoCredentials: nothing came from there (in time)
 };
 
 class Session {
@@ -55,7 +57,8 @@ class Session {
     // Loads the credentials (fetched from the vendor server when one is set: this blocks
     // while it fetches), then options.ini, and makes the collection controller with the
     // default output target, whose events reach the listener (and any added later). Call once.
-    [[nodiscard]] OpenOutcome open(RunListener& listener);
+    // A stop request ends the credentials' fetch at once (NoCredentials).
+    [[nodiscard]] OpenOutcome open(RunListener& listener, std::stop_token stop = {});
 
     // Run events reach every listener in order, on the session's delivery task, never under
     // a lock of the run: a slow listener delays only the others. Not from within a delivery;

@@ -79,6 +79,10 @@ ScriptedHttpResult scriptedHttpFetch(std::string_view address, ScriptedHttpFetch
     // Sending and receiving: the exchange fails when not one byte moves for a whole phase.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, (phaseMs + 999) / 1000));
+    if (options.wholeLimit) {
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(limits.scriptedWholeTimeout.count()));
+    }
 
     curl::Answer answer(limits.maxBodyBytes);
     answer.attachTo(h);

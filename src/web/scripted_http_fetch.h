@@ -31,6 +31,8 @@ struct ScriptedHttpFetchOptions {
     std::string referrer;
     // A stop request ends the call at once with empty bytes.
     std::stop_token stop;
+    // The whole call, connect to last byte, within webLimits().scriptedWholeTimeout.
+    bool wholeLimit = false;
 };
 
 struct ScriptedHttpResult {

@@ -12,6 +12,9 @@ struct WebLimits {
     // ScriptedHttpFetch called with timeoutSeconds 0: each phase (connect, then every
     // stretch of the exchange without a byte moving).
     std::chrono::milliseconds scriptedPhaseTimeout{15'000};
+    // ScriptedHttpFetch asked for a whole-call limit: a server that drips a byte now and then
+    // must not hold start-up for ever.
+    std::chrono::milliseconds scriptedWholeTimeout{30'000};
     // UrlRead: a dead picture server must not hold a worker for ever.
     std::chrono::milliseconds urlReadConnectTimeout{30'000};
     std::chrono::milliseconds urlReadTimeout{120'000};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <functional>
 
 #include "engine/csv_row.h"
@@ -12,6 +14,7 @@
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
+#include "web/web_limits.h"
 
 namespace quill {
 namespace {
@@ -59,6 +62,41 @@ TEST(VendorDown, NoCredentialsNoRun) {
         if (c.gatewayUp) {
             EXPECT_EQ(sandbox.controlValue("calls.total"), "0");
         }
+    }
+}
+
+// A vendor server that drips its answer has a whole-call limit at start-up, and Ctrl-C or
+// SIGTERM end the CLI at once while it waits.
+TEST(VendorDown, ADrippingVendorHasAnEndAndCanBeInterrupted) {
+    test::TempFolder home;
+    test::SandboxProcess sandbox({"--write-home", home.path(), "--vendor-drip"});
+    {
+        WebLimits limits;
+        limits.scriptedWholeTimeout = std::chrono::milliseconds(1500);
+        ScopedWebLimits shortCall(limits);
+        Endpoints endpoints;
+        endpoints.vendorServerBase = sandbox.vendorBase();
+        const auto start = std::chrono::steady_clock::now();
+        const CredentialLoad load = loadCredentials(endpoints, home.path());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_TRUE(load.entries.empty());
+        EXPECT_TRUE(load.nothingRead);
+    }
+    const std::string id = test::catalogueId(1);
+    home.write("list.txt", "item||" + id + "||1.00||http://" + sandbox.itemHost() +
+                               "/item.htm?id=" + id + "\r\n");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = test::runProgram(
+            QUILLMOR_CLI_BIN,
+            {"--home", home.path(), "collect", "--list", home.file("list.txt"), "--out",
+             home.file("out/items.csv")},
+            signal,
+            [&] { return std::chrono::steady_clock::now() - start > std::chrono::seconds(1); });
+        EXPECT_EQ(result.exitStatus, 130) << result.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_NE(result.err.find("已停止"), std::string::npos) << result.err;
     }
 }
 
