@@ -23,6 +23,9 @@ std::string utf16ToGbk(std::u16string_view utf16);
 // True when every byte belongs to a character of code page 936.
 bool isValidGbk(std::string_view text);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view bytes);
+
 // True when every byte is below 0x80: such text reads the same in GBK and UTF-8.
 bool isAscii(std::string_view text);
 

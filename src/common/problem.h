@@ -35,7 +35,7 @@ enum class ProblemCode {
     WindowsFolderInvalid,     // detail: the Windows folder for picture references, as typed
     PackageSourceMissing,     // detail: the CSV path, which holds no file to pack
     PackageUnwritable,        // detail: the package's path
-    PackageNameRefused,       // detail: the file whose name cannot go into a package
+    PackageNameRefused,       // detail: the names (CR LF between) a package cannot hold
     OutputUnlockable,         // detail: the CSV path, beside which no lock file can be made
     WalkInProgress,           // a start while a shop or category walk still adds rows
     ListHeldByRun,            // deleting, clearing or importing while a run copies the rows

@@ -2,6 +2,7 @@
 
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
+#include "common/portable_name.h"
 #include "common/trim.h"
 
 namespace quill {
@@ -45,6 +46,23 @@ std::string windowsFolder(std::string_view gbkTyped) {
     }
     if (refused) {
         return {};
+    }
+    // Every folder on the way named, and none a device: Windows could not hold "D:\a\\b\" or
+    // "D:\con\".
+    const std::string_view path = std::string_view(folder).substr(drive ? 3 : 2);
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t slash = gbkFind(path.substr(start), "\\");
+        const std::string_view part =
+            path.substr(start, slash == npos ? std::string_view::npos : slash);
+        const bool last = slash == npos || start + slash + 1 >= path.size();
+        if ((part.empty() && !last) || isWindowsDeviceName(part.substr(0, part.find('.'))) ||
+            (!part.empty() && (part.back() == '.' || part.back() == ' '))) {
+            return {};
+        }
+        if (slash == npos) {
+            break;
+        }
+        start += slash + 1;
     }
     if (unc) {
         // "\\server\share": both named.

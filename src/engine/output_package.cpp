@@ -10,7 +10,10 @@
 
 #include "common/file_lock.h"
 #include "common/file_replace.h"
+#include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 #include "common/native_path.h"
+#include "common/portable_name.h"
 
 namespace quill {
 namespace {
@@ -49,6 +52,35 @@ bool isSafeEntryName(std::string_view name) {
     }
 }
 
+// A name Windows can extract as it stands, and one the package can name in UTF-8: no
+// character Windows refuses, no trailing dot or space, no device name (with or without an
+// extension).
+bool windowsTakes(std::string_view component) {
+    if (!isValidUtf8(component) || component.ends_with('.') || component.ends_with(' ')) {
+        return false;
+    }
+    for (const char c : component) {
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("<>:\"|?*\\").find(c) != std::string_view::npos) {
+            return false;
+        }
+    }
+    return !isWindowsDeviceName(component.substr(0, component.find('.')));
+}
+
+bool windowsTakesPath(std::string_view name) {
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = name.find('/', start);
+        if (!windowsTakes(name.substr(start, slash - start))) {
+            return false;
+        }
+        if (slash == std::string_view::npos) {
+            return true;
+        }
+        start = slash + 1;
+    }
+}
+
 struct ArchiveCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -78,8 +110,12 @@ std::optional<Problem> writePackage(const OutputTarget& target) {
         // Links to folders are not followed: the package holds this folder alone.
         for (fs::recursive_directory_iterator it(pictures, error), end; !error && it != end;
              it.increment(error)) {
+            // Links are never followed: a link to a file elsewhere would pack that file.
+            if (it->is_symlink(error)) {
+                continue;
+            }
             const bool isFolder = it->is_directory(error);
-            if (isFolder ? it->is_symlink(error) : !it->is_regular_file(error)) {
+            if (!isFolder && !it->is_regular_file(error)) {
                 continue;
             }
             const std::string name =
@@ -93,10 +129,21 @@ std::optional<Problem> writePackage(const OutputTarget& target) {
         std::sort(entries.begin() + 1, entries.end(),
                   [](const Entry& a, const Entry& b) { return a.name < b.name; });
     }
+    // Every name Windows could not extract, named, before anything is written.
+    std::string refused;
+    int refusedCount = 0;
     for (const Entry& entry : entries) {
-        if (!isSafeEntryName(entry.name)) {
-            return Problem{ProblemCode::PackageNameRefused, gbkPath(entry.file.string())};
+        if (!isSafeEntryName(entry.name) || !windowsTakesPath(entry.name)) {
+            if (++refusedCount <= 10) {
+                refused += (refused.empty() ? "" : "\r\n") + gbkPath(entry.name);
+            }
         }
+    }
+    if (refusedCount > 10) {
+        refused += "\r\n… "_gbk + std::to_string(refusedCount) + " 个"_gbk;
+    }
+    if (refusedCount > 0) {
+        return Problem{ProblemCode::PackageNameRefused, refused};
     }
 
     const std::string zipPath = packagePath(target.csvPath);

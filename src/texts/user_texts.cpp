@@ -94,7 +94,10 @@ UserText userText(const Problem& problem) {
         case ProblemCode::PackageUnwritable:
             return {"打包失败，无法写入压缩文件：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::PackageNameRefused:
-            return {"打包失败，这个文件的名字不能放进压缩文件：\r\n"_gbk + detail, "提示"_gbk};
+            return {
+                "打包失败，这些文件的名字在Windows上无法解压（或不是UTF-8），请改名后再打包：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
         case ProblemCode::OutputUnlockable:
             return {"无法在CSV文件旁建立锁文件，请检查保存路径是否可写：\r\n"_gbk + detail,
                     "提示"_gbk};

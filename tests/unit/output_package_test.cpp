@@ -93,13 +93,35 @@ TEST_F(OutputPackage, RefusalsNameTheirCause) {
         EXPECT_EQ(writePackage(target()), (Problem{ProblemCode::OutputInUse, target().csvPath}));
     }
 
-    // Windows' reader takes "\" for a separator: "..\x" would land outside the folder.
-    folder_.write("淘宝/店铺/..\\x.jpg", "x");
+    // Names Windows cannot extract as they stand ("\" is its separator: "..\x" would land
+    // outside the folder), and one that is not UTF-8: all named, nothing written.
+    const std::vector<std::string> names = {"..\\x.jpg", "a:b.jpg", "CON.jpg",    "q?.jpg",
+                                            "trail.",    "nul",     "bad\xFF.jpg"};
+    for (const std::string& name : names) {
+        folder_.write("淘宝/店铺/" + name, "x");
+    }
     const std::optional<Problem> refused = writePackage(target());
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, ProblemCode::PackageNameRefused);
-    EXPECT_TRUE(gbkToUtf8(refused->detail).ends_with("/..\\x.jpg")) << refused->detail;
+    const std::string detail = gbkToUtf8(refused->detail);
+    for (const std::string& name : names) {
+        const std::string shown = name.starts_with("bad") ? "店铺/bad" : "店铺/" + name;
+        EXPECT_NE(detail.find(shown), std::string::npos) << name << " in " << detail;
+    }
     EXPECT_FALSE(test::fileExists(zipPath()));
+}
+
+// A link in the picture folder is never followed: the file it names stays out.
+TEST_F(OutputPackage, LinksInThePictureFolderStayOut) {
+    folder_.write("elsewhere/secret.txt", "not a picture");
+    std::filesystem::create_symlink(folder_.file("elsewhere/secret.txt"),
+                                    folder_.file("淘宝/店铺/link.jpg"));
+    std::filesystem::create_symlink(folder_.file("elsewhere"), folder_.file("淘宝/店铺/dir"));
+    ASSERT_EQ(writePackage(target()), std::nullopt);
+    const auto entries = test::readZip(zipPath());
+    EXPECT_FALSE(entries.contains("店铺/link.jpg"));
+    EXPECT_FALSE(entries.contains("店铺/dir/"));
+    EXPECT_FALSE(entries.contains("店铺/dir/secret.txt"));
 }
 
 TEST_F(OutputPackage, APackageThatCannotBeWrittenIsReported) {

@@ -35,6 +35,11 @@ TEST(WindowsFolder, DrivesAndSharesAreTakenInWindowsForm) {
         {"D:\\a:b", ""},
         {"D:\\a*b", ""},
         {"D:\\a\tb", ""},
+        {"D:\\con\\", ""},  // a device, not a folder
+        {"D:\\x\\Lpt1.txt\\", ""},
+        {"D:\\a\\\\b\\", ""},  // a folder without a name
+        {"D:\\a.\\", ""},
+        {"D:\\console\\", "D:\\console\\"},
         {"", ""},
     };
     for (const Case& c : cases) {
