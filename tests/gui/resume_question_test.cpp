@@ -25,12 +25,7 @@ class ResumeQuestionTest : public QObject {
   private:
     static void addItems(test::RunningProgram& running, const test::SandboxProcess& sandbox,
                          int first, int last) {
-        for (int k = first; k <= last; ++k) {
-            const std::string id = std::to_string(41000000000LL + k);
-            running.program->itemList().append(
-                {"item " + std::to_string(k), "1.00",
-                 "http://" + sandbox.itemHost() + "/item.htm?id=" + id, id});
-        }
+        test::addSandboxItems(running, sandbox.itemHost(), first, last);
     }
     static int journalRows(const std::string& csv) {
         const std::string text = test::readFile(journalPath(csv));

@@ -56,4 +56,12 @@ void clickEntry(shell::Program& program, int number) {
     clickAt(bar, shell::HeaderBar::entryRect(number).center().toPoint());
 }
 
+void addSandboxItems(RunningProgram& running, const std::string& itemHost, int first, int last) {
+    for (int k = first; k <= last; ++k) {
+        const std::string id = std::to_string(41000000000LL + k);
+        running.program->itemList().append(
+            {"item " + std::to_string(k), "1.00", "http://" + itemHost + "/item.htm?id=" + id, id});
+    }
+}
+
 }  // namespace quill::test

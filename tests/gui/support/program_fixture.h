@@ -49,6 +49,9 @@ T* child(QObject& root, const QString& name) {
     return root.findChild<T*>(name);
 }
 
+// Appends rows for the sandbox's catalogue items first to last ("item K", its address, its id).
+void addSandboxItems(RunningProgram& running, const std::string& itemHost, int first, int last);
+
 // A left click with the mouse moved there first, as a user makes it.
 void clickAt(QWidget* widget, QPoint position);
 // A click in the middle of header bar entry `number`.
