@@ -97,7 +97,7 @@ class ResumeQuestionTest : public QObject {
         auto* progress = test::child<QProgressBar>(running.program->mainWindow(), "runProgress");
         QVERIFY(progress->isVisible());
         QCOMPARE(progress->maximum(), 6);
-        QCOMPARE(progress->value(), kept);
+        QTRY_COMPARE(progress->value(), kept);  // the journal's count comes with the run's events
         QVERIFY(sandbox.setFaults("latency_ms=0"));
         QTRY_VERIFY_WITH_TIMEOUT(running.program->completionWindow().isVisible(), 60000);
         running.program->controller()->waitForWorkers();
