@@ -5,16 +5,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "shell/qt_text.h"
 
 namespace quill::shell {
 namespace {
 
-QLabel* line(const QString& name, QPoint at, QWidget* parent) {
+constexpr int kTextWidth = 244;
+
+QLabel* line(const QString& name, QWidget* parent, bool wraps = false) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setGeometry(QRect(at, QSize(164, 20)));
+    // A fixed width lets a wrapped text take the lines it needs.
+    label->setFixedWidth(wraps ? kTextWidth : kTextWidth - 32);
+    label->setWordWrap(wraps);
     return label;
 }
 
@@ -24,25 +29,31 @@ CompletionWindow::CompletionWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("completionWindow"));
     setWindowTitle(QStringLiteral("复制完成！"));
-    setFixedSize(260, 200);
     setAttribute(Qt::WA_StyledBackground);
-    auto* heading = line(QStringLiteral("completionHeading"), QPoint(8, 8), this);
+    auto* heading = line(QStringLiteral("completionHeading"), this);
     heading->setText(QStringLiteral("复制已经完成："));
-    total_ = line(QStringLiteral("completionTotal"), QPoint(40, 32), this);
-    success_ = line(QStringLiteral("completionSuccess"), QPoint(40, 56), this);
-    failure_ = line(QStringLiteral("completionFailure"), QPoint(40, 80), this);
-    failedList_ = new QLabel(this);
-    failedList_->setObjectName(QStringLiteral("completionFailedList"));
-    failedList_->setGeometry(QRect(8, 104, 244, 40));
-    failedList_->setWordWrap(true);
-    csv_ = new QLabel(this);
-    csv_->setObjectName(QStringLiteral("completionCsv"));
-    csv_->setGeometry(QRect(8, 144, 244, 20));
+    total_ = line(QStringLiteral("completionTotal"), this);
+    success_ = line(QStringLiteral("completionSuccess"), this);
+    failure_ = line(QStringLiteral("completionFailure"), this);
+    failedList_ = line(QStringLiteral("completionFailedList"), this, true);
+    csv_ = line(QStringLiteral("completionCsv"), this, true);
     openFolder_ = new QPushButton(QStringLiteral("打开文件夹"), this);
     openFolder_->setObjectName(QStringLiteral("openFolderButton"));
-    openFolder_->setGeometry(QRect(160, 168, 92, 26));
     connect(openFolder_, &QPushButton::clicked, this,
             [this] { emit openFolderRequested(folder_); });
+
+    // The window takes the size its texts need: a long file name wraps, nothing is cut.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(4);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(heading);
+    for (QLabel* count : {total_, success_, failure_}) {
+        layout->addWidget(count, 0, Qt::AlignRight);
+    }
+    layout->addWidget(failedList_);
+    layout->addWidget(csv_);
+    layout->addWidget(openFolder_, 0, Qt::AlignRight);
 }
 
 void CompletionWindow::showCsvOutcome(const CsvOutcome& outcome) {
@@ -55,6 +66,9 @@ void CompletionWindow::showCsvOutcome(const CsvOutcome& outcome) {
                      fromGbk(target.pictureFolder));
     folder_ = fromGbk(target.folderPart);
     openFolder_->setEnabled(outcome.written && !folder_.isEmpty());
+    if (isVisible()) {
+        place();  // the file's line may take more room
+    }
 }
 
 void CompletionWindow::showCompletion(const RunCompleted& completion) {
@@ -75,13 +89,21 @@ void CompletionWindow::showCounts(const RunCounts& counts, const std::string& fa
                              : QStringLiteral("失败的宝贝已存入 ") + QFileInfo(path).fileName() +
                                    QStringLiteral("，导入后开始采集，选择追加即可重试"));
     failedList_->setToolTip(path);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QSize screenSize = screen->geometry().size();
-        move(screenSize.width() - width() - 10, screenSize.height() - height() - 30);
-    }
+    failedList_->setVisible(!path.isEmpty());
     show();
     raise();
+    place();
+}
+
+void CompletionWindow::place() {
+    adjustSize();
+    // Inside the area panels leave free, at its bottom right.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect free = screen->availableGeometry();
+        move(free.right() + 1 - frameGeometry().width() - 10,
+             free.bottom() + 1 - frameGeometry().height() - 10);
+    }
 }
 
 }  // namespace quill::shell

@@ -27,6 +27,9 @@ class CompletionWindow : public QWidget {
     void openFolderRequested(const QString& folder);
 
   private:
+    // Sized to its texts, at the bottom right of the screen's free area.
+    void place();
+
     QLabel* total_;
     QLabel* success_;
     QLabel* failure_;

@@ -98,9 +98,10 @@ class FullRunTest : public QObject {
                  QStringLiteral("下载失败： %1").arg(rows - success));
         auto* failedList = test::child<QLabel>(done, "completionFailedList");
         QVERIFY(failedList->text().isEmpty());
-        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        QCOMPARE(done.pos(),
-                 QPoint(screen.width() - done.width() - 10, screen.height() - done.height() - 30));
+        // Inside the screen's free area, at its bottom right.
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(free.contains(done.frameGeometry()));
+        QCOMPARE(done.frameGeometry().bottomRight(), free.bottomRight() - QPoint(10, 10));
 
         // After failures the window names the list that retries them; the next good run's
         // counts take the name away.
@@ -109,6 +110,12 @@ class FullRunTest : public QObject {
             failedList->text(),
             QStringLiteral("失败的宝贝已存入 店铺.failed.txt，导入后开始采集，选择追加即可重试"));
         QCOMPARE(failedList->toolTip(), QStringLiteral("/家/店铺.failed.txt"));
+        // The window grows to its texts: even a long name's lines are all shown.
+        done.showCounts({5, 3, 2},
+                        utf8ToGbk("/家/一个很长很长很长很长很长的店铺名字_2026_12_16.failed.txt"));
+        QVERIFY(failedList->height() >= failedList->heightForWidth(failedList->width()));
+        QVERIFY(done.rect().contains(failedList->geometry()));
+        QVERIFY(free.contains(done.frameGeometry()));
         done.showCounts({5, 5, 0});
         QVERIFY(failedList->text().isEmpty());
     }
