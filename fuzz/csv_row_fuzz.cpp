@@ -22,20 +22,15 @@
 #include "engine/csv_row.h"
 #include "engine/description.h"
 #include "engine/item_fields.h"
+#include "fuzz_check.h"
 #include "settings/options.h"
 
 namespace {
 
+using fuzz::check;
+
 using quill::ItemRecord;
 using quill::operator""_gbk;
-
-// Stops with the line of the property that failed.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
-}
 
 // One record by the strict rules: a field is either bare (no quote in it) or wholly quoted
 // with its quotes doubled; fields are separated by commas; the record ends with its CR LF.

@@ -14,22 +14,14 @@
 
 #include "engine/csv_row.h"
 #include "engine/existing_csv.h"
+#include "fuzz_check.h"
 
 namespace {
 
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 const std::string& scratchPath() {
-    static const std::string path = [] {
-        const char* folder = std::getenv("TMPDIR");
-        return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
-               "/existing_csv_fuzz." + std::to_string(::getpid()) + ".csv";
-    }();
+    static const std::string path = fuzz::scratchPath("existing_csv_fuzz", ".csv");
     return path;
 }
 

@@ -19,21 +19,16 @@
 
 #include "common/gbk_search.h"
 #include "common/text_lines.h"
+#include "fuzz_check.h"
 #include "ini_reference.h"
 #include "settings/ini_text.h"
 
 namespace {
 
+using fuzz::check;
+
 using quill::readIniValue;
 using quill::writeIniValue;
-
-// Stops with the line of the property that failed.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
-}
 
 using fuzzref::ReferenceIni;
 using fuzzref::trimmedBlanks;

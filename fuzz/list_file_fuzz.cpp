@@ -17,20 +17,15 @@
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
 #include "common/text_lines.h"
+#include "fuzz_check.h"
 #include "intake/list_file.h"
 
 namespace {
 
+using fuzz::check;
+
 using quill::ItemListRow;
 using quill::ListFileContent;
-
-// Stops with the line of the property that failed.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
-}
 
 // Whether the byte is a control character that makes a file binary.
 bool isBinaryByte(char c) {

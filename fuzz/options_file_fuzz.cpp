@@ -18,22 +18,17 @@
 #include <vector>
 
 #include "common/gbk_literal.h"
+#include "fuzz_check.h"
 #include "ini_reference.h"
 #include "settings/endpoints.h"
 #include "settings/options_text.h"
 
 namespace {
 
+using fuzz::check;
+
 using fuzzref::ReferenceIni;
 using quill::operator""_gbk;
-
-// Stops with the line of the property that failed.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
-}
 
 struct Setting {
     const char* section;

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "common/gbk_text.h"
+#include "fuzz_check.h"
 #include "web/regex_matcher.h"
 
 namespace {
+
+using fuzz::check;
 
 struct Known {
     std::string pattern;
@@ -40,14 +43,6 @@ const std::vector<Known>& knownPatterns() {
         {quill::utf8ToGbk("<strong>(.*?) 元</strong>"), 1, false},
     };
     return all;
-}
-
-// Stops with the line of the property that failed.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
 }
 
 bool isAlnum(char c) {

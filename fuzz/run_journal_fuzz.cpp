@@ -20,29 +20,15 @@
 #include <vector>
 
 #include "engine/run_journal.h"
+#include "fuzz_check.h"
 
 namespace {
 
-// Stops with the line of the property that failed.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 const std::string& scratchPath() {
-    static const std::string path = [] {
-        const char* folder = std::getenv("TMPDIR");
-        return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
-               "/run_journal_fuzz." + std::to_string(::getpid()) + ".journal";
-    }();
+    static const std::string path = fuzz::scratchPath("run_journal_fuzz", ".journal");
     return path;
-}
-
-void writeFile(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 quill::JournalExpectation expectation() {
@@ -62,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The bytes as the journal's lines.
     const std::string text = quill::journalHeader(expected) + std::string(input);
-    writeFile(path, text);
+    fuzz::writeFile(path, text);
     std::set<std::size_t> items;
     const quill::JournalScan scan =
         quill::scanJournal(path, expected, [&](const quill::JournalLine& line) {

@@ -19,6 +19,7 @@
 
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
+#include "fuzz_check.h"
 #include "intake/address_intake.h"
 #include "intake/page_items.h"
 #include "intake/page_text.h"
@@ -27,15 +28,9 @@
 
 namespace {
 
-constexpr std::string_view kItemHost = "item.taobao.com";
+using fuzz::check;
 
-// Stops with the line of the property that failed.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
-}
+constexpr std::string_view kItemHost = "item.taobao.com";
 
 // The leading number read from the UTF-16 form, the full-width digits and signs folded.
 std::int64_t referenceNumber(std::string_view text) {

@@ -17,19 +17,14 @@
 #include <vector>
 
 #include "common/gbk_text.h"
+#include "fuzz_check.h"
 #include "web/address_parts.h"
 #include "web/received_cookies.h"
 #include "web/request_headers.h"
 
 namespace {
 
-// Stops with the line of the property that failed.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
-}
+using fuzz::check;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') {

@@ -17,20 +17,15 @@
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
 #include "common/random_source.h"
+#include "fuzz_check.h"
 #include "web/xml_document.h"
 #include "web/xml_encoding.h"
 
 namespace {
 
-using quill::XmlDocument;
+using fuzz::check;
 
-// Stops with the line of the property that failed.
-void check(bool condition, int line = __builtin_LINE()) {
-    if (!condition) {
-        std::fprintf(stderr, "property of line %d failed\n", line);
-        std::abort();
-    }
-}
+using quill::XmlDocument;
 
 // Deterministic draws, restarted before each load, so two loads choose the same marker.
 class CountingRandom : public quill::RandomSource {

@@ -23,10 +23,6 @@ class ResumeQuestionTest : public QObject {
     Q_OBJECT
 
   private:
-    static void addItems(test::RunningProgram& running, const test::SandboxProcess& sandbox,
-                         int first, int last) {
-        test::addSandboxItems(running, sandbox.itemHost(), first, last);
-    }
     static int journalRows(const std::string& csv) {
         const std::string text = test::readFile(journalPath(csv));
         int rows = 0;
@@ -69,7 +65,7 @@ class ResumeQuestionTest : public QObject {
         test::RunningProgram running(folder);
         QVERIFY(running.program->start());
         running.program->activityLog().addListener(&log_);
-        addItems(running, sandbox, 1, 6);
+        test::addSandboxItems(running, sandbox.itemHost(), 1, 6);
         // A name the seller chose: such a file may be replaced when the seller says so.
         test::child<QLineEdit>(running.program->mainWindow(), "pathBox")
             ->setText(QString::fromStdString(folder.path() + "/shop.csv"));
@@ -142,7 +138,7 @@ class ResumeQuestionTest : public QObject {
         std::filesystem::remove(csv);
         startAndStopWithRows(running, sandbox, csv);
         QVERIFY(running.program->itemList().clear());
-        addItems(running, sandbox, 11, 17);
+        test::addSandboxItems(running, sandbox.itemHost(), 11, 17);
         const std::string otherJournal = test::readFile(journalPath(csv));
         const std::size_t asked = desktop.questions.size();
         press(running, "startButton");

@@ -26,10 +26,6 @@ class UnfinishedWorkTest : public QObject {
     Q_OBJECT
 
   private:
-    static void addItems(test::RunningProgram& running, const test::SandboxProcess& sandbox,
-                         int first, int last) {
-        test::addSandboxItems(running, sandbox.itemHost(), first, last);
-    }
     static void press(test::RunningProgram& running, const char* name) {
         QTest::mouseClick(test::child<QPushButton>(running.program->mainWindow(), name),
                           Qt::LeftButton);
@@ -62,7 +58,7 @@ class UnfinishedWorkTest : public QObject {
         {
             test::RunningProgram today(folder);
             QVERIFY(today.program->start());
-            addItems(today, sandbox, 1, 6);
+            test::addSandboxItems(today, sandbox.itemHost(), 1, 6);
             csv = today.program->outputTarget().csvPath;
             QVERIFY(sandbox.setFaults("latency_ms=150"));
             press(today, "startButton");
@@ -88,8 +84,8 @@ class UnfinishedWorkTest : public QObject {
         QCOMPARE(pathShown(tomorrow), QString::fromStdString(csv));
 
         // The same items, walked again in another order: continued without another question.
-        addItems(tomorrow, sandbox, 4, 6);
-        addItems(tomorrow, sandbox, 1, 3);
+        test::addSandboxItems(tomorrow, sandbox.itemHost(), 4, 6);
+        test::addSandboxItems(tomorrow, sandbox.itemHost(), 1, 3);
         QVERIFY(runToCompletion(tomorrow));
         QCOMPARE(tomorrow.desktop.questions.size(), std::size_t{1});
         QCOMPARE(test::readCsv(test::readFile(csv)).size(), std::size_t{3 + 6});
@@ -109,7 +105,7 @@ class UnfinishedWorkTest : public QObject {
         test::SandboxProcess sandbox({"--write-home", folder.path()});
         test::RunningProgram running(folder);
         QVERIFY(running.program->start());
-        addItems(running, sandbox, 1, 3);
+        test::addSandboxItems(running, sandbox.itemHost(), 1, 3);
         const std::string first = running.program->outputTarget().csvPath;
         QVERIFY(runToCompletion(running));
         const std::string firstFile = test::readFile(first);
@@ -117,7 +113,7 @@ class UnfinishedWorkTest : public QObject {
 
         // Another list into the name the program made: asked, and "存为新文件" keeps it.
         QVERIFY(running.program->itemList().clear());
-        addItems(running, sandbox, 7, 8);
+        test::addSandboxItems(running, sandbox.itemHost(), 7, 8);
         running.desktop.choiceAnswers.push_back(1);
         QVERIFY(runToCompletion(running));
         QCOMPARE(running.desktop.questions.size(), std::size_t{1});
