@@ -1,5 +1,6 @@
 #include "intake/row_text.h"
 
+#include "common/character_references.h"
 #include "common/gbk_text.h"
 
 namespace quill {
@@ -38,8 +39,8 @@ std::optional<ItemListRow> pageRow(std::string_view name, std::string_view price
     if (!isItemId(id)) {
         return std::nullopt;
     }
-    return ItemListRow{rowCellText(name), rowCellText(price), rowCellText(address),
-                       std::string(id)};
+    return ItemListRow{rowCellText(decodeCharacterReferences(name)), rowCellText(price),
+                       rowCellText(address), std::string(id)};
 }
 
 }  // namespace quill

@@ -19,7 +19,8 @@ std::string rowCellText(std::string_view text);
 // True for one or more ASCII digits and nothing else.
 bool isItemId(std::string_view text);
 
-// The row, each cell through rowCellText; nothing when id is not an item id.
+// The row, each cell through rowCellText, the name's character references decoded first (a
+// decoded "|" or line break is removed like a typed one); nothing when id is not an item id.
 std::optional<ItemListRow> pageRow(std::string_view name, std::string_view price,
                                    std::string_view address, std::string_view id);
 
