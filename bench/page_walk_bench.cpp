@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,17 @@ int main(int argc, char** argv) {
 
     sandbox.setFaults("reset_counts=1");
     const auto start = std::chrono::steady_clock::now();
-    intake.addToList(sandbox.shop("big"), quill::IntakeMode::Shop);
+    std::mutex endMutex;
+    quill::IntakeEnd end;
+    intake.addToList(sandbox.shop("big"), quill::IntakeMode::Shop, {},
+                     [&](const quill::IntakeEnd& over) {
+                         std::lock_guard lock(endMutex);
+                         end = over;
+                     });
     intake.waitForWalks();
+    std::lock_guard endLock(endMutex);
+    // The shop lists some items on several pages: the list takes each once.
+    const std::size_t found = end.added + end.skipped;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -78,12 +88,12 @@ int main(int argc, char** argv) {
     const int pagesRead = intake.lastTarget().pageCount;
     const long requests = std::atol(sandbox.controlValue("requests.total").c_str());
     std::printf(
-        "walk: %zu of %zu rows, %ld requests for %d pages (the walk counted %d) in %.2f s, "
-        "%.0f rows/s (latency %d ms)\n",
-        list.size(), plan.ids.size(), requests, plan.pages, pagesRead, seconds,
-        list.size() / seconds, latencyMs);
+        "walk: %zu of %zu entries (%zu rows, each item once), %ld requests for %d pages (the "
+        "walk counted %d) in %.2f s, %.0f entries/s (latency %d ms)\n",
+        found, plan.ids.size(), list.size(), requests, plan.pages, pagesRead, seconds,
+        found / seconds, latencyMs);
 
-    // Every entry once per listing, whatever order the pages arrived in.
+    // Every entry read, each item listed once, whatever order the pages arrived in.
     std::vector<std::string> got;
     for (const quill::ItemListRow& row : list.rows()) {
         got.push_back(row.itemId);
@@ -91,7 +101,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> expected = plan.ids;
     std::sort(got.begin(), got.end());
     std::sort(expected.begin(), expected.end());
-    if (pagesRead != plan.pages || requests < plan.pages || got != expected) {
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    if (pagesRead != plan.pages || requests < plan.pages || got != expected ||
+        found != plan.ids.size() || end.pagesFailed != 0) {
         std::printf("FAILED: the walk did not read every page and row the shop lists\n");
         return 1;
     }

@@ -105,6 +105,12 @@ constexpr std::pair<PictureFault, std::string_view> kPictureFaults[] = {
     {PictureFault::LoginPage, "html"},
 };
 
+constexpr std::pair<WalkPageFault, std::string_view> kWalkFaults[] = {
+    {WalkPageFault::None, "none"},       {WalkPageFault::Block, "block"},
+    {WalkPageFault::Login, "login"},     {WalkPageFault::Forbidden, "403"},
+    {WalkPageFault::Unavailable, "503"}, {WalkPageFault::Stall, "stall"},
+};
+
 }  // namespace
 
 std::string FaultSwitches::apply(std::string_view name, std::string_view value) {
@@ -163,6 +169,18 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
         ok = parseFlag(value, s.hostileNames);
     } else if (name == "description_kb") {
         ok = parseCount(value, s.descriptionKb) && s.descriptionKb <= 1024 * 1024;
+    } else if (name == "walk_fault") {
+        ok = false;
+        for (const auto& [fault, text] : kWalkFaults) {
+            if (value == text) {
+                s.walkFault = fault;
+                ok = true;
+            }
+        }
+    } else if (name == "walk_fault_pages") {
+        s.walkFaultPages = parseIds(value);
+    } else if (name == "walk_fault_times") {
+        ok = parseCount(value, s.walkFaultTimes);
     } else if (name == "stall_seconds") {
         ok = parseCount(value, s.stallSeconds);
     } else {
@@ -180,6 +198,9 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
     }
     if (name == "reset" || name == "picture_fault" || name == "picture_match") {
         picturesSeen_.clear();
+    }
+    if (name == "reset" || name.starts_with("walk_fault")) {
+        walkPagesSeen_.clear();
     }
     ++generation_;
     wake_.notify_all();
@@ -200,6 +221,16 @@ bool FaultSwitches::unavailableCall(const std::string& id) {
     std::lock_guard lock(mutex_);
     return settings_.unavailableItems.contains(id) &&
            ++unavailableSeen_[id] <= settings_.flakyTimes;
+}
+
+WalkPageFault FaultSwitches::walkPageFault(const std::string& target, int page) {
+    std::lock_guard lock(mutex_);
+    const FaultSettings& s = settings_;
+    if (s.walkFault == WalkPageFault::None || !s.walkFaultPages.contains(std::to_string(page))) {
+        return WalkPageFault::None;
+    }
+    const int seen = ++walkPagesSeen_[target];
+    return s.walkFaultTimes == 0 || seen <= s.walkFaultTimes ? s.walkFault : WalkPageFault::None;
 }
 
 FaultSettings FaultSwitches::settings() const {
@@ -239,6 +270,13 @@ std::string FaultSwitches::describe() const {
     text += std::string("hostile_names=") + (s.hostileNames ? "1" : "0") + "\n";
     text += "stall_seconds=" + std::to_string(s.stallSeconds) + "\n";
     text += "description_kb=" + std::to_string(s.descriptionKb) + "\n";
+    for (const auto& [fault, name] : kWalkFaults) {
+        if (fault == s.walkFault) {
+            text += "walk_fault=" + std::string(name) + "\n";
+        }
+    }
+    text += "walk_fault_pages=" + idsText(s.walkFaultPages) + "\n";
+    text += "walk_fault_times=" + std::to_string(s.walkFaultTimes) + "\n";
     text += "requests.total=" + std::to_string(requestCount()) + "\n";
     text += "connections.total=" + std::to_string(connections_.load()) + "\n";
     return text;

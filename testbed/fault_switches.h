@@ -33,6 +33,16 @@ enum class PictureFault {
     LoginPage,  // 200 with a login page (text/html) in the picture's place
 };
 
+// What a shop's or category's search page with a page number answers with instead.
+enum class WalkPageFault {
+    None,
+    Block,        // 200 with the verification page
+    Login,        // 302 to the login page on the main host
+    Forbidden,    // 403
+    Unavailable,  // 503
+    Stall,        // no answer for up to stallSeconds (or until a switch changes), then the page
+};
+
 struct FaultSettings {
     int latencyMs = 0;  // added before every answer but the control path's
     // Added once more before the first answer on each new connection, standing in for the
@@ -65,6 +75,9 @@ struct FaultSettings {
     // are not ids, as a hostile marketplace page could.
     bool hostileNames = false;
     int descriptionKb = 0;  // every description gets this many KiB of text more
+    WalkPageFault walkFault = WalkPageFault::None;
+    ItemIdSet walkFaultPages;  // page numbers the walk fault hits ("*": every one)
+    int walkFaultTimes = 0;    // requests of each page address that get it; 0 = every one
 };
 
 class FaultSwitches {
@@ -74,7 +87,7 @@ class FaultSwitches {
     // clock_skew_seconds, call_limit, stall_items, flaky_items, flaky_times,
     // unavailable_items, block_page_items, service_error_items, truncate_items, error500_items,
     // picture_fault, picture_match, vendor_empty, vendor_incomplete, hostile_names, stall_seconds,
-    // description_kb) or "reset"
+    // description_kb, walk_fault, walk_fault_pages, walk_fault_times) or "reset"
     // (every switch off). Returns an error text for an unknown name or a bad value, else the empty
     // text. Every change releases the answers now stalled.
     std::string apply(std::string_view name, std::string_view value);
@@ -109,6 +122,9 @@ class FaultSwitches {
     // Counts one request of a picture path hit by picture_fault=503once; true for the first
     // since picture_fault or picture_match was set.
     bool firstPictureRequest(const std::string& path);
+    // The fault for a search page request (target: path and query) of that page number,
+    // counted per target since walk_fault, walk_fault_pages or walk_fault_times was set.
+    WalkPageFault walkPageFault(const std::string& target, int page);
 
     // Holds the calling request for up to stallSeconds; returns early when a switch changes
     // or the sandbox shuts down.
@@ -129,6 +145,7 @@ class FaultSwitches {
     std::map<std::string, int> flakySeen_;
     std::map<std::string, int> unavailableSeen_;
     std::map<std::string, int> picturesSeen_;
+    std::map<std::string, int> walkPagesSeen_;
     std::uint64_t generation_ = 0;
     bool shutDown_ = false;
     mutable std::atomic<long> requests_{0};

@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kHtmlType = "text/html; charset=GBK";
+constexpr const char* kLoginPath = "/member/login.jhtml";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
 
 // Set on the pool thread that starts serving a connection, cleared by its first request.
@@ -156,6 +157,8 @@ struct SandboxServer::State {
     void handleMall(const httplib::Request& req, httplib::Response& res);
     void handleShop(const Shop& shop, const httplib::Request& req, httplib::Response& res);
     void handlePicture(const std::string& path, httplib::Response& res);
+    // Answers in place of a search page when a walk fault hits it; false: the page is due.
+    bool walkPageFaulted(WalkPageFault fault, httplib::Response& res);
     void handleControl(const httplib::Request& req, httplib::Response& res);
     std::string indexText() const;
 };
@@ -187,6 +190,8 @@ void SandboxServer::State::handleMain(const httplib::Request& req, httplib::Resp
         if (settings.vendorDrip && !list.empty()) {
             dripBody(res, faults);
         }
+    } else if (path == kLoginPath) {
+        reply(res, 200, verificationPage(), "text/html; charset=utf-8");
     } else if (path == "/news.html") {
         reply(res, 200, vendorNewsPage(), kHtmlType);
     } else if (path == "/vrenqohelp.html") {
@@ -246,6 +251,10 @@ void SandboxServer::State::handleShop(const Shop& shop, const httplib::Request& 
         reply(res, 404, missingItemPage(), kHtmlType);
         return;
     }
+    if (findValue(query, "pageNum") != nullptr &&
+        walkPageFaulted(faults.walkPageFault(req.target, pageNumber(query)), res)) {
+        return;
+    }
     static const std::vector<ShopEntry> kNothing;
     if (entries == nullptr) {
         entries = &kNothing;
@@ -258,6 +267,30 @@ void SandboxServer::State::handleShop(const Shop& shop, const httplib::Request& 
     reply(res, 200,
           searchPage(shop, *entries, pageNumber(query), mainHost, faults.settings().hostileNames),
           kHtmlType);
+}
+
+bool SandboxServer::State::walkPageFaulted(WalkPageFault fault, httplib::Response& res) {
+    switch (fault) {
+        case WalkPageFault::None:
+            return false;
+        case WalkPageFault::Block:
+            reply(res, 200, verificationPage(), "text/html; charset=utf-8");
+            return true;
+        case WalkPageFault::Login:
+            res.status = 302;
+            res.set_header("Location", "http://" + mainHost + kLoginPath + "?redirectURL=shop");
+            return true;
+        case WalkPageFault::Forbidden:
+            reply(res, 403, "<html><body>403 Forbidden</body></html>\n", "text/html");
+            return true;
+        case WalkPageFault::Unavailable:
+            reply(res, 503, unavailablePage(), "text/html");
+            return true;
+        case WalkPageFault::Stall:
+            faults.stall();
+            return false;
+    }
+    return false;
 }
 
 void SandboxServer::State::handlePicture(const std::string& path, httplib::Response& res) {

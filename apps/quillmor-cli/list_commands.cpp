@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -79,23 +80,40 @@ int add(const Arguments& args) {
     if (const int status = appendStatus(appendListFile(args.list, {}), args.list)) {
         return status;
     }
+    // The list's own rows first: an item it holds is not added again.
+    const ListFileContent listed = readListFile(args.list);
     Session session(resolveProgramFolder(args.home));
+    (void)session.itemList().replaceAll(listed.rows);
+    const std::size_t before = session.itemList().size();
+    // Ctrl-C stops the walk; what it read is still added.
+    watchInterrupts(session.tasks(), [&session] { session.stopAdding(); });
     TerminalLog terminal;
     session.log().addListener(&terminal);
-    session.intake().addToList(args.address, mode);
+    std::mutex endMutex;
+    IntakeEnd end;
+    session.intake().addToList(args.address, mode, {}, [&](const IntakeEnd& over) {
+        std::lock_guard lock(endMutex);
+        end = over;
+    });
     session.intake().waitForWalks();
     session.log().removeListener(&terminal);
     terminal.drain();
 
-    const std::vector<ItemListRow> added = session.itemList().rows();
-    if (added.empty()) {
-        return kNothingAdded;
+    std::vector<ItemListRow> rows = session.itemList().rows();
+    const std::vector<ItemListRow> added(rows.begin() + static_cast<std::ptrdiff_t>(before),
+                                         rows.end());
+    std::lock_guard endLock(endMutex);
+    if (added.empty() && end.skipped == 0 && !interrupted()) {
+        return end.mayBeShort() ? kItemsFailed : kNothingAdded;
     }
     if (const int status = appendStatus(appendListFile(args.list, added), args.list)) {
         return status;
     }
     std::printf("%zu\n", added.size());
-    return kOk;
+    if (interrupted()) {
+        return kInterrupted;
+    }
+    return end.mayBeShort() ? kItemsFailed : kOk;
 }
 
 int xlsx(const Arguments& args) {

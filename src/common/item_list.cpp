@@ -1,5 +1,7 @@
 #include "common/item_list.h"
 
+#include <unordered_set>
+
 namespace quill {
 
 void ItemList::append(ItemListRow row) {
@@ -9,15 +11,44 @@ void ItemList::append(ItemListRow row) {
 }
 
 void ItemList::appendAll(std::vector<ItemListRow> rows) {
+    std::lock_guard lock(mutex_);
+    appendLocked(std::move(rows));
+}
+
+std::size_t ItemList::appendNew(std::vector<ItemListRow> rows) {
+    std::lock_guard lock(mutex_);
+    std::vector<ItemListRow> fresh;
+    fresh.reserve(rows.size());
+    std::unordered_set<std::string> taken;
+    for (ItemListRow& row : rows) {
+        if (idCounts_.count(row.itemId) == 0 && taken.insert(row.itemId).second) {
+            fresh.push_back(std::move(row));
+        }
+    }
+    const std::size_t skipped = rows.size() - fresh.size();
+    appendLocked(std::move(fresh));
+    return skipped;
+}
+
+void ItemList::appendLocked(std::vector<ItemListRow> rows) {
     if (rows.empty()) {
         return;
     }
-    std::lock_guard lock(mutex_);
     const std::size_t first = rows_.size();
+    for (const ItemListRow& row : rows) {
+        ++idCounts_[row.itemId];
+    }
     rows_.insert(rows_.end(), rows.begin(), rows.end());
     ++changes_;
     if (listener_) {
         listener_->rowsAppended(first, rows);
+    }
+}
+
+void ItemList::forget(const ItemListRow& row) {
+    const auto at = idCounts_.find(row.itemId);
+    if (at != idCounts_.end() && --at->second == 0) {
+        idCounts_.erase(at);
     }
 }
 
@@ -27,6 +58,10 @@ bool ItemList::replaceAll(std::vector<ItemListRow> rows) {
         return false;
     }
     rows_ = std::move(rows);
+    idCounts_.clear();
+    for (const ItemListRow& row : rows_) {
+        ++idCounts_[row.itemId];
+    }
     ++changes_;
     ++reshapes_;
     if (listener_) {
@@ -40,6 +75,7 @@ bool ItemList::removeAt(std::size_t index) {
     if (index >= rows_.size() || index < held_) {
         return false;
     }
+    forget(rows_[index]);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
     ++changes_;
     ++reshapes_;
@@ -56,6 +92,7 @@ bool ItemList::removeFirst(const std::function<bool(const ItemListRow&)>& accept
             if (i < held_) {
                 return false;
             }
+            forget(rows_[i]);
             rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
             ++changes_;
             ++reshapes_;

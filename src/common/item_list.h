@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,9 @@ class ItemList {
   public:
     void append(ItemListRow row);
     void appendAll(std::vector<ItemListRow> rows);
+    // Appends the rows whose item id is neither in the list nor earlier among them, as one
+    // step (two walks at once cannot both add an id); returns how many were left out.
+    std::size_t appendNew(std::vector<ItemListRow> rows);
     // False, and nothing changed, while rows are held.
     bool replaceAll(std::vector<ItemListRow> rows);
     bool clear() { return replaceAll({}); }
@@ -89,6 +93,9 @@ class ItemList {
     }
 
   private:
+    void appendLocked(std::vector<ItemListRow> rows);
+    void forget(const ItemListRow& row);
+
     // Every row (count none: any change counts), or the first `count` (only moves count).
     template <typename Visit, typename Between>
     bool visitSteps(std::optional<std::size_t> count, std::size_t step, Visit& visit,
@@ -121,6 +128,7 @@ class ItemList {
 
     mutable std::mutex mutex_;
     std::vector<ItemListRow> rows_;
+    std::unordered_map<std::string, std::size_t> idCounts_;  // rows per item id
     std::uint64_t reshapes_ = 0;  // counts removals and replacements: rows that moved
     std::size_t held_ = 0;
     std::uint64_t changes_ = 0;  // counts every change, so a reader in steps sees one

@@ -45,22 +45,22 @@ std::string failureReasonLine(const ItemFailure& failure, std::string_view posit
     std::string cause;
     switch (failure.cause) {
         case FailureCause::TimedOut:
-            cause = "超时，没有答复"_gbk;
+            cause = transferReason(TransferEnd::TimedOut, failure.detail);
             break;
         case FailureCause::CannotConnect:
-            cause = "无法连接（"_gbk + failure.detail + "）"_gbk;
+            cause = transferReason(TransferEnd::CannotConnect, failure.detail);
             break;
         case FailureCause::ConnectionBroken:
-            cause = "连接中断（"_gbk + failure.detail + "）"_gbk;
+            cause = transferReason(TransferEnd::Broken, failure.detail);
             break;
         case FailureCause::HttpStatus:
-            cause = "答复HTTP状态 "_gbk + failure.detail;
+            cause = transferReason(TransferEnd::Answered, failure.detail);
             break;
         case FailureCause::AnswerTooLarge:
-            cause = "答复太大，已放弃"_gbk;
+            cause = transferReason(TransferEnd::TooLarge, failure.detail);
             break;
         case FailureCause::AddressUnusable:
-            cause = "地址无法使用（"_gbk + failure.detail + "）"_gbk;
+            cause = transferReason(TransferEnd::Unusable, failure.detail);
             break;
         case FailureCause::NoAnswer:
             cause = "答复为空"_gbk;

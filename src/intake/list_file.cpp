@@ -15,6 +15,7 @@
 #include "common/native_path.h"
 #include "common/text_lines.h"
 #include "common/trim.h"
+#include "intake/pasted_address.h"
 
 namespace quill {
 namespace {
@@ -141,6 +142,9 @@ ListFileContent parseText(std::string_view text) {
         if (fields.size() == 4 && isValidGbk(line)) {
             content.rows.push_back({std::move(fields[0]), std::move(fields[2]),
                                     std::move(fields[3]), std::move(fields[1])});
+        } else if (std::string id = bareAddressItemId(line); !id.empty()) {
+            // A file of item addresses alone, one a line, as sellers collect them.
+            content.rows.push_back({{}, {}, std::string(line), std::move(id)});
         } else if (!line.empty()) {
             ++content.skippedLines;
         }

@@ -1,5 +1,6 @@
 #pragma once
-// The item list file: one row per line, "name||itemId||price||address".
+// The item list file: one row per line, "name||itemId||price||address". A line that holds a
+// bare item address alone is read as a row of that address and its id.
 //
 // Written as GBK with CR LF. Read in any of the encodings a user's editor may have saved it
 // in: UTF-8 or UTF-16 (little or big endian) with a byte-order mark, UTF-8 without one when

@@ -1,29 +1,25 @@
 #pragma once
 // The page walk: five threads read every search page of a shop or category and append a row
-// for every item link found, page by page in page order.
+// for every item link found, page by page in page order, each item once.
 //
 // Each walk keeps its own target and page counter: a second intake, or a change of mode in
 // the header bar, starts or affects only later walks, so every walk reads all of its pages.
+// A page that does not answer as a listing page is read again after each retry wait, then
+// logged as failed; the walk goes on with the others.
 
-#include <functional>
 #include <stop_token>
 #include <string>
 
 #include "common/activity_log.h"
 #include "common/item_list.h"
 #include "common/task_runner.h"
+#include "intake/intake_end.h"
 #include "intake/intake_mode.h"
+#include "intake/listing_page.h"
+#include "intake/page_fetch.h"
 #include "settings/endpoints.h"
 
 namespace quill {
-
-// Reads one page for the intake or a walk: the text of its body (pageText), empty when
-// nothing came. A stop request cancels it.
-using PageFetch =
-    std::function<std::string(const std::string& address, const std::stop_token& stop)>;
-
-// httpFetch, the body through pageText.
-std::string fetchWebPage(const std::string& address, const std::stop_token& stop);
 
 // The parameters of one walk.
 struct EnumerationTarget {
@@ -38,9 +34,22 @@ struct EnumerationTarget {
 // The address of page p of the walk; empty for a target that names no walk.
 std::string walkPageAddress(const EnumerationTarget& target, int page);
 
-// Starts the five tasks of a walk and returns at once; each page is read with fetch. A stop
-// request ends a walk between pages and cancels the page being read.
-void startPageWalk(EnumerationTarget target, ItemList& list, ActivityLog& log,
-                   const Endpoints& endpoints, TaskRunner& tasks, PageFetch fetch);
+// What a walk works with besides its target.
+struct WalkContext {
+    ItemList& list;
+    ActivityLog& log;
+    Endpoints endpoints;
+    TaskRunner& tasks;
+    PageFetch fetch;
+    PageRetryWaits waits;
+    std::stop_token stop;  // the seller's stop: the walk ends between pages, the page read
+                           // now is cancelled, and the end line says it stopped
+};
+
+// Starts the five tasks of a walk and returns at once. onEnd gets the tally (begun as
+// `tally`, which carries the shop's announced count) once the last thread is done, after the
+// walk's end lines; not when the program closes meanwhile.
+void startPageWalk(EnumerationTarget target, WalkContext context, IntakeEnd tally,
+                   IntakeEndHandler onEnd);
 
 }  // namespace quill

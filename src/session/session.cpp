@@ -57,17 +57,18 @@ std::string Session::optionsFilePath() const {
     return quill::optionsFilePath(folder_);
 }
 
-bool Session::addToList(std::string addressText, IntakeMode mode, std::function<void()> done) {
+bool Session::addToList(std::string addressText, IntakeMode mode, std::function<void()> fetched,
+                        IntakeEndHandler ended) {
     if (intakeBusy_.exchange(true)) {
         return false;
     }
     const bool started = tasks_.start(
-        TaskKind::Intake,
-        [this, text = std::move(addressText), mode, done = std::move(done)](std::stop_token stop) {
-            intake_.addToList(text, mode, stop);
+        TaskKind::Intake, [this, text = std::move(addressText), mode, fetched = std::move(fetched),
+                           ended = std::move(ended)](std::stop_token stop) {
+            intake_.addToList(text, mode, stop, ended);
             intakeBusy_ = false;
-            if (!stop.stop_requested()) {
-                done();
+            if (!stop.stop_requested() && fetched) {
+                fetched();
             }
         });
     if (!started) {

@@ -87,9 +87,13 @@ class Session {
     AddressIntake& intake() { return intake_; }
     TaskRunner& tasks() { return tasks_; }
 
-    // "添加到列表" as a task; done runs on that task's thread once the first fetch is over
-    // (a page walk it started goes on). False, and nothing started, while one is busy.
-    bool addToList(std::string addressText, IntakeMode mode, std::function<void()> done);
+    // "添加到列表" as a task; fetched runs on that task's thread once the first fetch is over
+    // (a page walk it started goes on), ended once the intake is over, its walk included.
+    // False, and nothing started, while one is fetching.
+    bool addToList(std::string addressText, IntakeMode mode, std::function<void()> fetched,
+                   IntakeEndHandler ended = {});
+    // "停止" while no run goes: every intake and walk going now stops, keeping its rows.
+    void stopAdding() { intake_.stopAdding(); }
 
     // A run's start, in two steps so that the front end can ask in between: the plan of a run
     // over the rows present now into the output target shown, with the journal found there

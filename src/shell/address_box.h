@@ -1,8 +1,8 @@
 #pragma once
-// The address box of the collection page. Its "placeholders" are real texts in the box: a
-// click into a box that shows one empties it, and leaving an empty box puts back the
-// placeholder of the current intake mode.
+// The address box of the collection page. Its hint is a placeholder of the current intake
+// mode, never text to clear; each mode keeps the address typed for it.
 
+#include <QHash>
 #include <QLineEdit>
 
 #include "intake/intake_mode.h"
@@ -15,16 +15,12 @@ class AddressBox : public QLineEdit {
     explicit AddressBox(QWidget* parent = nullptr);
 
     IntakeMode intakeMode() const { return mode_; }
-    // Called by the header bar's entries: puts the mode's placeholder into the box unless
-    // the mode stays the same.
+    // Called by the header bar's entries: shows the mode's hint and the address typed for it.
     void changeMode(IntakeMode mode);
-
-  protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     IntakeMode mode_ = IntakeMode::None;
+    QHash<int, QString> typed_;  // by mode
 };
 
 }  // namespace quill::shell

@@ -255,8 +255,8 @@ void CollectionPage::showRunState(const RunStateChanged& change) {
     const bool going = change.state == RunState::Running || change.state == RunState::Paused;
     start_->setEnabled(!going);
     pause_->setEnabled(going);
-    stop_->setEnabled(going);
     going_ = going;
+    stop_->setEnabled(going_ || adding_);
     showPackable();
     pause_->setText(change.held ? QStringLiteral("继续") : QStringLiteral("暂停"));
     // The run writes where it started: the path is the next run's once it has ended.
@@ -283,6 +283,11 @@ void CollectionPage::showPackable() {
     // Only the file a run wrote at the path shown: another one would be packed unseen.
     pack_->setEnabled(!going_ && !packableCsv_.empty() &&
                       packableCsv_ == session_.outputTarget().csvPath);
+}
+
+void CollectionPage::setAdding(bool adding) {
+    adding_ = adding;
+    stop_->setEnabled(going_ || adding_);
 }
 
 void CollectionPage::setIntakeBusy(bool busy) {

@@ -49,6 +49,8 @@ class CollectionPage : public QWidget {
     // The run buttons and the pause caption for the run's state.
     void showRunState(const RunStateChanged& change);
     void setIntakeBusy(bool busy);
+    // An address, shop or category is being added: "停止" can stop it.
+    void setAdding(bool adding);
     // "打包" packs this CSV file (the last one a run wrote); empty: nothing to pack.
     void setPackable(const std::string& csvPath);
 
@@ -82,7 +84,8 @@ class CollectionPage : public QWidget {
     QPushButton* stop_ = nullptr;
     QPushButton* pack_ = nullptr;
     std::string packableCsv_;
-    bool going_ = false;  // a run goes
+    bool going_ = false;   // a run goes
+    bool adding_ = false;  // an intake or walk goes
     void showPackable();
     QLineEdit* pathBox_ = nullptr;
     QPushButton* browse_ = nullptr;

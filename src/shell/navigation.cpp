@@ -51,9 +51,4 @@ QString placeholderFor(IntakeMode mode) {
     return {};
 }
 
-bool isPlaceholder(const QString& text) {
-    return text == placeholderFor(IntakeMode::Item) || text == placeholderFor(IntakeMode::List) ||
-           text == placeholderFor(IntakeMode::Shop);
-}
-
 }  // namespace quill::shell

@@ -35,9 +35,7 @@ QString startBanner();
 // The entry after which the header bar draws its separator.
 constexpr int kSeparatorAfterEntry = 5;
 
-// The address box's text for an intake mode; empty for none.
+// The address box's hint for an intake mode; empty for none.
 QString placeholderFor(IntakeMode mode);
-// True for any of the three placeholder texts.
-bool isPlaceholder(const QString& text);
 
 }  // namespace quill::shell

@@ -75,8 +75,11 @@ void Program::connectWindows() {
         }
     });
     connect(page, &CollectionPage::stopRequested, this, [this] {
-        if (CollectionController* controller = session_.controller()) {
+        CollectionController* controller = session_.controller();
+        if (controller && controller->running()) {
             (void)controller->stopRun();
+        } else {
+            session_.stopAdding();
         }
     });
     connect(&bridge_, &RunBridge::stateChanged, page, [this, page](RunStateChanged change) {
@@ -118,12 +121,29 @@ void Program::addToList(const QString& addressBoxText) {
         toldRowsWaitForNextRun_ = true;
         session_.log().append(timeText() + userText(Notice::RowsWaitForNextRun).text + "\r\n");
     }
-    const bool started = session_.addToList(toGbk(addressBoxText), window_->intakeMode(), [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { showIntakeBusy(false); }, Qt::QueuedConnection);
-    });
+    const bool started = session_.addToList(
+        toGbk(addressBoxText), window_->intakeMode(),
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { showIntakeBusy(false); }, Qt::QueuedConnection);
+        },
+        [this](const IntakeEnd& end) {
+            QMetaObject::invokeMethod(
+                this, [this, end] { intakeEnded(end); }, Qt::QueuedConnection);
+        });
     if (started) {
         showIntakeBusy(true);
+        ++intakesGoing_;
+        window_->collectionPage()->setAdding(true);
+    }
+}
+
+void Program::intakeEnded(const IntakeEnd& end) {
+    if (--intakesGoing_ == 0) {
+        window_->collectionPage()->setAdding(false);
+    }
+    if (end.mayBeShort() && !end.stopped) {
+        desktop_.message(userText(Notice::ListMayBeShort));
     }
 }
 

@@ -70,6 +70,7 @@ class Program : public QObject {
     void connectWindows();
     void addToList(const QString& addressBoxText);
     void showIntakeBusy(bool busy);
+    void intakeEnded(const IntakeEnd& end);
     void startRun();
     // Offers the newest unfinished work (once each); true when the seller chose to continue
     // it, which sets the path.
@@ -96,6 +97,7 @@ class Program : public QObject {
     QTimer trimTimer_;
     // The log has said, for the run going, that rows added now wait for the next run.
     bool toldRowsWaitForNextRun_ = false;
+    int intakesGoing_ = 0;                     // intakes whose end has not come yet, walks included
     std::set<std::string> offeredUnfinished_;  // CSV paths whose unfinished work was offered
     std::string chosenUnfinished_;             // the one the seller chose to continue
 };

@@ -134,6 +134,11 @@ UserText userText(Notice notice) {
             return {"服务器上的这一页暂时打不开，下面是程序自带的内容。"_gbk, {}};
         case Notice::RowsWaitForNextRun:
             return {"  正在采集：现在添加到列表的宝贝不在这次采集中，下次开始采集时才采集"_gbk, {}};
+        case Notice::ListMayBeShort:
+            return {
+                "有页面读取失败（原因见日志），列表可能少了一些宝贝。\r\n"
+                "过一会儿再添加一次同一个地址：只会补上缺少的宝贝，已在列表中的不会重复添加。"_gbk,
+                "提示"_gbk};
     }
     return {};
 }

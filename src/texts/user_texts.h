@@ -23,6 +23,7 @@ enum class Notice {
     ListExported,
     VendorPageUnavailable,  // shown in place of a news or help page that did not come
     RowsWaitForNextRun,     // a log line: rows added while a run goes are not in it
+    ListMayBeShort,         // a walk's page failed after every try
 };
 UserText userText(Notice notice);
 

@@ -1,5 +1,7 @@
 #include "web/curl_session.h"
 
+#include "common/gbk_literal.h"
+
 namespace quill::curl {
 namespace {
 
@@ -38,7 +40,36 @@ TransferOutcome outcomeOf(CURL* easy, CURLcode result) {
     if (result != CURLE_OK) {
         outcome.detail = curl_easy_strerror(result);
     }
+    const char* last = nullptr;
+    if (outcome.httpStatus != 0 &&
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last != nullptr) {
+        outcome.finalAddress = last;
+    }
     return outcome;
 }
 
 }  // namespace quill::curl
+
+namespace quill {
+
+std::string transferReason(TransferEnd end, std::string_view detail) {
+    const std::string d(detail);
+    switch (end) {
+        case TransferEnd::Answered:
+            return "答复HTTP状态 "_gbk + d;
+        case TransferEnd::TimedOut:
+            return "超时，没有答复"_gbk;
+        case TransferEnd::CannotConnect:
+            return "无法连接（"_gbk + d + "）"_gbk;
+        case TransferEnd::Broken:
+            return "连接中断（"_gbk + d + "）"_gbk;
+        case TransferEnd::TooLarge:
+            return "答复太大，已放弃"_gbk;
+        case TransferEnd::Stopped:
+        case TransferEnd::Unusable:
+            break;
+    }
+    return "地址无法使用（"_gbk + d + "）"_gbk;
+}
+
+}  // namespace quill

@@ -3,6 +3,7 @@
 // choice whether it is worth trying again.
 
 #include <string>
+#include <string_view>
 
 namespace quill {
 
@@ -20,6 +21,8 @@ struct TransferOutcome {
     TransferEnd end = TransferEnd::Answered;
     long httpStatus = 0;  // of the last answer, 0 when none came
     std::string detail;   // the client's own words for a failed transfer (ASCII)
+    // The address that gave the last answer, after any redirects; empty when none came.
+    std::string finalAddress{};
 
     bool answered() const { return end == TransferEnd::Answered; }
     // A fault that may be gone a moment later: worth another try.
@@ -28,5 +31,10 @@ struct TransferOutcome {
                end == TransferEnd::Broken || (answered() && httpStatus >= 500 && httpStatus < 600);
     }
 };
+
+// Why a transfer brought no usable answer, in the log's words (GBK): "超时，没有答复",
+// "无法连接（…）", "连接中断（…）", "答复HTTP状态 N", "答复太大，已放弃", "地址无法使用（…）".
+// detail: the client's words, or for an answer the HTTP status as written.
+std::string transferReason(TransferEnd end, std::string_view detail);
 
 }  // namespace quill

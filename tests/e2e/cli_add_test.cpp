@@ -3,6 +3,7 @@
 // break them.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,9 +148,12 @@ TEST_F(CliAdd, SecondWriterOfAListIsRefused) {
 TEST_F(CliAdd, ItemPagesAppendAndBadAddressesFail) {
     const std::string address = "http://" + sandbox_.itemHost() + "/item.htm?id=41000000001";
     ASSERT_EQ(add("item", address).exitStatus, 0);
-    ASSERT_EQ(add("item", address).exitStatus, 0);
+    // Pasted share text: its first web address is the item's.
+    const auto again = add("item", "【淘宝】" + address + " 「宝贝」点击链接直接打开");
+    ASSERT_EQ(again.exitStatus, 0);
+    EXPECT_NE(again.out.find("已在列表中的 1 个宝贝没有重复添加"), std::string::npos) << again.out;
     const auto list = rows();
-    ASSERT_EQ(list.size(), 2u) << "appended, duplicates kept";
+    ASSERT_EQ(list.size(), 1u) << "an item already listed is not added again";
     EXPECT_EQ(list[0].itemId, "41000000001");
     EXPECT_EQ(list[0].price, "");
     EXPECT_EQ(list[0].address, address);
@@ -160,7 +164,58 @@ TEST_F(CliAdd, ItemPagesAppendAndBadAddressesFail) {
     const auto empty = add("shop", sandbox_.shop("empty"));
     EXPECT_NE(empty.exitStatus, 0);
     EXPECT_NE(empty.out.find("该店铺未识别到宝贝！"), std::string::npos);
-    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows().size(), 1u);
+}
+
+// The list file's own items are not added again, and a walk whose page failed says so, exits
+// 2 and adds what it read; walking again adds only what is missing.
+TEST_F(CliAdd, EachItemOnceAndFailedPagesSaid) {
+    const auto first = add("shop", sandbox_.shop("putong"));
+    ASSERT_EQ(first.exitStatus, 0) << first.err;
+    const auto whole = rows();
+    ASSERT_FALSE(whole.empty());
+    const auto twice = add("shop", sandbox_.shop("putong"));
+    EXPECT_EQ(twice.exitStatus, 0) << twice.err;
+    EXPECT_EQ(rows(), whole);
+    EXPECT_EQ(
+        count(twice.out, "已在列表中的 " + std::to_string(whole.size()) + " 个宝贝没有重复添加"), 1)
+        << twice.out;
+
+    std::filesystem::remove(home_.file("list.txt"));
+    ASSERT_TRUE(sandbox_.setFaults("walk_fault=403&walk_fault_pages=2,5"));
+    const auto failed = add("shop", sandbox_.shop("putong"));
+    EXPECT_EQ(failed.exitStatus, 2) << failed.err;
+    EXPECT_EQ(count(failed.out, "第 2 页读取失败：答复HTTP状态 403"), 1) << failed.out;
+    EXPECT_EQ(count(failed.out, "第 5 页读取失败：答复HTTP状态 403"), 1) << failed.out;
+    EXPECT_EQ(count(failed.out, "读取结束：读取 5/7 页"), 1) << failed.out;
+    const std::size_t partial = rows().size();
+    EXPECT_GT(partial, 0u);
+    EXPECT_LT(partial, whole.size());
+
+    ASSERT_TRUE(sandbox_.setFaults("reset=1"));
+    const auto mended = add("shop", sandbox_.shop("putong"));
+    EXPECT_EQ(mended.exitStatus, 0) << mended.err;
+    EXPECT_EQ(rowsById(), [&] {
+        auto sorted = whole;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const ItemListRow& a, const ItemListRow& b) { return a.itemId < b.itemId; });
+        return sorted;
+    }());
+}
+
+// Ctrl-C ends a walk at once; the rows it read are added and counted.
+TEST_F(CliAdd, InterruptStopsAWalkAndKeepsItsRows) {
+    ASSERT_TRUE(sandbox_.setFaults("latency_ms=150"));
+    const auto result = test::runProgram(
+        QUILLMOR_CLI_BIN,
+        {"--home", home_.path(), "add", "--mode", "shop", "--list", home_.file("list.txt"),
+         sandbox_.shop("big")},
+        SIGINT, [&] { return std::stol(sandbox_.controlValue("requests.total")) >= 8; });
+    EXPECT_EQ(result.exitStatus, 130) << result.err;
+    EXPECT_EQ(count(result.out, "读取已停止：读取 "), 1) << result.out;
+    const std::string out = result.out.substr(0, result.out.size() - 1);
+    EXPECT_EQ(std::to_string(rows().size()), out.substr(out.rfind('\n') + 1));
+    EXPECT_LT(rows().size(), 4000u);
 }
 
 // The GBK text in one of the encodings a list file may use.

@@ -159,10 +159,20 @@ TEST(RepeatedRuns, RunsTakeTheRowsPresentAtTheirStartWhileAShopWalkAppends) {
         EXPECT_EQ(counts.total, static_cast<int>(copied.size()));
     }
     walker.join();
-    EXPECT_EQ(run.itemList().size(), static_cast<std::size_t>(kFirstRows + shopRows));
+    // The walk adds the shop's items that the first rows did not list already.
+    std::set<std::string> ids;
+    for (const ItemListRow& row : run.itemList().rows()) {
+        ids.insert(row.itemId);
+    }
+    EXPECT_EQ(ids.size(), run.itemList().size()) << "no item listed twice";
+    const std::size_t added = run.itemList().size() - kFirstRows;
+    EXPECT_LE(added, static_cast<std::size_t>(shopRows));
     EXPECT_EQ(
-        run.linesContaining("宝贝下载完成 【共提取了：  " + std::to_string(kFirstRows + shopRows)),
+        run.linesContaining("宝贝下载完成 【共提取了：  " + std::to_string(added) + "  个宝贝】"),
         1);
+    EXPECT_EQ(run.linesContaining("已在列表中的 " + std::to_string(shopRows - added) +
+                                  " 个宝贝没有重复添加"),
+              shopRows > static_cast<int>(added) ? 1 : 0);
 }
 
 }  // namespace

@@ -127,47 +127,40 @@ class HeaderBarTest : public QObject {
             QCOMPARE(window().currentPage(), c.page);
             QCOMPARE(window().bannerStrip()->picture(), c.banner);
             QCOMPARE(label(), c.label);
-            QCOMPARE(box()->text(), c.box);
+            QCOMPARE(box()->placeholderText(), c.box);
             QCOMPARE(window().intakeMode(), c.mode);
         }
         QCOMPARE(window().bannerStrip()->text(), QString());
     }
 
-    void theSameModeKeepsATypedAddress() {
+    void eachModeKeepsItsTypedAddress() {
         QCOMPARE(label(), QStringLiteral("商品地址："));
-        QCOMPARE(box()->text(), QStringLiteral("请输入宝贝地址"));
+        QCOMPARE(box()->text(), QString());
+        QCOMPARE(box()->placeholderText(), QStringLiteral("请输入宝贝地址"));
         choose(2);
         box()->setText(QStringLiteral("http://item.taobao.com/item.htm?id=1"));
         choose(5);
         choose(2);
         QCOMPARE(box()->text(), QStringLiteral("http://item.taobao.com/item.htm?id=1"));
         choose(3);
-        QCOMPARE(box()->text(), QStringLiteral("请输入列表地址"));
+        QCOMPARE(box()->text(), QString());
+        QCOMPARE(box()->placeholderText(), QStringLiteral("请输入列表地址"));
+        box()->setText(QStringLiteral("http://shop1.taobao.com/category-7.htm"));
+        choose(2);
+        QCOMPARE(box()->text(), QStringLiteral("http://item.taobao.com/item.htm?id=1"));
+        choose(3);
+        QCOMPARE(box()->text(), QStringLiteral("http://shop1.taobao.com/category-7.htm"));
     }
 
-    void placeholderRules() {
+    void theHintIsNoTextToClear() {
         choose(4);
         window().activateWindow();
-        // Rule 1: a click into a placeholder empties the box, a typed address stays.
         test::clickAt(box(), QPoint(20, 10));
         QCOMPARE(box()->text(), QString());
+        QCOMPARE(box()->placeholderText(), QStringLiteral("请输入店铺地址"));
         box()->setText(QStringLiteral("http://shop1.taobao.com/"));
         test::clickAt(box(), QPoint(20, 10));
         QCOMPARE(box()->text(), QStringLiteral("http://shop1.taobao.com/"));
-        // Whatever the mode, any of the three placeholders is emptied.
-        box()->setText(QStringLiteral("请输入宝贝地址"));
-        test::clickAt(box(), QPoint(20, 10));
-        QCOMPARE(box()->text(), QString());
-
-        // Rule 2: leaving an empty box puts back the mode's placeholder.
-        box()->setFocus();
-        box()->clear();
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(box(), &out);
-        QCOMPARE(box()->text(), QStringLiteral("请输入店铺地址"));
-    }
-
-    void withNoModeAnEmptyBoxStaysEmpty() {
         box()->clear();
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(box(), &out);

@@ -298,7 +298,7 @@ class ListViewTest : public QObject {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\r\n", 18);
         QTest::newRow("no line of four fields")
-            << QByteArray("# spring\r\ncoat||2||9.50\r\nhttp://item.example/item.htm?id=3\r\n");
+            << QByteArray("# spring\r\ncoat||2||9.50\r\nitem.example/item.htm?id=3\r\n");
     }
     void importOfAFileWithoutRowsSaysOnlyThatAndKeepsTheList() {
         QFETCH(QByteArray, bytes);

@@ -105,10 +105,22 @@ class AddressIntakeTest : public ::testing::Test {
 TEST_F(AddressIntakeTest, ItemPageGivesOneRowWithTheAddressAsTyped) {
     const std::string address = shop_.address("/item.htm?id=42") + "  ";
     add(address, IntakeMode::Item);
-    add(address, IntakeMode::Item);
-    ASSERT_EQ(list_.size(), 2u) << "the same item twice gives two rows";
-    EXPECT_EQ(*list_.rowAt(0), (ItemListRow{"Dress - shop", "", address, "42"}));
     EXPECT_TRUE(recorder_.lines().empty());
+    add(address, IntakeMode::Item);
+    ASSERT_EQ(list_.size(), 1u) << "the same item twice gives one row";
+    EXPECT_EQ(*list_.rowAt(0), (ItemListRow{"Dress - shop", "", address, "42"}));
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_TRUE(lines()[0].ends_with("  已在列表中的 1 个宝贝没有重复添加\r\n"));
+}
+
+TEST_F(AddressIntakeTest, SharedTextGivesItsFirstWebAddress) {
+    const std::string address = shop_.address("/item.htm?id=42");
+    add(utf8ToGbk("【淘宝】") + address + utf8ToGbk(" 「Dress」点击链接直接打开 ") + address +
+            "&x=2",
+        IntakeMode::Item);
+    ASSERT_EQ(list_.size(), 1u);
+    EXPECT_EQ(list_.rowAt(0)->address, address);
+    EXPECT_EQ(targets(), std::vector<std::string>{"/item.htm?id=42"});
 }
 
 TEST_F(AddressIntakeTest, ItemPageWithoutIdOrTitleIsRefused) {
@@ -133,7 +145,13 @@ TEST_F(AddressIntakeTest, ShopWalkReadsEveryPageOnceAndEndsOnce) {
     EXPECT_EQ(linesContaining("正在读取宝贝列表 第：  "), 7);
     EXPECT_EQ(linesContaining("  读取成功，成功提取了：  "), 7);
     ASSERT_EQ(linesContaining("  宝贝下载完成 【共提取了：  21  个宝贝】\r\n"), 1);
-    EXPECT_TRUE(lines().back().ends_with("宝贝下载完成 【共提取了：  21  个宝贝】\r\n"));
+    // The shop's own count is higher than what its pages hold: the end says so.
+    const std::vector<std::string> all = lines();
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_TRUE(all[all.size() - 3].ends_with("宝贝下载完成 【共提取了：  21  个宝贝】\r\n"));
+    EXPECT_TRUE(all[all.size() - 2].ends_with(
+        "  读取结束：读取 7/7 页，添加 21 个宝贝，重复跳过 0 个，读取失败 0 页\r\n"));
+    EXPECT_TRUE(all.back().ends_with("  店铺显示共 35 个商品，本次只找到 21 个（少 14 个）\r\n"));
     std::set<std::string> pages;
     for (const std::string& target : targets()) {
         pages.insert(target);

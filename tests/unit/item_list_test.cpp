@@ -97,5 +97,22 @@ TEST(ItemList, AReadInStepsSeesOneMomentsListOrSaysItChanged) {
     }
 }
 
+
+// Intake appends each item once: against the list, within the batch, and after the list
+// changed (a removed item may come back; a replaced list counts anew).
+TEST(ItemList, AppendNewTakesEachItemOnce) {
+    ItemList list;
+    EXPECT_EQ(list.appendNew({rowOf(1), rowOf(2), rowOf(1)}), 1u);
+    EXPECT_EQ(list.appendNew({rowOf(2), rowOf(3)}), 1u);
+    EXPECT_EQ(list.rows(), (std::vector<ItemListRow>{rowOf(1), rowOf(2), rowOf(3)}));
+    ASSERT_TRUE(list.removeAt(0));
+    EXPECT_EQ(list.appendNew({rowOf(1)}), 0u);
+    ASSERT_TRUE(list.replaceAll({rowOf(7), rowOf(7)}));  // an imported file may repeat one
+    EXPECT_EQ(list.appendNew({rowOf(7), rowOf(2)}), 1u);
+    ASSERT_TRUE(list.removeFirst([](const ItemListRow& row) { return row.itemId == "7"; }));
+    EXPECT_EQ(list.appendNew({rowOf(7)}), 1u) << "one row of 7 is left";
+    EXPECT_EQ(list.size(), 2u);
+}
+
 }  // namespace
 }  // namespace quill

@@ -111,13 +111,22 @@ TEST(ListFile, EncodingsSpacingAndMalformedLinesReadTheSameFromTextAndFile) {
          "\xF0\x9F\x98\x80||2||9.50||http://item.example/item.htm?id=2",
          {{"?", "9.50", coat.address, "2"}},
          0},
-        {"notes, 3 and 5 fields, a bare address",
+        {"notes, 3 and 5 fields",
          "# spring list\r\n"
          "coat||2||9.50\r\n"
          "coat||2||9.50||http://item.example/item.htm?id=2\r\n"
-         "coat||2||9.50||http://item.example/item.htm?id=2||x\r\n"
-         "http://item.example/item.htm?id=3\r\n",
+         "coat||2||9.50||http://item.example/item.htm?id=2||x\r\n",
          {coat},
+         3},
+        {"bare item addresses, one a line",
+         "http://item.example/item.htm?id=3\r\n"
+         " https://detail.example/item.htm?spm=a1z&id=45&sku=1#d \n"
+         "http://item.example/item.htm?id=4x\r\n"
+         "http://item.example/item.htm?sid=5\r\n"
+         "http://item.example/item.htm?id=6 Dress\r\n"
+         "item.example/item.htm?id=7\r\n",
+         {{"", "", "http://item.example/item.htm?id=3", "3"},
+          {"", "", "https://detail.example/item.htm?spm=a1z&id=45&sku=1#d", "45"}},
          4},
         {"spaces and tabs around the separators",
          " coat || 2 ||\t9.50\t|| http://item.example/item.htm?id=2 \r\n" + kDress.name +
