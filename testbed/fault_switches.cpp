@@ -111,6 +111,29 @@ constexpr std::pair<WalkPageFault, std::string_view> kWalkFaults[] = {
     {WalkPageFault::Unavailable, "503"}, {WalkPageFault::Stall, "stall"},
 };
 
+// A switch whose value is one of the names in the table.
+template <typename Choice, std::size_t N>
+bool parseChoice(std::string_view value, const std::pair<Choice, std::string_view> (&table)[N],
+                 Choice& out) {
+    for (const auto& [choice, text] : table) {
+        if (value == text) {
+            out = choice;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Choice, std::size_t N>
+std::string choiceText(Choice choice, const std::pair<Choice, std::string_view> (&table)[N]) {
+    for (const auto& [c, text] : table) {
+        if (c == choice) {
+            return std::string(text);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string FaultSwitches::apply(std::string_view name, std::string_view value) {
@@ -150,13 +173,7 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
     } else if (name == "error500_items") {
         s.error500Items = parseIds(value);
     } else if (name == "picture_fault") {
-        ok = false;
-        for (const auto& [fault, text] : kPictureFaults) {
-            if (value == text) {
-                s.pictureFault = fault;
-                ok = true;
-            }
-        }
+        ok = parseChoice(value, kPictureFaults, s.pictureFault);
     } else if (name == "picture_match") {
         s.pictureMatch = std::string(value);
     } else if (name == "vendor_empty") {
@@ -170,13 +187,7 @@ std::string FaultSwitches::apply(std::string_view name, std::string_view value) 
     } else if (name == "description_kb") {
         ok = parseCount(value, s.descriptionKb) && s.descriptionKb <= 1024 * 1024;
     } else if (name == "walk_fault") {
-        ok = false;
-        for (const auto& [fault, text] : kWalkFaults) {
-            if (value == text) {
-                s.walkFault = fault;
-                ok = true;
-            }
-        }
+        ok = parseChoice(value, kWalkFaults, s.walkFault);
     } else if (name == "walk_fault_pages") {
         s.walkFaultPages = parseIds(value);
     } else if (name == "walk_fault_times") {
@@ -240,12 +251,7 @@ FaultSettings FaultSwitches::settings() const {
 
 std::string FaultSwitches::describe() const {
     const FaultSettings s = settings();
-    std::string pictureFault;
-    for (const auto& [fault, text] : kPictureFaults) {
-        if (fault == s.pictureFault) {
-            pictureFault = text;
-        }
-    }
+    const std::string pictureFault = choiceText(s.pictureFault, kPictureFaults);
     std::string text;
     text += "latency_ms=" + std::to_string(s.latencyMs) + "\n";
     text += "connect_delay_ms=" + std::to_string(s.connectDelayMs) + "\n";
@@ -270,11 +276,7 @@ std::string FaultSwitches::describe() const {
     text += std::string("hostile_names=") + (s.hostileNames ? "1" : "0") + "\n";
     text += "stall_seconds=" + std::to_string(s.stallSeconds) + "\n";
     text += "description_kb=" + std::to_string(s.descriptionKb) + "\n";
-    for (const auto& [fault, name] : kWalkFaults) {
-        if (fault == s.walkFault) {
-            text += "walk_fault=" + std::string(name) + "\n";
-        }
-    }
+    text += "walk_fault=" + choiceText(s.walkFault, kWalkFaults) + "\n";
     text += "walk_fault_pages=" + idsText(s.walkFaultPages) + "\n";
     text += "walk_fault_times=" + std::to_string(s.walkFaultTimes) + "\n";
     text += "requests.total=" + std::to_string(requestCount()) + "\n";
