@@ -6,6 +6,7 @@
 
 #include "common/trim.h"
 #include "common/windows_folder.h"
+#include "settings/price_decimals.h"
 
 namespace quill {
 namespace {
@@ -45,6 +46,9 @@ bool isStockNumber(std::string_view typed) {
 std::optional<Problem> checkRunSettings(const OptionsValues& values) {
     if (values.adjustPrice && !isPricePercent(values.pricePercent)) {
         return Problem{ProblemCode::PricePercentInvalid, values.pricePercent};
+    }
+    if (values.adjustPrice && !priceDecimalPlaces(values.priceDecimals)) {
+        return Problem{ProblemCode::PriceDecimalsInvalid, values.priceDecimals};
     }
     if (values.overrideStock && !isStockNumber(values.stockValue)) {
         return Problem{ProblemCode::StockValueInvalid, values.stockValue};
