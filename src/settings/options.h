@@ -32,10 +32,10 @@ struct OptionsValues {
     // follow them when the settings are saved or loaded.
     PictureFailureMode pendingFailureMode = PictureFailureMode::Unset;
     bool adjustPrice = false;
-    std::string pricePercent = "100";
-    std::string priceDecimals = "0";
+    std::string pricePercent;  // the page's defaults are the settings table's (options_table.h)
+    std::string priceDecimals;
     bool overrideStock = false;
-    std::string stockValue = "100";
+    std::string stockValue;
     std::array<ReplacementPair, 3> replacements;
     int pendingOutputVersion = 5;  // 4 or 5; the CSV header follows it
     // Taken by a run at its start.
@@ -48,6 +48,9 @@ struct OptionsValues {
 
 class Options {
   public:
+    // The page as it stands before options.ini is read: the settings table's form defaults.
+    Options();
+
     OptionsValues snapshot() const;
     void replace(const OptionsValues& values);
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "settings/options.h"
 
@@ -37,7 +38,11 @@ class SettingsPage : public QWidget {
 
   private:
     QWidget* buildFrame();
+    // Wires and shows every setting of the settings table (settings/options_table.h) by the
+    // object names of its controls.
     void bind();
+    template <typename Control>
+    Control* control(std::string_view name) const;
 
     Options& options_;
     Desktop& desktop_;
