@@ -41,6 +41,9 @@ struct OptionsValues {
     // Taken by a run at its start.
     ReferenceStyle referenceStyle = ReferenceStyle::ThisComputer;
     std::string referenceFolder;  // the Windows folder, as typed
+    // Chosen on the page or read from options.ini; until then the place follows the CSV file
+    // (picture_place_default.h).
+    bool referencePlaceChosen = false;
 
     PictureFailureMode pictureFailureMode = PictureFailureMode::Unset;  // applied
     int outputVersion = 0;                                              // applied: 4, 5, 0 unset

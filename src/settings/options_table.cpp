@@ -167,6 +167,7 @@ const OptionSetting kReferenceStyle{
         const int position = choicePosition(page);
         v.referenceStyle = position == 1 || position == 2 ? static_cast<ReferenceStyle>(position)
                                                           : ReferenceStyle::ThisComputer;
+        v.referencePlaceChosen = true;
     },
     [](const OptionsValues& v) -> std::optional<std::string> {
         return std::to_string(static_cast<int>(v.referenceStyle));
@@ -175,6 +176,7 @@ const OptionSetting kReferenceStyle{
         v.referenceStyle = stored == "1" || stored == "2"
                                ? static_cast<ReferenceStyle>(stored[0] - '0')
                                : ReferenceStyle::ThisComputer;
+        v.referencePlaceChosen = !stored.empty();
     },
     nullptr,
     nullptr,

@@ -271,6 +271,11 @@ void SettingsPage::showOptions() {
     referenceFolder_->setEnabled(v.referenceStyle == ReferenceStyle::WindowsFolder);
 }
 
+void SettingsPage::showEvent(QShowEvent* event) {
+    showOptions();
+    QWidget::showEvent(event);
+}
+
 void SettingsPage::saveSettings() {
     const std::optional<Problem> problem = saveOptions(options_, iniPath_);
     desktop_.message(problem ? userText(*problem) : userText(Notice::OptionsSaved));

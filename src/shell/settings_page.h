@@ -36,6 +36,10 @@ class SettingsPage : public QWidget {
     // Room below the settings frame for further controls (the colour sliders).
     void addBelowFrame(QWidget* widget);
 
+  protected:
+    // The picture place follows the CSV path until one is chosen: shown as it stands now.
+    void showEvent(QShowEvent* event) override;
+
   private:
     QWidget* buildFrame();
     // Wires and shows every setting of the settings table (settings/options_table.h) by the

@@ -93,6 +93,9 @@ TEST_F(OptionsFileTest, UnknownReferenceStylesReadAsThisComputer) {
         folder_.write("options/options.ini", std::string("[EXPORT]\r\nref_style=") + c.stored);
         loadOptions(options, iniPath());
         EXPECT_EQ(options.read(&OptionsValues::referenceStyle), c.style) << c.stored;
+        // Only a place the file names is a choice; else it follows the CSV file.
+        EXPECT_EQ(options.read(&OptionsValues::referencePlaceChosen), *c.stored != '\0')
+            << c.stored;
     }
 }
 
