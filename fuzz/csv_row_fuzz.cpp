@@ -22,6 +22,7 @@
 #include "engine/csv_row.h"
 #include "engine/description.h"
 #include "engine/item_fields.h"
+#include "engine/replacements.h"
 #include "fuzz_check.h"
 #include "settings/options.h"
 

@@ -182,6 +182,7 @@ int collect(const Arguments& args) {
         // fix, like an argument; otherwise the path's form was checked above and its folder
         // is what failed.
         const bool setting = problem->code == ProblemCode::PricePercentInvalid ||
+                             problem->code == ProblemCode::PriceDecimalsInvalid ||
                              problem->code == ProblemCode::StockValueInvalid ||
                              problem->code == ProblemCode::JournalOfOtherRun ||
                              problem->code == ProblemCode::WindowsFolderInvalid;

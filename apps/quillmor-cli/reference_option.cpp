@@ -11,6 +11,7 @@ void overrideReferences(Options& options, const Arguments& args) {
     }
     options.update([&](OptionsValues& v) {
         v.referenceStyle = args.wine ? ReferenceStyle::Wine : ReferenceStyle::WindowsFolder;
+        v.referencePlaceChosen = true;
         if (!args.wine) {
             v.referenceFolder = args.windowsFolder;
         }

@@ -31,6 +31,7 @@ enum class ProblemCode {
     OutputIsList,             // detail: the path given as both
     PathNotGbk,               // detail: the path, a "?" for each character GBK lacks
     PricePercentInvalid,      // detail: the price percentage as typed
+    PriceDecimalsInvalid,     // detail: the price's kept decimals as typed
     StockValueInvalid,        // detail: the stock number as typed
     WindowsFolderInvalid,     // detail: the Windows folder for picture references, as typed
     PackageSourceMissing,     // detail: the CSV path, which holds no file to pack

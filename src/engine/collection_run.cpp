@@ -2,6 +2,7 @@
 
 #include "common/gbk_literal.h"
 #include "common/time_text.h"
+#include "engine/replacements.h"
 #include "engine/run.h"
 
 namespace quill {
@@ -45,6 +46,7 @@ std::optional<Problem> CollectionController::startRun(RunPlan plan, RunStart how
     const int repeats = plan.repeats;
     const int total = plan.total();
     const std::string journalFile = plan.journalFile;
+    const std::string replacements = replacementsInForce(plan.options);
     held_ = false;  // a hold belongs to the run it paused; a new run starts going
     auto run = std::make_shared<Run>(environment_, listener_, held_, std::move(plan));
     if (!run->openJournal()) {
@@ -53,6 +55,9 @@ std::optional<Problem> CollectionController::startRun(RunPlan plan, RunStart how
     if (repeats > 0) {
         environment_.log.append(timeText() + "  列表中有 "_gbk + std::to_string(repeats) +
                                 " 行与前面的宝贝重复，每个宝贝只采集一次\r\n"_gbk);
+    }
+    if (!replacements.empty()) {
+        environment_.log.append(timeText() + replacements + "\r\n");
     }
     if (resume) {
         environment_.log.append(timeText() + "  继续上次未完成的采集：已完成 "_gbk +

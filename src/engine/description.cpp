@@ -9,9 +9,9 @@
 #include "common/percent_encoding.h"
 #include "common/picture_type.h"
 #include "common/portable_name.h"
-#include "engine/item_fields.h"
 #include "engine/item_folder.h"
 #include "engine/picture_file.h"
+#include "engine/replacements.h"
 
 namespace quill {
 namespace {
@@ -93,9 +93,9 @@ class PicturePass {
     void rewrite(const std::string& u, const std::string& file) {
         const PictureReferences here(ctx_.pictureFolder);
         const PictureReferences& references = ctx_.references ? *ctx_.references : here;
-        // The description's quotes are doubled; a quote in the CSV path must be too.
-        const std::string reference = replaceAll(references(folderName_, file), "\"", "\"\"");
-        record_.desc = replaceAll(record_.desc, "http://" + u, reference, Case::IgnoreAscii);
+        // HTML-escaped, the reference holds no quote that the field would need doubled.
+        record_.desc = replaceAll(record_.desc, "http://" + u, references(folderName_, file),
+                                  Case::IgnoreAscii);
     }
 
     void removeAddress(const std::string& u) {
@@ -203,8 +203,8 @@ void processDescription(const ItemContext& ctx, ItemRecord& record,
     const std::string n = std::to_string(ctx.worker);
     ctx.logTimed("线程："_gbk + n + "  开始获取 第："_gbk + ctx.position() +
                  "  个宝贝   描述信息！\r\n"_gbk);
-    record.desc = applyReplacements(cleanDescription(ctx.xml.textAt("item_get_response/item/desc")),
-                                    ctx.options, QuoteRule::Doubled);
+    record.desc = applyReplacementsToDescription(
+        cleanDescription(ctx.xml.textAt("item_get_response/item/desc")), ctx.options);
     ctx.logTimed("线程："_gbk + n + "  成功获取 第："_gbk + ctx.position() +
                  "  个宝贝   描述信息！\r\n"_gbk);
     const auto announced = [&] {

@@ -1,37 +1,16 @@
 #include "engine/item_fields.h"
 
-#include <cstdio>
-
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "common/trim.h"
+#include "engine/price_adjustment.h"
+#include "engine/replacements.h"
+#include "settings/price_decimals.h"
 
 namespace quill {
 namespace {
 
 constexpr std::string_view kItem = "item_get_response/item/";
-
-// The leading decimal number of a text: optional sign, digits, optional fraction.
-double leadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    std::string number;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        number += text[i++];
-    }
-    bool digits = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        number += text[i++];
-        digits = true;
-    }
-    if (i < text.size() && text[i] == '.') {
-        number += text[i++];
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            number += text[i++];
-            digits = true;
-        }
-    }
-    return digits ? std::strtod(number.c_str(), nullptr) : 0.0;
-}
 
 std::string field(const ItemContext& ctx, std::string_view name) {
     std::string path(kItem);
@@ -50,14 +29,6 @@ std::string cleanTitle(std::string_view title) {
     for (const auto& [from, to] : kReplacements) {
         text = replaceAll(text, from, to);
     }
-    return text;
-}
-
-std::string adjustedPrice(std::string_view price, std::string_view percent) {
-    // The start of a run accepts a percentage typed with spaces around it.
-    const double value = leadingNumber(price) * leadingNumber(trimSpaces(percent)) / 100.0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.13g", value);
     return text;
 }
 
@@ -97,20 +68,6 @@ std::string warrantyFlag(std::string_view hasWarranty) {
     return hasWarranty == "true" ? "1" : "0";
 }
 
-std::string applyReplacements(std::string text, const OptionsValues& options, QuoteRule quotes) {
-    // In a doubled text a typed quote stands as two: a from-text with a single quote would
-    // match half of a pair and leave the other half alone in the field.
-    auto typed = [quotes](const std::string& t) {
-        return quotes == QuoteRule::Doubled ? replaceAll(t, "\"", "\"\"") : t;
-    };
-    for (const ReplacementPair& pair : options.replacements) {
-        if (!pair.from.empty()) {
-            text = replaceAll(text, typed(pair.from), typed(pair.to));
-        }
-    }
-    return text;
-}
-
 void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecord& r) {
     const std::string n = std::to_string(ctx.worker);
     ctx.logTimed("线程："_gbk + n + "  开始获取 第："_gbk + ctx.position() +
@@ -134,6 +91,10 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
     r.approve_status = approveStatusCode(field(ctx, "approve_status"));
     r.has_warranty = warrantyFlag(field(ctx, "has_warranty"));
 
+    // The start refused a box that is not a whole number; a plan made without the check
+    // keeps the fen.
+    const int decimals = priceDecimalPlaces(ctx.options.priceDecimals).value_or(kMaxPriceDecimals);
+
     // The SKUs last to first, each put in front, so the list reads in document order.
     r.skuList.clear();
     const int skuCount = ctx.xml.childCountAt("item_get_response/item/skus");
@@ -141,7 +102,7 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
         const std::string sku = "item_get_response/item/skus/@" + std::to_string(skuCount + 1 - i);
         std::string price = ctx.xml.textAt(sku + "/price");
         if (ctx.options.adjustPrice) {
-            price = adjustedPrice(price, ctx.options.pricePercent);
+            price = adjustedPrice(price, ctx.options.pricePercent, decimals);
         }
         std::string quantity = ctx.xml.textAt(sku + "/quantity");
         if (ctx.options.overrideStock) {
@@ -153,7 +114,7 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
     r.skuList += ';';
 
     if (ctx.options.adjustPrice) {
-        r.price = adjustedPrice(r.price, ctx.options.pricePercent);
+        r.price = adjustedPrice(r.price, ctx.options.pricePercent, decimals);
     }
     r.input_pids = field(ctx, "input_pids");
     r.input_str = field(ctx, "input_str");

@@ -13,23 +13,12 @@ namespace quill {
 // "&amp;" and the characters the importer cannot take become spaces; "&apos;" becomes "'".
 std::string cleanTitle(std::string_view title);
 
-// price × percent / 100, each read as its leading decimal number (0 without one), written
-// as printf's "%.13g".
-std::string adjustedPrice(std::string_view price, std::string_view percent);
-
 // "seller"/"buyer" as the version's codes; empty as "0"; anything else unchanged.
 std::string freightPayerCode(std::string_view freightPayer, OutputVersion version);
 
 std::string closedProps(std::string_view props);
 std::string approveStatusCode(std::string_view status);
 std::string warrantyFlag(std::string_view hasWarranty);
-
-// Replaces each non-empty from-text by its to-text, pairs one to three in order. For a text
-// that stands in a quoted CSV field as it is (the description), quotes in the from- and
-// to-texts are doubled, so a typed quote matches and gives one quote of the field.
-enum class QuoteRule { AsTyped, Doubled };
-std::string applyReplacements(std::string text, const OptionsValues& options,
-                              QuoteRule quotes = QuoteRule::AsTyped);
 
 // Fills every field but desc and pictureList from the answer in ctx.xml, with the two log
 // lines around it.

@@ -19,13 +19,16 @@ class PictureReferences {
     //   folder's own name, with "\" (a folder that is not one: this computer's style).
     PictureReferences(const OptionsValues& settings, std::string_view pictureFolder);
 
-    // The reference to a file in an item's folder. GBK.
+    // The reference to a file in an item's folder, as it is written into a description's
+    // attribute: "%", "#" and "?" of the path percent-encoded, then "&", quotes, "<" and ">"
+    // HTML-escaped, so that an HTML reader and then a file URL reader get the path back. GBK.
     std::string operator()(std::string_view itemFolder, std::string_view file) const;
-    // What every reference begins with: two runs with the same one refer alike.
+    // What every reference begins with, unencoded: two runs with the same one refer alike.
     const std::string& prefix() const { return prefix_; }
 
   private:
-    std::string prefix_;  // up to and including the separator after the picture folder
+    std::string prefix_;            // up to and including the separator after the picture folder
+    std::size_t schemeLength_ = 0;  // "file://", "file:///" or "file:///Z:" before the path
     char separator_ = '/';
 };
 

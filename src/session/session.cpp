@@ -9,6 +9,7 @@
 #include "gateway/credential_loader.h"
 #include "intake/spreadsheet.h"
 #include "settings/options_file.h"
+#include "settings/picture_place_default.h"
 
 namespace quill {
 
@@ -124,7 +125,26 @@ bool Session::outputIsDefault() const {
 void Session::useNewDefaultOutput() {
     OutputTarget target = defaultOutputTarget(folder_);
     defaultCsvPath_ = target.csvPath;
+    setOutputTarget(std::move(target));
+}
+
+void Session::setOutputTarget(OutputTarget target) {
     output_.set(std::move(target));
+    followDefaultPicturePlace();
+}
+
+void Session::setCsvPath(std::string csvPath) {
+    output_.setCsvPath(std::move(csvPath));
+    followDefaultPicturePlace();
+}
+
+void Session::followDefaultPicturePlace() {
+    const std::string csvPath = output_.get().csvPath;
+    const std::size_t slash = csvPath.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : csvPath.substr(0, slash);
+    options_.update(
+        [&](OptionsValues& v) { quill::followDefaultPicturePlace(v, system_, folder); });
 }
 
 bool Session::addingToList() const {

@@ -22,6 +22,7 @@
 #include "common/activity_log.h"
 #include "common/item_list.h"
 #include "common/task_runner.h"
+#include "common/wsl.h"
 #include "engine/collection_run.h"
 #include "engine/output_target_holder.h"
 #include "engine/unfinished_run.h"
@@ -79,8 +80,10 @@ class Session {
     Options& options() { return options_; }
     std::string optionsFilePath() const;
     OutputTarget outputTarget() const { return output_.get(); }
-    void setOutputTarget(OutputTarget target) { output_.set(std::move(target)); }
-    void setCsvPath(std::string csvPath) { output_.setCsvPath(std::move(csvPath)); }
+    // Either also moves a picture place not chosen to the one the CSV file's folder suggests
+    // (settings/picture_place_default.h).
+    void setOutputTarget(OutputTarget target);
+    void setCsvPath(std::string csvPath);
     // Null before a successful open().
     const CredentialPool* credentials() const { return pool_.get(); }
     CollectionController* controller() { return controller_.get(); }
@@ -122,7 +125,10 @@ class Session {
     bool exportSpreadsheet(std::function<void(const std::string&, bool)> done);
 
   private:
+    void followDefaultPicturePlace();
+
     const std::string folder_;
+    const WslSigns system_ = readWslSigns();
     const Endpoints endpoints_;
     ItemList itemList_;
     ActivityLog log_;

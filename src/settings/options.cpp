@@ -1,6 +1,10 @@
 #include "settings/options.h"
 
+#include "settings/options_table.h"
+
 namespace quill {
+
+Options::Options() : values_(formDefaults()) {}
 
 OptionsValues Options::snapshot() const {
     std::lock_guard lock(mutex_);

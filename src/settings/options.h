@@ -32,15 +32,18 @@ struct OptionsValues {
     // follow them when the settings are saved or loaded.
     PictureFailureMode pendingFailureMode = PictureFailureMode::Unset;
     bool adjustPrice = false;
-    std::string pricePercent = "100";
-    std::string priceDecimals = "0";
+    std::string pricePercent;  // the page's defaults are the settings table's (options_table.h)
+    std::string priceDecimals;
     bool overrideStock = false;
-    std::string stockValue = "100";
+    std::string stockValue;
     std::array<ReplacementPair, 3> replacements;
     int pendingOutputVersion = 5;  // 4 or 5; the CSV header follows it
     // Taken by a run at its start.
     ReferenceStyle referenceStyle = ReferenceStyle::ThisComputer;
     std::string referenceFolder;  // the Windows folder, as typed
+    // Chosen on the page or read from options.ini; until then the place follows the CSV file
+    // (picture_place_default.h).
+    bool referencePlaceChosen = false;
 
     PictureFailureMode pictureFailureMode = PictureFailureMode::Unset;  // applied
     int outputVersion = 0;                                              // applied: 4, 5, 0 unset
@@ -48,6 +51,9 @@ struct OptionsValues {
 
 class Options {
   public:
+    // The page as it stands before options.ini is read: the settings table's form defaults.
+    Options();
+
     OptionsValues snapshot() const;
     void replace(const OptionsValues& values);
 

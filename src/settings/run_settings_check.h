@@ -9,11 +9,10 @@
 
 namespace quill {
 
-// With "价格调整" on, its percentage must be digits with at most one decimal point, above 0
-// and below 1000000: a marketplace price (at most 100000000) adjusted by less than a million
-// percent stays below the 13 digits the CSV writes before it turns to exponent form.
-// With "库存统一为" on, its number must be 1 to 9 digits. Spaces around either (ASCII or
-// full-width) are allowed; the run trims them too. A setting that is off is not checked.
+// The checks of the settings table (options_table.h), in its order; the first refusal. With
+// "价格调整" on, its percentage must be a number above 0 and below 1000000 and its kept
+// decimals ("保留小数位") empty or a whole number (setting_checks.h, price_decimals.h); with
+// "库存统一为" on, its number must be 1 to 9 digits; a setting that is off is not checked.
 // With references into a Windows folder, the folder must be an absolute drive or UNC path
 // (common/windows_folder.h). The problem's detail is the text as typed.
 std::optional<Problem> checkRunSettings(const OptionsValues& values);

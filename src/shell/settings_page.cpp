@@ -15,7 +15,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <vector>
+
 #include "settings/options_file.h"
+#include "settings/options_table.h"
 #include "shell/desktop.h"
 #include "shell/qt_text.h"
 
@@ -183,88 +187,93 @@ QWidget* SettingsPage::buildFrame() {
     return frame;
 }
 
+template <typename Control>
+Control* SettingsPage::control(std::string_view name) const {
+    auto* found = findChild<Control*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    if (!found) {
+        qFatal("the settings page has no control %.*s", int(name.size()), name.data());
+    }
+    return found;
+}
+
 void SettingsPage::bind() {
-    auto flag = [this](QCheckBox* box, bool OptionsValues::*field) {
-        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
-            options_.update([&](OptionsValues& v) { v.*field = on; });
-        });
-    };
-    flag(downloadPictures_, &OptionsValues::downloadDescriptionPictures);
+    // Every setting of the table by its kind of control: a change goes into Options at once.
+    for (const OptionSetting& setting : optionsTable()) {
+        const OptionSetting* row = &setting;
+        auto edited = [this, row](const std::string& value) {
+            options_.update([&](OptionsValues& v) { row->edit(v, value); });
+        };
+        switch (setting.control) {
+            case OptionControl::CheckBox:
+                connect(control<QCheckBox>(setting.controls[0]), &QCheckBox::toggled, this,
+                        [edited](bool on) { edited(on ? "1" : ""); });
+                break;
+            case OptionControl::LineEdit:
+                connect(control<QLineEdit>(setting.controls[0]), &QLineEdit::textChanged, this,
+                        [edited](const QString& shown) { edited(toGbk(shown)); });
+                break;
+            case OptionControl::ComboBox:
+                connect(control<QComboBox>(setting.controls[0]), &QComboBox::currentIndexChanged,
+                        this, [edited](int index) {
+                            edited(index < 0 ? std::string() : std::to_string(index));
+                        });
+                break;
+            case OptionControl::RadioButtons:
+                for (std::size_t i = 0; i < setting.controls.size() && !setting.controls[i].empty();
+                     ++i) {
+                    connect(control<QRadioButton>(setting.controls[i]), &QRadioButton::toggled,
+                            this, [edited, i](bool on) {
+                                if (on) {
+                                    edited(std::to_string(i));
+                                }
+                            });
+                }
+                break;
+        }
+    }
     connect(downloadPictures_, &QCheckBox::toggled, taobaoOnly_, &QCheckBox::setEnabled);
-    flag(taobaoOnly_, &OptionsValues::taobaoSpaceOnly);
-    flag(adjustPrice_, &OptionsValues::adjustPrice);
-    flag(overrideStock_, &OptionsValues::overrideStock);
-
-    auto text = [this](QLineEdit* edit, auto apply) {
-        connect(edit, &QLineEdit::textChanged, this, [this, apply](const QString& shown) {
-            const std::string value = toGbk(shown);
-            options_.update([&](OptionsValues& v) { apply(v, value); });
-        });
-    };
-    text(pricePercent_, [](OptionsValues& v, const std::string& s) { v.pricePercent = s; });
-    text(priceDecimals_, [](OptionsValues& v, const std::string& s) { v.priceDecimals = s; });
-    text(stockValue_, [](OptionsValues& v, const std::string& s) { v.stockValue = s; });
-    for (std::size_t i = 0; i < 3; ++i) {
-        text(replaceFrom_[i],
-             [i](OptionsValues& v, const std::string& s) { v.replacements[i].from = s; });
-        text(replaceTo_[i],
-             [i](OptionsValues& v, const std::string& s) { v.replacements[i].to = s; });
-    }
-
-    connect(failureMode_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        // The combo's items are the modes 1 to 3 in order.
-        options_.update([&](OptionsValues& v) {
-            v.pendingFailureMode = static_cast<PictureFailureMode>(index + 1);
-        });
-    });
-    connect(version4_, &QRadioButton::toggled, this, [this](bool on) {
-        options_.update([&](OptionsValues& v) { v.pendingOutputVersion = on ? 4 : 5; });
-    });
-    for (std::size_t i = 0; i < referenceStyle_.size(); ++i) {
-        connect(referenceStyle_[i], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on) {
-                options_.update(
-                    [&](OptionsValues& v) { v.referenceStyle = static_cast<ReferenceStyle>(i); });
-            }
-            referenceFolder_->setEnabled(referenceStyle_[2]->isChecked());
-        });
-    }
-    text(referenceFolder_, [](OptionsValues& v, const std::string& s) { v.referenceFolder = s; });
+    connect(referenceStyle_[2], &QRadioButton::toggled, referenceFolder_, &QLineEdit::setEnabled);
     connect(save_, &QPushButton::clicked, this, &SettingsPage::saveSettings);
 }
 
 void SettingsPage::showOptions() {
     const OptionsValues v = options_.snapshot();
-    const QSignalBlocker blocks[] = {
-        QSignalBlocker(downloadPictures_),  QSignalBlocker(taobaoOnly_),
-        QSignalBlocker(failureMode_),       QSignalBlocker(adjustPrice_),
-        QSignalBlocker(pricePercent_),      QSignalBlocker(priceDecimals_),
-        QSignalBlocker(overrideStock_),     QSignalBlocker(stockValue_),
-        QSignalBlocker(replaceFrom_[0]),    QSignalBlocker(replaceFrom_[1]),
-        QSignalBlocker(replaceFrom_[2]),    QSignalBlocker(replaceTo_[0]),
-        QSignalBlocker(replaceTo_[1]),      QSignalBlocker(replaceTo_[2]),
-        QSignalBlocker(version4_),          QSignalBlocker(version5_),
-        QSignalBlocker(referenceStyle_[0]), QSignalBlocker(referenceStyle_[1]),
-        QSignalBlocker(referenceStyle_[2]), QSignalBlocker(referenceFolder_)};
-    downloadPictures_->setChecked(v.downloadDescriptionPictures);
-    taobaoOnly_->setChecked(v.taobaoSpaceOnly);
-    taobaoOnly_->setEnabled(v.downloadDescriptionPictures);
-    failureMode_->setCurrentIndex(static_cast<int>(v.pendingFailureMode) - 1);
-    adjustPrice_->setChecked(v.adjustPrice);
-    pricePercent_->setText(fromGbk(v.pricePercent));
-    priceDecimals_->setText(fromGbk(v.priceDecimals));
-    overrideStock_->setChecked(v.overrideStock);
-    stockValue_->setText(fromGbk(v.stockValue));
-    for (std::size_t i = 0; i < 3; ++i) {
-        replaceFrom_[i]->setText(fromGbk(v.replacements[i].from));
-        replaceTo_[i]->setText(fromGbk(v.replacements[i].to));
+    std::vector<std::unique_ptr<QSignalBlocker>> blocks;
+    for (const OptionSetting& setting : optionsTable()) {
+        const std::string value = setting.pageValue(v);
+        for (std::size_t i = 0; i < setting.controls.size() && !setting.controls[i].empty(); ++i) {
+            blocks.push_back(
+                std::make_unique<QSignalBlocker>(control<QWidget>(setting.controls[i])));
+        }
+        switch (setting.control) {
+            case OptionControl::CheckBox:
+                control<QCheckBox>(setting.controls[0])->setChecked(!value.empty());
+                break;
+            case OptionControl::LineEdit:
+                control<QLineEdit>(setting.controls[0])->setText(fromGbk(value));
+                break;
+            case OptionControl::ComboBox:
+                control<QComboBox>(setting.controls[0])
+                    ->setCurrentIndex(value.empty() ? -1 : std::stoi(value));
+                break;
+            case OptionControl::RadioButtons: {
+                // A value without its button shows the first: one button is always checked.
+                const std::size_t chosen = value.empty() ? 0 : std::stoul(value);
+                const bool known =
+                    chosen < setting.controls.size() && !setting.controls[chosen].empty();
+                control<QRadioButton>(setting.controls[known ? chosen : 0])->setChecked(true);
+                break;
+            }
+        }
     }
-    version4_->setChecked(v.pendingOutputVersion == 4);
-    version5_->setChecked(v.pendingOutputVersion != 4);
-    const auto style = static_cast<std::size_t>(v.referenceStyle);
-    referenceStyle_[style < referenceStyle_.size() ? style : 0]->setChecked(true);
-    referenceFolder_->setText(fromGbk(v.referenceFolder));
+    // Only a load or a show sets it; ticking "下载描述图片" later changes it too (bind).
+    taobaoOnly_->setEnabled(v.downloadDescriptionPictures);
     referenceFolder_->setEnabled(v.referenceStyle == ReferenceStyle::WindowsFolder);
+}
+
+void SettingsPage::showEvent(QShowEvent* event) {
+    showOptions();
+    QWidget::showEvent(event);
 }
 
 void SettingsPage::saveSettings() {

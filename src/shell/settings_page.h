@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "settings/options.h"
 
@@ -35,9 +36,17 @@ class SettingsPage : public QWidget {
     // Room below the settings frame for further controls (the colour sliders).
     void addBelowFrame(QWidget* widget);
 
+  protected:
+    // The picture place follows the CSV path until one is chosen: shown as it stands now.
+    void showEvent(QShowEvent* event) override;
+
   private:
     QWidget* buildFrame();
+    // Wires and shows every setting of the settings table (settings/options_table.h) by the
+    // object names of its controls.
     void bind();
+    template <typename Control>
+    Control* control(std::string_view name) const;
 
     Options& options_;
     Desktop& desktop_;

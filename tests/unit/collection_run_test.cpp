@@ -201,6 +201,24 @@ TEST_F(CollectionRunTest, EveryRowOnceThenTheTotalsAndTheFile) {
     EXPECT_TRUE(test::fileExists(target_.pictureFolder));
 }
 
+// The pairs in force are said once for the run, not once per item; the titles get them.
+TEST_F(CollectionRunTest, TheReplacementsInForceAreLoggedOnce) {
+    options_.update([](OptionsValues& v) {
+        v.replacements[0] = {"Item", utf8ToGbk("宝贝")};
+        v.replacements[1] = {"", "never"};
+    });
+    addRows({"1", "2"});
+    EXPECT_FALSE(controller().startRun().has_value());
+    ASSERT_TRUE(listener_.waitForEnd());
+    controller().waitForWorkers();
+    EXPECT_EQ(linesContaining("  替换："), 1);
+    EXPECT_EQ(linesContaining("  替换：“Item” → “宝贝”\r\n"), 1);
+    const auto records = test::readCsv(test::readFile(target_.csvPath));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(std::set<std::string>({records[1][0], records[2][0]}),
+              (std::set<std::string>{utf8ToGbk("宝贝 1"), utf8ToGbk("宝贝 2")}));
+}
+
 TEST_F(CollectionRunTest, RunThatCopiedNothingKeepsTheEarlierFile) {
     folder_.write("out.csv", "an earlier run's rows");
     addRows({"untitled-1", "untitled-2"});

@@ -4,8 +4,8 @@
 
 #include "common/gbk_text.h"
 #include "common/md5_text.h"
-#include "engine/item_fields.h"
 #include "engine/item_folder.h"
+#include "engine/replacements.h"
 #include "support/item_context_fixture.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
@@ -57,6 +57,56 @@ TEST(DescriptionCleaning, ReplacementsWithQuotesKeepTheFieldsQuotesPaired) {
                   c.replaced)
             << c.desc;
     }
+}
+
+// Replacements change what the reader sees as text; tags, their attribute values and
+// comments are markup and stay as they are, whatever they hold.
+TEST(DescriptionReplacements, OnlyTheTextBetweenTagsChanges) {
+    struct Case {
+        const char* desc;  // cleaned: quotes doubled
+        const char* replaced;
+    };
+    const Case cases[] = {
+        {"QQ12345<img src=\"\"http://x/QQ12345.jpg\"\">QQ12345",
+         "客服<img src=\"\"http://x/QQ12345.jpg\"\">客服"},
+        {"<a href=\"\"http://shop/QQ12345\"\" title='QQ12345'>QQ12345</a>",
+         "<a href=\"\"http://shop/QQ12345\"\" title='QQ12345'>客服</a>"},
+        {"<td background=QQ12345.gif>", "<td background=QQ12345.gif>"},  // unquoted value
+        {"<img alt=\"\"a > QQ12345\"\" src=x>QQ12345", "<img alt=\"\"a > QQ12345\"\" src=x>客服"},
+        {"<p class=\"\"\"\">QQ12345</p>", "<p class=\"\"\"\">客服</p>"},  // an empty value
+        {"<!-- QQ12345 <b> -->QQ12345", "<!-- QQ12345 <b> -->客服"},
+        {"1 < 2 QQ12345 > 1", "1 < 2 客服 > 1"},  // a "<" that starts no tag is text
+        {"<span title=it's>QQ12345</span>", "<span title=it's>客服</span>"},
+        {"<img src=\"\"QQ12345", "<img src=\"\"QQ12345"},  // a tag left open stays markup
+        {"联系QQ12345<a title=\"\"联系QQ12345\"\">", "联系客服<a title=\"\"联系QQ12345\"\">"},
+    };
+    OptionsValues options;
+    options.replacements[1] = {"QQ12345", utf8ToGbk("客服")};
+    for (const Case& c : cases) {
+        EXPECT_EQ(gbkToUtf8(applyReplacementsToDescription(utf8ToGbk(c.desc), options)), c.replaced)
+            << c.desc;
+    }
+}
+
+// GBK: a from-text never matches across two characters, in the text or in a tag's name.
+TEST(DescriptionReplacements, GbkTextIsMatchedByWholeCharacters) {
+    OptionsValues options;
+    options.replacements[0] = {"\xC6\xE4", "X"};  // 其; "\xB1\xC6\xE4\xB0" holds its bytes astride
+    options.replacements[2] = {utf8ToGbk("包邮"), ""};
+    const std::string desc =
+        "\xB1\xC6\xE4\xB0\xC6\xE4" + utf8ToGbk("包邮<b title=\"\"包邮\"\">包邮</b>");
+    EXPECT_EQ(applyReplacementsToDescription(desc, options),
+              "\xB1\xC6\xE4\xB0X" + utf8ToGbk("<b title=\"\"包邮\"\"></b>"));
+}
+
+TEST(DescriptionReplacements, TheRunsLogNamesThePairsInForce) {
+    OptionsValues options;
+    EXPECT_EQ(replacementsInForce(options), "") << "no pair, no line";
+    options.replacements[0] = {"QQ12345", utf8ToGbk("客服")};
+    options.replacements[1] = {"", "never"};
+    options.replacements[2] = {"13800000000", ""};
+    EXPECT_EQ(gbkToUtf8(replacementsInForce(options)),
+              "  替换：“QQ12345” → “客服”，“13800000000” → “”");
 }
 
 // A picture server: paths under /taobao/ and /foreign/ give pictures, /empty/ nothing, /login/
@@ -135,8 +185,9 @@ TEST_F(Description, QuotesStayPairedInTheFieldAndLeaveTheTitlesFolder) {
     record_.itemId = "7";
     run("&lt;img src=&quot;http://" + u + "&quot;&gt;", "Say \"hi\"");
     const std::string file = md5Text(u, Md5Form::Short) + ".jpg";
-    EXPECT_EQ(desc(), "<img src=\"\"file://" + folder_.path() + "/say \"\"hi\"\"/Say hi_7/" + file +
-                          "\"\">");
+    // The folder's quotes HTML-escaped: the field needs none doubled.
+    EXPECT_EQ(desc(), "<img src=\"\"file://" + folder_.path() + "/say &quot;hi&quot;/Say hi_7/" +
+                          file + "\"\">");
     EXPECT_EQ(test::readFile(pictureFolder_ + "/Say hi_7/" + file), kJpeg);
 }
 
@@ -270,6 +321,19 @@ TEST_F(Description, ReplacementsApplyAfterCleaningWithQuotesKeptDoubled) {
     });
     run("QQ：123,x");
     EXPECT_EQ(desc(), "联系\"\"我\"\";x");
+}
+
+// A from-text that is also part of a picture's address: the picture is fetched by its own
+// address and referenced, the text around it replaced.
+TEST_F(Description, APictureWhoseAddressHoldsTheFromTextIsKept) {
+    options_.update([](OptionsValues& v) { v.replacements[0] = {"QQ12345", utf8ToGbk("客服")}; });
+    const std::string u = host_ + "/taobao/QQ12345.jpg";
+    run("QQ12345&lt;img src=&quot;http://" + u + "&quot;&gt;&lt;a href=&quot;http://" + host_ +
+        "/QQ12345&quot;&gt;QQ12345&lt;/a&gt;");
+    EXPECT_EQ(paths(), "/taobao/QQ12345.jpg ");
+    EXPECT_EQ(test::readFile(fileFor(u, "jpg")), kJpeg);
+    EXPECT_EQ(desc(), "客服<img src=\"\"file://" + fileFor(u, "jpg") + "\"\"><a href=\"\"http://" +
+                          host_ + "/QQ12345\"\">客服</a>");
 }
 
 TEST_F(Description, AStoppedRunLeavesNothingOnDisk) {

@@ -25,22 +25,6 @@ TEST(ItemFieldTransforms, TitleLosesWhatTheImporterCannotTake) {
     }
 }
 
-TEST(ItemFieldTransforms, PriceAdjustment) {
-    struct Case {
-        const char* price;
-        const char* percent;
-        const char* adjusted;
-    };
-    const Case cases[] = {
-        {"99.00", "120", "118.8"}, {"10", "120", "12"},   {"15.50", "100", "15.5"},
-        {"abc", "120", "0"},       {"10", "x", "0"},      {"10.5yuan", "200", "21"},
-        {"", "100", "0"},          {"0.1", "300", "0.3"}, {"12345678.9", "100", "12345678.9"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(adjustedPrice(c.price, c.percent), c.adjusted) << c.price << " " << c.percent;
-    }
-}
-
 TEST(ItemFieldTransforms, Codes) {
     EXPECT_EQ(freightPayerCode("seller", OutputVersion::Assistant4), "2");
     EXPECT_EQ(freightPayerCode("seller", OutputVersion::Assistant5), "1");
@@ -122,6 +106,43 @@ TEST_F(ReadItemFields, SettingsTypedWithSpacesAroundCountAsTheirNumbers) {
     readItemFields(context(), "1", r);
     EXPECT_EQ(r.price, "15");
     EXPECT_EQ(r.skuList, "30:50:a:1:1;;");
+}
+
+TEST_F(ReadItemFields, ItemAndEverySkuPriceKeepTheDecimalsSet) {
+    loadAnswer(
+        "<price>139.84</price><skus><sku><price>484.37</price><quantity>2</quantity>"
+        "<outer_id>a</outer_id><properties>1:1</properties></sku><sku><price>10.005</price>"
+        "<quantity>3</quantity><outer_id>b</outer_id><properties>1:2</properties></sku></skus>");
+    struct Case {
+        const char* decimals;
+        const char* price;
+        const char* skuList;
+    };
+    const Case cases[] = {
+        {"2", "133.55", "462.57:2:a:1:1;9.55:3:b:1:2;;"},
+        {"", "133.55", "462.57:2:a:1:1;9.55:3:b:1:2;;"},  // empty keeps the fen
+        {"1", "133.5", "462.6:2:a:1:1;9.6:3:b:1:2;;"},
+        {"0", "134", "463:2:a:1:1;10:3:b:1:2;;"},
+        {"4", "133.55", "462.57:2:a:1:1;9.55:3:b:1:2;;"},  // more than the fen is the fen
+    };
+    for (const Case& c : cases) {
+        options_.update([&](OptionsValues& v) {
+            v.adjustPrice = true;
+            v.pricePercent = "95.5";
+            v.priceDecimals = c.decimals;
+        });
+        ItemRecord r;
+        readItemFields(context(), "1", r);
+        EXPECT_EQ(r.price, c.price) << "decimals \"" << c.decimals << "\"";
+        EXPECT_EQ(r.skuList, c.skuList) << "decimals \"" << c.decimals << "\"";
+    }
+
+    // Without the adjustment the gateway's prices stand, decimals and all.
+    options_.update([](OptionsValues& v) { v.adjustPrice = false; });
+    ItemRecord r;
+    readItemFields(context(), "1", r);
+    EXPECT_EQ(r.price, "139.84");
+    EXPECT_EQ(r.skuList, "484.37:2:a:1:1;10.005:3:b:1:2;;");
 }
 
 TEST_F(ReadItemFields, AnswerWithoutFieldsGivesTheEmptyCodes) {

@@ -37,6 +37,13 @@ TEST(ItemFolderName, TitlesBecomeNamesWindowsTakes) {
          "tabherebell_41000000001"},
         {"trailing   ", "trailing_41000000001"},
         {"dots then spaces. . .", "dots then spaces_41000000001"},
+        // What a reader of the references would change: references decoded, then "#", "%",
+        // "&" and ";" dropped, with the id.
+        {"AB C D&lt;E&gt;F G", "AB C DEF G_41000000001"},
+        {"T恤 & 短裤 #1 100%", "T恤  短裤 1 100_41000000001"},
+        {"100%纯棉", "100纯棉_41000000001"},
+        {"a&amp;b;", "ab_41000000001"},
+        {"&#26524;汁", "果汁"},  // decoded to a character a name takes: no id needed
         {"CON", "CON_41000000001"},
         {"nul", "nul_41000000001"},
         {"Com7 ", "Com7_41000000001"},

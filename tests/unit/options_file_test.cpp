@@ -53,6 +53,31 @@ TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
     EXPECT_EQ(gbkToUtf8(v.referenceFolder), "D:\\淘宝\\");
 }
 
+// A file written before the settings became one table is read and saved back unchanged:
+// each key in its place, the pairs' to-texts under "to3" and "to2" as they were, other
+// sections and keys left alone.
+TEST_F(OptionsFileTest, AFileReadAndSavedAgainKeepsEveryByte) {
+    const std::string files[] = {
+        utf8ToGbk("[DL_PIC]\r\ndownload=真\r\ntaobao_only=假\r\nfall=3\r\n"
+                  "[PR_INFO]\r\np_type=假\r\nn_type=假\r\nprice=100\r\nprice_num=0\r\nnum=100\r\n"
+                  "[REPLACE]\r\n1=\r\n2=\r\n3=\r\nto1=\r\nto3=\r\nto2=\r\n"
+                  "[SAVE]\r\ntype=4\r\n[EXPORT]\r\nref_style=0\r\nref_folder=\r\n"),
+        // Saved in another order over the years, with a section of someone else's in between.
+        utf8ToGbk("[SAVE]\r\ntype=5\r\n[PR_INFO]\r\nnum=8\r\nprice=95.5\r\np_type=真\r\n"
+                  "n_type=真\r\nprice_num=2\r\n[OTHER]\r\nkey=value\r\n"
+                  "[REPLACE]\r\nto2=三\r\n3=c\r\nto3=二\r\n2=b\r\nto1=客服\r\n1=QQ12345\r\n"
+                  "[DL_PIC]\r\nfall=1\r\ntaobao_only=真\r\ndownload=真\r\n"
+                  "[EXPORT]\r\nref_folder=D:\\淘宝\\\r\nref_style=2\r\n"),
+    };
+    for (const std::string& file : files) {
+        folder_.write("options/options.ini", file);
+        Options options;
+        loadOptions(options, iniPath());
+        EXPECT_EQ(saveOptions(options, iniPath()), std::nullopt);
+        EXPECT_EQ(gbkToUtf8(readFile(iniPath())), gbkToUtf8(file));
+    }
+}
+
 TEST_F(OptionsFileTest, UnknownReferenceStylesReadAsThisComputer) {
     struct Case {
         const char* stored;
@@ -68,6 +93,9 @@ TEST_F(OptionsFileTest, UnknownReferenceStylesReadAsThisComputer) {
         folder_.write("options/options.ini", std::string("[EXPORT]\r\nref_style=") + c.stored);
         loadOptions(options, iniPath());
         EXPECT_EQ(options.read(&OptionsValues::referenceStyle), c.style) << c.stored;
+        // Only a place the file names is a choice; else it follows the CSV file.
+        EXPECT_EQ(options.read(&OptionsValues::referencePlaceChosen), *c.stored != '\0')
+            << c.stored;
     }
 }
 

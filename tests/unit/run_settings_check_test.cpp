@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/gbk_text.h"
+#include "settings/price_decimals.h"
 
 namespace quill {
 namespace {
@@ -92,6 +93,43 @@ TEST(RunSettingsCheck, AWindowsFolderMustBeAnAbsoluteWindowsPath) {
     values.referenceStyle = ReferenceStyle::Wine;
     values.referenceFolder = "x";
     EXPECT_EQ(checkRunSettings(values), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// The kept decimals: empty is the fen, a whole number is itself up to the fen, anything else
+// is refused at the start while "价格调整" is on.
+TEST(RunSettingsCheck, PriceDecimalsMustBeAWholeNumber) {
+    struct Case {
+        const char* typed;  // UTF-8
+        std::optional<int> places;
+    };
+    const Case cases[] = {
+        {"", 2},      {"  ", 2},   {"0", 0},   {"1", 1},   {"2", 2},    {" 1 ", 1},
+        {"　0　", 0}, {"3", 2},    {"10", 2},  {"000", 0}, {"01", 1},   {"99999999999999999999", 2},
+        {"1.5", {}},  {"2.0", {}}, {"-1", {}}, {"+1", {}}, {"abc", {}}, {"2位", {}},
+        {"２", {}},  // a full-width digit
+    };
+    for (const Case& c : cases) {
+        const std::string typed = utf8ToGbk(c.typed);
+        EXPECT_EQ(priceDecimalPlaces(typed), c.places) << "\"" << c.typed << "\"";
+
+        OptionsValues values;
+        values.adjustPrice = true;
+        values.pricePercent = "100";
+        values.priceDecimals = typed;
+        const std::optional<Problem> expected =
+            c.places ? std::nullopt
+                     : std::optional<Problem>(Problem{ProblemCode::PriceDecimalsInvalid, typed});
+        EXPECT_EQ(checkRunSettings(values), expected) << "\"" << c.typed << "\"";
+
+        values.adjustPrice = false;
+        EXPECT_EQ(checkRunSettings(values), std::nullopt) << "off: " << c.typed;
+    }
 }
 
 }  // namespace
