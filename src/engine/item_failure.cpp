@@ -5,6 +5,16 @@
 #include "web/address_parts.h"
 
 namespace quill {
+namespace {
+
+std::string proxyDetail(const TransferOutcome& outcome) {
+    if (outcome.detail.empty()) {
+        return outcome.proxy;
+    }
+    return outcome.proxy + "（"_gbk + outcome.detail + "）"_gbk;
+}
+
+}  // namespace
 
 ItemFailure transferFailure(const TransferOutcome& outcome, std::string subject) {
     switch (outcome.end) {
@@ -19,6 +29,12 @@ ItemFailure transferFailure(const TransferOutcome& outcome, std::string subject)
             return {FailureCause::ConnectionBroken, std::move(subject), outcome.detail};
         case TransferEnd::TooLarge:
             return {FailureCause::AnswerTooLarge, std::move(subject), {}};
+        case TransferEnd::ProxyUnreachable:
+            return {FailureCause::ProxyUnreachable, std::move(subject), proxyDetail(outcome)};
+        case TransferEnd::ProxyRefusedLogin:
+            return {FailureCause::ProxyRefusedLogin, std::move(subject), outcome.proxy};
+        case TransferEnd::ProxyCannotReachTarget:
+            return {FailureCause::ProxyCannotReachTarget, std::move(subject), proxyDetail(outcome)};
         case TransferEnd::Stopped:
         case TransferEnd::Unusable:
             break;
@@ -97,6 +113,15 @@ std::string failureReasonLine(const ItemFailure& failure, std::string_view posit
             break;
         case FailureCause::RowUnwritable:
             cause = "无法写入："_gbk + failure.detail;
+            break;
+        case FailureCause::ProxyUnreachable:
+            cause = "代理服务器无法连接："_gbk + failure.detail;
+            break;
+        case FailureCause::ProxyRefusedLogin:
+            cause = "代理服务器要求登录或密码不对："_gbk + failure.detail;
+            break;
+        case FailureCause::ProxyCannotReachTarget:
+            cause = "代理服务器连不上这个地址："_gbk + failure.detail;
             break;
     }
     return "  失败原因：第："_gbk + std::string(position) + " 个宝贝 "_gbk + failure.subject + " " +

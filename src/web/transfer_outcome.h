@@ -14,18 +14,29 @@ enum class TransferEnd {
     Stopped,        // the run was stopped
     TooLarge,       // the body went beyond the size limit
     Unusable,       // an address the client cannot take, or the client failing in itself
+    // The proxy in between (TransferOutcome::proxy names it):
+    ProxyUnreachable,        // its name did not resolve, or it refused or dropped the connection
+    ProxyRefusedLogin,       // it asked for a user name and password, or refused the ones given
+    ProxyCannotReachTarget,  // it took the request but could not reach the address
 };
 
 struct TransferOutcome {
     TransferEnd end = TransferEnd::Answered;
     long httpStatus = 0;  // of the last answer, 0 when none came
     std::string detail;   // the client's own words for a failed transfer (ASCII)
+    std::string proxy;    // the proxy the transfer went through, without password; empty: none
 
     bool answered() const { return end == TransferEnd::Answered; }
-    // A fault that may be gone a moment later: worth another try.
+    // A fault that may be gone a moment later: worth another try. A proxy's refusal counts
+    // as a connection failure, whatever it was.
     bool transient() const {
         return end == TransferEnd::TimedOut || end == TransferEnd::CannotConnect ||
-               end == TransferEnd::Broken || (answered() && httpStatus >= 500 && httpStatus < 600);
+               end == TransferEnd::Broken || viaProxyFailure() ||
+               (answered() && httpStatus >= 500 && httpStatus < 600);
+    }
+    bool viaProxyFailure() const {
+        return end == TransferEnd::ProxyUnreachable || end == TransferEnd::ProxyRefusedLogin ||
+               end == TransferEnd::ProxyCannotReachTarget;
     }
 };
 
