@@ -17,6 +17,7 @@
 #include "session/session.h"
 #include "terminal.h"
 #include "texts/user_texts.h"
+#include "web/transfer_settings.h"
 
 namespace quill::cli {
 
@@ -57,6 +58,17 @@ int appendStatus(ListAppend outcome, const std::string& list) {
 
 }  // namespace
 
+int useProxy(Session& session, const Arguments& args) {
+    if (args.proxy) {
+        setProxyChoice(*args.proxy);
+    }
+    if (const std::optional<Problem> down = session.proxyProblem()) {
+        printError(userText(*down).text);
+        return kProxyDown;
+    }
+    return kOk;
+}
+
 int add(const Arguments& args) {
     IntakeMode mode = IntakeMode::None;
     if (args.mode == "item") {
@@ -80,6 +92,9 @@ int add(const Arguments& args) {
         return status;
     }
     Session session(resolveProgramFolder(args.home));
+    if (const int status = useProxy(session, args)) {
+        return status;
+    }
     TerminalLog terminal;
     session.log().addListener(&terminal);
     session.intake().addToList(args.address, mode);

@@ -9,13 +9,18 @@
 #include "gateway/credential_loader.h"
 #include "intake/spreadsheet.h"
 #include "settings/options_file.h"
+#include "settings/proxy_setting.h"
+#include "web/proxy_probe.h"
+#include "web/transfer_settings.h"
 
 namespace quill {
 
 Session::Session(std::string programFolder)
     : folder_(std::move(programFolder)),
       endpoints_(loadEndpoints(folder_)),
-      intake_(itemList_, log_, endpoints_, tasks_) {}
+      intake_(itemList_, log_, endpoints_, tasks_) {
+    setProxyChoice(usableProxy(loadProxySetting(optionsFilePath())));
+}
 
 Session::~Session() {
     close();
@@ -84,6 +89,9 @@ PlannedRun Session::prepareRun() {
     if (addingToList()) {
         return {std::nullopt, Problem{ProblemCode::WalkInProgress, {}}};
     }
+    if (std::optional<Problem> down = proxyProblem()) {
+        return {std::nullopt, std::move(down)};
+    }
     return controller_->planRun();
 }
 
@@ -114,6 +122,14 @@ std::optional<UnfinishedRun> Session::unfinishedRun() const {
         folders.push_back(beside);
     }
     return findUnfinishedRun(folders, shown.csvPath);
+}
+
+std::optional<Problem> Session::proxyProblem(std::stop_token stop) const {
+    const std::optional<TransferOutcome> down = proxyDown(endpoints_.gatewayAddress, stop);
+    if (!down) {
+        return std::nullopt;
+    }
+    return Problem{ProblemCode::ProxyUnreachable, down->proxy + "（"_gbk + down->detail + "）"_gbk};
 }
 
 bool Session::outputIsDefault() const {

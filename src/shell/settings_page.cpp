@@ -17,6 +17,7 @@
 
 #include "settings/options_file.h"
 #include "shell/desktop.h"
+#include "shell/proxy_row.h"
 #include "shell/qt_text.h"
 
 namespace quill::shell {
@@ -51,6 +52,8 @@ SettingsPage::SettingsPage(Options& options, Desktop& desktop, std::string iniPa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(7, 5, 7, 4);
     layout->addWidget(buildFrame(), 1);
+    proxy_ = new ProxyRow(iniPath_, this);
+    layout->addWidget(proxy_);
     showOptions();
     bind();
 }
@@ -268,7 +271,14 @@ void SettingsPage::showOptions() {
 }
 
 void SettingsPage::saveSettings() {
-    const std::optional<Problem> problem = saveOptions(options_, iniPath_);
+    // A proxy address that cannot be used stops the save before anything is written.
+    std::optional<Problem> problem = proxy_->problem();
+    if (!problem) {
+        problem = saveOptions(options_, iniPath_);
+    }
+    if (!problem) {
+        problem = proxy_->save();
+    }
     desktop_.message(problem ? userText(*problem) : userText(Notice::OptionsSaved));
 }
 
