@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 
 #include "settings/proxy_setting.h"
@@ -12,38 +11,36 @@
 namespace quill::shell {
 namespace {
 
-QLineEdit* box(const QString& name, QWidget* parent) {
+QLineEdit* box(const QString& name, const QString& hint, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
     return edit;
 }
 
 }  // namespace
 
 ProxyRow::ProxyRow(std::string iniPath, QWidget* parent)
-    : QGroupBox(QStringLiteral("网络代理"), parent), iniPath_(std::move(iniPath)) {
+    : QWidget(parent), iniPath_(std::move(iniPath)) {
     setObjectName(QStringLiteral("proxyRow"));
     mode_ = new QComboBox(this);
     mode_->setObjectName(QStringLiteral("proxyMode"));
     // In ProxyMode's order.
     mode_->addItems(
         {QStringLiteral("不使用"), QStringLiteral("使用系统设置"), QStringLiteral("手动")});
-    address_ = box(QStringLiteral("proxyAddress"), this);
-    address_->setPlaceholderText(QStringLiteral("http://127.0.0.1:8080 或 socks5h://主机:端口"));
-    address_->setMinimumWidth(220);
-    user_ = box(QStringLiteral("proxyUser"), this);
-    user_->setFixedWidth(90);
-    password_ = box(QStringLiteral("proxyPassword"), this);
+    address_ = box(QStringLiteral("proxyAddress"), QStringLiteral("http://主机:端口"), this);
+    address_->setToolTip(QStringLiteral("http://、socks5:// 或 socks5h://，主机和端口"));
+    user_ = box(QStringLiteral("proxyUser"), QStringLiteral("用户名"), this);
+    user_->setFixedWidth(80);
+    password_ = box(QStringLiteral("proxyPassword"), QStringLiteral("密码"), this);
     password_->setEchoMode(QLineEdit::Password);
-    password_->setFixedWidth(90);
+    password_->setFixedWidth(80);
 
     auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(mode_);
-    row->addWidget(new QLabel(QStringLiteral("地址："), this));
     row->addWidget(address_, 1);
-    row->addWidget(new QLabel(QStringLiteral("用户名："), this));
     row->addWidget(user_);
-    row->addWidget(new QLabel(QStringLiteral("密码："), this));
     row->addWidget(password_);
 
     show(loadProxySetting(iniPath_));

@@ -1,9 +1,9 @@
 #pragma once
-// The settings page's "网络代理" row: none, the system's, or one proxy typed in with an
-// optional user name and password. It reads options.ini's [PROXY] when made and writes it on
-// "保存配置", which also puts it in force for the next request.
+// The settings page's "网络代理" row (its label is the page's): none, the system's, or one
+// proxy typed in with an optional user name and password. It reads options.ini's [PROXY] when made
+// and writes it on "保存配置", which also puts it in force for the next request.
 
-#include <QGroupBox>
+#include <QWidget>
 #include <optional>
 #include <string>
 
@@ -15,7 +15,7 @@ class QLineEdit;
 
 namespace quill::shell {
 
-class ProxyRow : public QGroupBox {
+class ProxyRow : public QWidget {
     Q_OBJECT
   public:
     ProxyRow(std::string iniPath, QWidget* parent = nullptr);

@@ -52,8 +52,6 @@ SettingsPage::SettingsPage(Options& options, Desktop& desktop, std::string iniPa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(7, 5, 7, 4);
     layout->addWidget(buildFrame(), 1);
-    proxy_ = new ProxyRow(iniPath_, this);
-    layout->addWidget(proxy_);
     showOptions();
     bind();
 }
@@ -182,7 +180,13 @@ QWidget* SettingsPage::buildFrame() {
                     row++, 1);
 
     grid->setRowStretch(row++, 1);
-    grid->addWidget(save_, row, 1, Qt::AlignRight);
+    // The proxy shares the save button's line: the page keeps its height.
+    proxy_ = new ProxyRow(iniPath_, frame);
+    auto* last = new QHBoxLayout;
+    last->addWidget(proxy_, 1);
+    last->addWidget(save_);
+    grid->addWidget(new QLabel(QStringLiteral("网络代理："), frame), row, 0);
+    grid->addLayout(last, row, 1);
     return frame;
 }
 
