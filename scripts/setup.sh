@@ -11,6 +11,8 @@ packages=(
 )
 # A window manager on the virtual display, so that screenshots show real title bars.
 packages+=(openbox)
+# Real proxies for the tests that send every kind of request through one (HTTP and SOCKS5).
+packages+=(tinyproxy microsocks)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,6 +15,7 @@
 #include "terminal.h"
 #include "texts/user_texts.h"
 #include "web/address_parts.h"
+#include "web/transfer_settings.h"
 
 namespace quill::cli {
 namespace {
@@ -92,6 +93,10 @@ class RunWaiter : public RunListener {
 int collect(const Arguments& args) {
     holdInterrupts();
     Session session(resolveProgramFolder(args.home));
+    // Before the credentials' fetch, which would otherwise fail on a dead proxy unexplained.
+    if (const int status = useProxy(session, args)) {
+        return status;
+    }
 
     const ListFileContent list = readListFile(args.list);
     if (!list.readable) {
@@ -150,7 +155,15 @@ int collect(const Arguments& args) {
         const std::string cause = !opened.nothingRead ? "：其中没有完整的App参数"_gbk
                                   : server ? "：服务器没有答复，或30秒内没有答复完"_gbk
                                            : "：文件不存在或为空"_gbk;
-        printError("（读取："_gbk + withoutPassword(opened.credentialSource) + cause + "）"_gbk);
+        std::string through;
+        if (server) {
+            const ProxyRoute route = proxyRoute(transferSettings(), opened.credentialSource);
+            if (!route.direct()) {
+                through = "，经代理服务器 "_gbk + route.shown + "（它可能要求登录或密码不对）"_gbk;
+            }
+        }
+        printError("（读取："_gbk + withoutPassword(opened.credentialSource) + cause + through +
+                   "）"_gbk);
         return kNoCredentials;
     }
     session.setOutputTarget(output.target);
@@ -188,6 +201,9 @@ int collect(const Arguments& args) {
                              problem->code == ProblemCode::WindowsFolderInvalid;
         if (problem->code == ProblemCode::OutputInUse) {
             return kBusy;
+        }
+        if (problem->code == ProblemCode::ProxyUnreachable) {
+            return kProxyDown;
         }
         if (problem->code == ProblemCode::CsvHasRows ||
             problem->code == ProblemCode::CsvVersionDiffers) {

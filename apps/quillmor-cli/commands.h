@@ -1,9 +1,15 @@
 #pragma once
 // The commands of the command-line program. Each returns the process's exit status.
 
+#include <optional>
 #include <string>
 
 #include "settings/options.h"
+#include "web/proxy_choice.h"
+
+namespace quill {
+class Session;
+}
 
 namespace quill::cli {
 
@@ -24,13 +30,16 @@ struct Arguments {
     // collect: where the description pictures will be found, for this run only.
     bool wine = false;          // --wine
     std::string windowsFolder;  // --windows-folder DIR, GBK as given
+    // --proxy URL|none|system: the proxy of this run, in place of options.ini's.
+    std::optional<ProxyChoice> proxy;
 };
 
 // Exit statuses.
 constexpr int kOk = 0;
 constexpr int kItemsFailed = 2;  // the run ended, but some items were not copied
 constexpr int kUsage = 64;
-constexpr int kNoInput = 66;  // the list cannot be read, or gives no rows
+constexpr int kNoInput = 66;    // the list cannot be read, or gives no rows
+constexpr int kProxyDown = 68;  // the proxy takes no connection
 constexpr int kNoCredentials = 69;
 constexpr int kCannotWrite = 73;
 constexpr int kBusy = 75;  // another run or writer holds the file
@@ -44,6 +53,10 @@ int pack(const Arguments& args);
 
 // Puts --wine or --windows-folder into the options of this run (never saved).
 void overrideReferences(Options& options, const Arguments& args);
+
+// Puts --proxy in force, when given (after the session has read options.ini's), and checks
+// that the proxy answers: the message and kProxyDown when it does not, else 0.
+int useProxy(Session& session, const Arguments& args);
 
 // A path made absolute against the working folder (GBK in, GBK out).
 std::string absolutePath(const std::string& gbkPath);

@@ -18,6 +18,7 @@
 #include "session/session.h"
 #include "terminal.h"
 #include "texts/user_texts.h"
+#include "web/transfer_settings.h"
 
 namespace quill::cli {
 
@@ -58,6 +59,17 @@ int appendStatus(ListAppend outcome, const std::string& list) {
 
 }  // namespace
 
+int useProxy(Session& session, const Arguments& args) {
+    if (args.proxy) {
+        setProxyChoice(*args.proxy);
+    }
+    if (const std::optional<Problem> down = session.proxyProblem()) {
+        printError(userText(*down).text);
+        return kProxyDown;
+    }
+    return kOk;
+}
+
 int add(const Arguments& args) {
     IntakeMode mode = IntakeMode::None;
     if (args.mode == "item") {
@@ -83,6 +95,9 @@ int add(const Arguments& args) {
     // The list's own rows first: an item it holds is not added again.
     const ListFileContent listed = readListFile(args.list);
     Session session(resolveProgramFolder(args.home));
+    if (const int status = useProxy(session, args)) {
+        return status;
+    }
     (void)session.itemList().replaceAll(listed.rows);
     const std::size_t before = session.itemList().size();
     // Ctrl-C stops the walk; what it read is still added.

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "common/gbk_text.h"
 #include "common/native_path.h"
+#include "settings/proxy_setting.h"
 #include "terminal.h"
 #include "texts/user_texts.h"
 
@@ -40,6 +41,12 @@ Commands:
       Writes the list as the spreadsheet temp.xlsx in the program's folder and prints its path.
 
 Options:
+  --proxy URL|none|system
+               for this run: requests through the proxy URL (http://HOST:PORT,
+               socks5://HOST:PORT or socks5h://HOST:PORT, with USER:PASSWORD@ before HOST
+               when it asks for them), directly, or as the environment's http_proxy,
+               https_proxy, all_proxy and no_proxy say; otherwise as options.ini says
+               ("网络代理" on the settings page)
   --home DIR   use DIR instead of the program's folder: the executable's, or
                ~/.local/share/quillmor for an installed copy (options/options.ini,
                options/endpoints.ini, options/app2.xml, temp.xlsx)
@@ -93,6 +100,18 @@ int main(int argc, char** argv) {
             args.wine = true;
         } else if (arg == "--windows-folder") {
             ok = value(args.windowsFolder);
+        } else if (arg == "--proxy") {
+            std::string given;
+            ok = value(given);
+            args.proxy = ok ? quill::proxyFromArgument(argv[i]) : std::nullopt;
+            if (ok && !args.proxy) {
+                // Not echoed: the address may carry a password.
+                std::fputs(
+                    "--proxy takes none, system or a proxy address such as "
+                    "http://127.0.0.1:8080 or socks5h://127.0.0.1:1080\n",
+                    stderr);
+                return kUsage;
+            }
         } else if (args.command.empty() && arg.rfind("--", 0) != 0) {
             args.command = arg;
         } else if (args.command == "add" && args.address.empty() && arg.rfind("--", 0) != 0) {

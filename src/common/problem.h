@@ -43,6 +43,8 @@ enum class ProblemCode {
     CsvHasRows,               // detail: the CSV path, a file with rows; append or replace?
     CsvVersionDiffers,        // detail: the CSV path, whose rows are of another version
     CallLimitSpent,           // detail: the journal; every key refused for the call limit
+    ProxyUnreachable,         // detail: the proxy (no password) and the client's words
+    ProxyAddressInvalid,      // detail: the proxy address as typed
 };
 
 struct Problem {

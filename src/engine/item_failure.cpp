@@ -5,7 +5,6 @@
 #include "web/address_parts.h"
 
 namespace quill {
-
 ItemFailure transferFailure(const TransferOutcome& outcome, std::string subject) {
     switch (outcome.end) {
         case TransferEnd::Answered:
@@ -19,6 +18,15 @@ ItemFailure transferFailure(const TransferOutcome& outcome, std::string subject)
             return {FailureCause::ConnectionBroken, std::move(subject), outcome.detail};
         case TransferEnd::TooLarge:
             return {FailureCause::AnswerTooLarge, std::move(subject), {}};
+        case TransferEnd::ProxyUnreachable:
+            return {FailureCause::ProxyUnreachable, std::move(subject),
+                    transferReasonDetail(outcome)};
+        case TransferEnd::ProxyRefusedLogin:
+            return {FailureCause::ProxyRefusedLogin, std::move(subject),
+                    transferReasonDetail(outcome)};
+        case TransferEnd::ProxyCannotReachTarget:
+            return {FailureCause::ProxyCannotReachTarget, std::move(subject),
+                    transferReasonDetail(outcome)};
         case TransferEnd::Stopped:
         case TransferEnd::Unusable:
             break;
@@ -97,6 +105,15 @@ std::string failureReasonLine(const ItemFailure& failure, std::string_view posit
             break;
         case FailureCause::RowUnwritable:
             cause = "无法写入："_gbk + failure.detail;
+            break;
+        case FailureCause::ProxyUnreachable:
+            cause = transferReason(TransferEnd::ProxyUnreachable, failure.detail);
+            break;
+        case FailureCause::ProxyRefusedLogin:
+            cause = transferReason(TransferEnd::ProxyRefusedLogin, failure.detail);
+            break;
+        case FailureCause::ProxyCannotReachTarget:
+            cause = transferReason(TransferEnd::ProxyCannotReachTarget, failure.detail);
             break;
     }
     return "  失败原因：第："_gbk + std::string(position) + " 个宝贝 "_gbk + failure.subject + " " +

@@ -29,6 +29,10 @@ enum class FailureCause {
     PictureIsPage,       // the picture's address answered with a web page
     PictureUnwritable,   // detail: the file
     RowUnwritable,       // detail: the journal that could not take the row
+    // detail: the proxy as shown (no password), then the client's words in brackets
+    ProxyUnreachable,
+    ProxyRefusedLogin,
+    ProxyCannotReachTarget,
 };
 
 struct ItemFailure {

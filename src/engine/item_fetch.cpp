@@ -23,7 +23,7 @@ std::optional<ItemFailure> call(const ItemContext& ctx, const AppCredential& cre
                                                ctx.endpoints.gatewayAddress);
     std::string body;
     const TransferOutcome outcome = withRetries(ctx.gate, ctx.retryWaits, [&] {
-        TransferOutcome ended{TransferEnd::Stopped, 0, {}};
+        TransferOutcome ended{TransferEnd::Stopped, 0, {}, {}};
         body.clear();
         if (ctx.gate.checkpoint()) {
             HttpFetchOptions options;

@@ -56,7 +56,7 @@ std::string downloadPicture(const ItemContext& ctx, const std::string& address,
     bool webPage = false;
     for (std::size_t pageTries = 0;; ++pageTries) {
         ended = withRetries(ctx.gate, ctx.retryWaits, [&] {
-            TransferOutcome attempt{TransferEnd::Stopped, 0, {}};
+            TransferOutcome attempt{TransferEnd::Stopped, 0, {}, {}};
             if (ctx.gate.checkpoint()) {
                 bytes = ctx.downloads != nullptr
                             ? ctx.downloads->read(address, attempt)

@@ -25,11 +25,8 @@ bool hasListingMarks(std::string_view pageText) {
 
 std::string listingPageFault(const PageAnswer& answer, std::string_view host, bool itemsFound) {
     const TransferOutcome& outcome = answer.outcome;
-    if (!outcome.answered()) {
-        return transferReason(outcome.end, outcome.detail);
-    }
-    if (outcome.httpStatus >= 400) {
-        return transferReason(outcome.end, std::to_string(outcome.httpStatus));
+    if (!outcome.answered() || outcome.httpStatus >= 400) {
+        return transferReason(outcome);
     }
     const bool listing = itemsFound || hasListingMarks(answer.text);
     if (!outcome.finalAddress.empty()) {

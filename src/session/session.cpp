@@ -10,13 +10,18 @@
 #include "intake/spreadsheet.h"
 #include "settings/options_file.h"
 #include "settings/picture_place_default.h"
+#include "settings/proxy_setting.h"
+#include "web/proxy_probe.h"
+#include "web/transfer_settings.h"
 
 namespace quill {
 
 Session::Session(std::string programFolder)
     : folder_(std::move(programFolder)),
       endpoints_(loadEndpoints(folder_)),
-      intake_(itemList_, log_, endpoints_, tasks_) {}
+      intake_(itemList_, log_, endpoints_, tasks_) {
+    setProxyChoice(usableProxy(loadProxySetting(optionsFilePath())));
+}
 
 Session::~Session() {
     close();
@@ -86,6 +91,9 @@ PlannedRun Session::prepareRun() {
     if (addingToList()) {
         return {std::nullopt, Problem{ProblemCode::WalkInProgress, {}}};
     }
+    if (std::optional<Problem> down = proxyProblem()) {
+        return {std::nullopt, std::move(down)};
+    }
     return controller_->planRun();
 }
 
@@ -116,6 +124,14 @@ std::optional<UnfinishedRun> Session::unfinishedRun() const {
         folders.push_back(beside);
     }
     return findUnfinishedRun(folders, shown.csvPath);
+}
+
+std::optional<Problem> Session::proxyProblem(std::stop_token stop) const {
+    const std::optional<TransferOutcome> down = proxyDown(endpoints_.gatewayAddress, stop);
+    if (!down) {
+        return std::nullopt;
+    }
+    return Problem{ProblemCode::ProxyUnreachable, down->proxy + "（"_gbk + down->detail + "）"_gbk};
 }
 
 bool Session::outputIsDefault() const {

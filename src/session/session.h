@@ -48,8 +48,9 @@ struct OpenOutcome {
 class Session {
   public:
     // programFolder: GBK path without a trailing "/" (see resolveProgramFolder). Reads
-    // endpoints.ini; nothing else is read or fetched before open(). The list, the log, the
-    // intake and the export work without open().
+    // endpoints.ini and puts options.ini's proxy setting in force for every transfer (the
+    // credentials' fetch included); nothing else is read or fetched before open(). The list,
+    // the log, the intake and the export work without open().
     explicit Session(std::string programFolder);
     ~Session();  // close()
     Session(const Session&) = delete;
@@ -115,6 +116,10 @@ class Session {
     bool outputIsDefault() const;
     // Makes a new default path that no earlier run used, and shows it: a new run's own file.
     void useNewDefaultOutput();
+
+    // The proxy the gateway's requests take does not answer: said once, before a run or an
+    // intake sends a request per item or page through it. Blocks for at most a few seconds.
+    [[nodiscard]] std::optional<Problem> proxyProblem(std::stop_token stop = {}) const;
 
     // An address, a shop or a category is still being added to the list (its walk goes on
     // after addToList's done).

@@ -21,6 +21,7 @@
 #include "settings/options_file.h"
 #include "settings/options_table.h"
 #include "shell/desktop.h"
+#include "shell/proxy_row.h"
 #include "shell/qt_text.h"
 
 namespace quill::shell {
@@ -183,7 +184,13 @@ QWidget* SettingsPage::buildFrame() {
                     row++, 1);
 
     grid->setRowStretch(row++, 1);
-    grid->addWidget(save_, row, 1, Qt::AlignRight);
+    // The proxy shares the save button's line: the page keeps its height.
+    proxy_ = new ProxyRow(iniPath_, frame);
+    auto* last = new QHBoxLayout;
+    last->addWidget(proxy_, 1);
+    last->addWidget(save_);
+    grid->addWidget(new QLabel(QStringLiteral("网络代理："), frame), row, 0);
+    grid->addLayout(last, row, 1);
     return frame;
 }
 
@@ -277,7 +284,14 @@ void SettingsPage::showEvent(QShowEvent* event) {
 }
 
 void SettingsPage::saveSettings() {
-    const std::optional<Problem> problem = saveOptions(options_, iniPath_);
+    // A proxy address that cannot be used stops the save before anything is written.
+    std::optional<Problem> problem = proxy_->problem();
+    if (!problem) {
+        problem = saveOptions(options_, iniPath_);
+    }
+    if (!problem) {
+        problem = proxy_->save();
+    }
     desktop_.message(problem ? userText(*problem) : userText(Notice::OptionsSaved));
 }
 

@@ -19,6 +19,7 @@ class QRadioButton;
 namespace quill::shell {
 
 class Desktop;
+class ProxyRow;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -69,6 +70,7 @@ class SettingsPage : public QWidget {
     std::array<QRadioButton*, 3> referenceStyle_;
     QLineEdit* referenceFolder_;
     QPushButton* save_;
+    ProxyRow* proxy_;
 };
 
 }  // namespace quill::shell

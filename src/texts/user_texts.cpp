@@ -115,6 +115,16 @@ UserText userText(const Problem& problem) {
                 "这个CSV文件是另一种淘宝助理格式（4.X/5.X），不能追加，只能替换或换一个文件名：\r\n"_gbk +
                     detail,
                 "提示"_gbk};
+        case ProblemCode::ProxyUnreachable:
+            return {"代理服务器无法连接："_gbk + detail +
+                        "\r\n请检查“网络代理”的设置，或确认代理服务器已经打开"_gbk,
+                    "提示"_gbk};
+        case ProblemCode::ProxyAddressInvalid:
+            return {
+                "代理服务器地址不对，应该像 http://主机:端口、socks5://主机:端口 或 "
+                "socks5h://主机:端口，用户名和密码填在下面的框里"_gbk +
+                    typedText(detail),
+                "提示"_gbk};
         case ProblemCode::CallLimitSpent:
             return {
                 "淘宝接口调用次数可能已用完：所有App参数都被限制调用，很久没有一次成功的调用。"

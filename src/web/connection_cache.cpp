@@ -10,7 +10,14 @@ constexpr long maxKeptConnections = 16;
 
 }  // namespace
 
-ConnectionCache::ConnectionCache() {
+ConnectionCache::ConnectionCache() : generation_(transferSettings().generation) {
+    open();
+}
+
+ConnectionCache::~ConnectionCache() = default;
+
+void ConnectionCache::open() {
+    multi_.reset();
     if (!curl::ready()) {
         return;
     }
@@ -20,6 +27,12 @@ ConnectionCache::ConnectionCache() {
     }
 }
 
-ConnectionCache::~ConnectionCache() = default;
+CURLM* ConnectionCache::multiFor(std::uint64_t generation) {
+    if (generation != generation_) {
+        generation_ = generation;
+        open();
+    }
+    return multi_.get();
+}
 
 }  // namespace quill

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace quill {
@@ -23,11 +24,20 @@ class ConnectionCache {
     // transfers then keep none.
     CURLM* multi() const { return multi_.get(); }
 
+    // The multi handle for transfers made under the transfer settings of this generation:
+    // the connections kept under another are closed first, so that none made through an
+    // earlier proxy (or none) carries a request after the change. Only while no transfer
+    // runs on it.
+    CURLM* multiFor(std::uint64_t generation);
+
   private:
+    void open();
+
     struct MultiCleanup {
         void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
     };
     std::unique_ptr<CURLM, MultiCleanup> multi_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace quill

@@ -43,7 +43,7 @@ bool ready() {
     return initialised;
 }
 
-Easy makeEasy(std::size_t maxBodyBytes, bool keepConnection) {
+Easy makeEasy(const TransferSettings& settings, const ProxyRoute& route, bool keepConnection) {
     if (!ready()) {
         return nullptr;
     }
@@ -58,10 +58,17 @@ Easy makeEasy(std::size_t maxBodyBytes, bool keepConnection) {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, maxRedirects);
     curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    // An empty proxy keeps the environment's proxy settings out; routines that take a
-    // proxy set their own.
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
+    // An empty proxy keeps the environment's settings out, and an empty exception list keeps
+    // its no_proxy from overruling the route, which has taken it into account already.
+    curl_easy_setopt(h, CURLOPT_PROXY, route.address.c_str());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+    if (!route.direct() && !route.userName.empty()) {
+        curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, route.userName.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, route.password.c_str());
+        curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+    }
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(settings.limits.maxBodyBytes));
     // A time-out or stop during name resolution must not wait for the resolver thread;
     // that thread cleans up after itself when it finishes.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "web/transfer_outcome.h"
+#include "web/transfer_settings.h"
 
 namespace quill::curl {
 
@@ -28,11 +29,13 @@ struct EasyCleanup {
 using Easy = std::unique_ptr<CURL, EasyCleanup>;
 
 // A new easy handle with the options every routine uses: no signals, http and https only
-// (redirects too), redirects followed, the path sent as written, no proxy from the
-// environment, a body-size cap. Its connection is closed when the transfer ends, unless
+// (redirects too), redirects followed, the path sent as written, the body-size cap of
+// settings, and the route's proxy (never the environment's behind its back: a System route
+// has already read it). Its connection is closed when the transfer ends, unless
 // keepConnection: it is then left open in the multi handle the transfer runs on. Null when
 // libcurl is not ready.
-Easy makeEasy(std::size_t maxBodyBytes, bool keepConnection = false);
+Easy makeEasy(const TransferSettings& settings, const ProxyRoute& route,
+              bool keepConnection = false);
 
 // Request header lines handed to libcurl. A line "Name:" with nothing after it keeps libcurl
 // from sending its own header of that name and is itself not sent.
@@ -80,8 +83,9 @@ CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<vo
 // that ended early, with whatever arrived.
 bool endedWithoutAnswer(CURLcode result);
 
-// How the transfer that libcurl ended with result went (the status read from the handle).
-TransferOutcome outcomeOf(CURL* easy, CURLcode result);
+// How the transfer that libcurl ended with result went (the status read from the handle),
+// the proxy's own refusals told apart when route names one.
+TransferOutcome outcomeOf(CURL* easy, CURLcode result, const ProxyRoute& route);
 
 // Puts the easy handle on the process-wide cookie store with the cookie engine on: stored
 // cookies go out, the answer's cookies are kept.

@@ -7,7 +7,7 @@
 #include "web/curl_session.h"
 #include "web/received_cookies.h"
 #include "web/request_headers.h"
-#include "web/web_limits.h"
+#include "web/transfer_settings.h"
 
 namespace quill {
 namespace {
@@ -33,7 +33,7 @@ void writeReceived(const HttpFetchOptions& options, std::string_view block) {
 
 void report(const HttpFetchOptions& options, TransferEnd end, std::string detail = {}) {
     if (options.outcome != nullptr) {
-        *options.outcome = TransferOutcome{end, 0, std::move(detail)};
+        *options.outcome = TransferOutcome{end, 0, std::move(detail), {}};
     }
 }
 
@@ -56,29 +56,27 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
         report(options, TransferEnd::CannotConnect, "no such host name");
         return {};
     }
-    const WebLimits limits = webLimits();
-    CURLM* const multi = options.connections != nullptr ? options.connections->multi() : nullptr;
-    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes, multi != nullptr);
+    const TransferSettings settings = transferSettings();
+    const WebLimits& limits = settings.limits;
+    CURLM* const multi = options.connections != nullptr
+                             ? options.connections->multiFor(settings.generation)
+                             : nullptr;
+    const std::string url = clientAddress(parts);
+    const ProxyRoute route = proxyRoute(settings, url);
+    curl::Easy easy = curl::makeEasy(settings, route, multi != nullptr);
     if (!easy) {
         report(options, TransferEnd::Unusable, "no HTTP client");
         return {};
     }
     CURL* h = easy.get();
-    const std::string url = clientAddress(parts);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(fetchUserAgent).c_str());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, settings.pageUserAgent.c_str());
     if (options.httpMethod != "GET" && options.httpMethod != "POST" &&
         !options.httpMethod.empty()) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, options.httpMethod.c_str());
     }
 
-    // The proxy list names http only, so https addresses go direct.
-    if (!removeSpaces(options.proxy).empty() && !parts.secure) {
-        curl_easy_setopt(h, CURLOPT_PROXY, options.proxy.c_str());
-        curl_easy_setopt(h, CURLOPT_PROXYPORT, 80L);
-        curl_easy_setopt(h, CURLOPT_NOPROXY, "");
-    }
     if (!removeSpaces(options.userName).empty()) {
         curl_easy_setopt(h, CURLOPT_USERNAME, options.userName.c_str());
         if (!removeSpaces(options.password).empty()) {
@@ -134,7 +132,7 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
     answer.attachTo(h);
     const CURLcode result = curl::perform(h, options.stop, options.pumpEvents, multi);
     if (options.outcome != nullptr) {
-        *options.outcome = curl::outcomeOf(h, result);
+        *options.outcome = curl::outcomeOf(h, result, route);
     }
     if (curl::endedWithoutAnswer(result)) {
         return {};

@@ -2,8 +2,8 @@
 // HttpFetch: one HTTP request, the answer's body as bytes.
 //
 // Blocking on the calling thread, at most the time-out. Any thread may call it; calls share
-// nothing but the process-wide cookie store (web/cookie_store.h). Every caller in the
-// program passes the address alone; the options exist so that the routine is complete.
+// nothing but the process-wide cookie store (web/cookie_store.h). The proxy, the default
+// time-out and the user agent come from the transfer settings (web/transfer_settings.h).
 
 #include <functional>
 #include <stop_token>
@@ -27,9 +27,6 @@ struct HttpFetchOptions {
     std::string cookies;
     // When given: the name=value pairs the answer sets, "; " between them.
     std::string* receivedCookies = nullptr;
-    // HTTP proxy, "host" or "host:port" (port 80 when none); blank means a direct connection.
-    // Used for http addresses only.
-    std::string proxy;
     // The whole call, connect to last byte; 0 (or less) means the default of webLimits()
     // (90 seconds).
     int timeoutSeconds = 0;

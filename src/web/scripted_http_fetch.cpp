@@ -7,7 +7,7 @@
 #include "web/curl_session.h"
 #include "web/received_cookies.h"
 #include "web/request_headers.h"
-#include "web/web_limits.h"
+#include "web/transfer_settings.h"
 
 namespace quill {
 
@@ -24,15 +24,16 @@ ScriptedHttpResult scriptedHttpFetch(std::string_view address, ScriptedHttpFetch
     if (options.referrer.empty()) {
         options.referrer = std::string(address);
     }
-    const WebLimits limits = webLimits();
-    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes);
+    const TransferSettings settings = transferSettings();
+    const WebLimits& limits = settings.limits;
+    const std::string url = encodeForClient(address);
+    curl::Easy easy = curl::makeEasy(settings, proxyRoute(settings, url));
     if (!easy) {
         result.noHttpClient = true;
         result.message = "系统不支持本操作"_gbk;
         return result;
     }
     CURL* h = easy.get();
-    const std::string url = encodeForClient(address);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
 
@@ -48,17 +49,6 @@ ScriptedHttpResult scriptedHttpFetch(std::string_view address, ScriptedHttpFetch
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, verb.c_str());
     } else if (verb == "GET" && !options.body.empty()) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
-    }
-
-    if (!options.proxy.empty()) {
-        curl_easy_setopt(h, CURLOPT_PROXY, options.proxy.c_str());
-        curl_easy_setopt(h, CURLOPT_PROXYPORT, 80L);
-        curl_easy_setopt(h, CURLOPT_NOPROXY, "");
-        if (!options.proxyUserName.empty()) {
-            curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, options.proxyUserName.c_str());
-            curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, options.proxyPassword.c_str());
-            curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
-        }
     }
 
     curl::HeaderList headers;

@@ -1,6 +1,7 @@
 #pragma once
 // ScriptedHttpFetch: the second HTTP routine, used at start-up to read the credential list.
-// It runs on the calling thread with one time-out per phase instead of one for the call.
+// It runs on the calling thread with one time-out per phase instead of one for the call; the
+// proxy and the default time-outs come from the transfer settings (web/transfer_settings.h).
 
 #include <optional>
 #include <stop_token>
@@ -19,14 +20,9 @@ struct ScriptedHttpFetchOptions {
     // In and out when it holds a value: the name=value pairs the answer sets are appended,
     // "; " between them.
     std::optional<std::string> receivedCookies;
-    // Proxy for every address, "host" or "host:port" (port 80 when none); empty means none.
-    std::string proxy;
     // Each phase: connecting, and every stretch of the exchange without a byte moving.
     // 0 (or less) means the default of webLimits() (15 seconds).
     int timeoutSeconds = 0;
-    // Offered to the proxy when it asks; only with a proxy user name.
-    std::string proxyUserName;
-    std::string proxyPassword;
     // In and out: the value of the "Referrer" line; empty becomes the address.
     std::string referrer;
     // A stop request ends the call at once with empty bytes.

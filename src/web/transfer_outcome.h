@@ -15,6 +15,10 @@ enum class TransferEnd {
     Stopped,        // the run was stopped
     TooLarge,       // the body went beyond the size limit
     Unusable,       // an address the client cannot take, or the client failing in itself
+    // The proxy in between (TransferOutcome::proxy names it):
+    ProxyUnreachable,        // its name did not resolve, or it refused or dropped the connection
+    ProxyRefusedLogin,       // it asked for a user name and password, or refused the ones given
+    ProxyCannotReachTarget,  // it took the request but could not reach the address
 };
 
 struct TransferOutcome {
@@ -23,18 +27,30 @@ struct TransferOutcome {
     std::string detail;   // the client's own words for a failed transfer (ASCII)
     // The address that gave the last answer, after any redirects; empty when none came.
     std::string finalAddress{};
+    std::string proxy{};  // the proxy the transfer went through, without password; empty: none
 
     bool answered() const { return end == TransferEnd::Answered; }
-    // A fault that may be gone a moment later: worth another try.
+    // A fault that may be gone a moment later: worth another try. A proxy's refusal counts
+    // as a connection failure, whatever it was.
     bool transient() const {
         return end == TransferEnd::TimedOut || end == TransferEnd::CannotConnect ||
-               end == TransferEnd::Broken || (answered() && httpStatus >= 500 && httpStatus < 600);
+               end == TransferEnd::Broken || viaProxyFailure() ||
+               (answered() && httpStatus >= 500 && httpStatus < 600);
+    }
+    bool viaProxyFailure() const {
+        return end == TransferEnd::ProxyUnreachable || end == TransferEnd::ProxyRefusedLogin ||
+               end == TransferEnd::ProxyCannotReachTarget;
     }
 };
 
 // Why a transfer brought no usable answer, in the log's words (GBK): "超时，没有答复",
 // "无法连接（…）", "连接中断（…）", "答复HTTP状态 N", "答复太大，已放弃", "地址无法使用（…）".
 // detail: the client's words, or for an answer the HTTP status as written.
+// A proxy's failure names the proxy ("代理服务器无法连接：…").
 std::string transferReason(TransferEnd end, std::string_view detail);
+// The detail transferReason takes for the outcome: the status of an answer, the proxy (and
+// the client's words) for a proxy's failure, else the client's words.
+std::string transferReasonDetail(const TransferOutcome& outcome);
+std::string transferReason(const TransferOutcome& outcome);
 
 }  // namespace quill

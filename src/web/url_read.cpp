@@ -2,24 +2,26 @@
 
 #include "web/address_parts.h"
 #include "web/connection_cache.h"
+#include "web/transfer_settings.h"
 #include "web/url_read_transfer.h"
-#include "web/web_limits.h"
 
 namespace quill {
 
 std::unique_ptr<UrlReadTransfer> UrlReadTransfer::make(std::string_view address,
                                                        bool keepConnection,
+                                                       const TransferSettings& settings,
                                                        TransferOutcome& failed) {
-    failed = TransferOutcome{TransferEnd::Unusable, 0, "no HTTP client"};
-    const WebLimits limits = webLimits();
-    curl::Easy easy = curl::makeEasy(limits.maxBodyBytes, keepConnection);
+    failed = TransferOutcome{TransferEnd::Unusable, 0, "no HTTP client", {}};
+    const WebLimits& limits = settings.limits;
+    const std::string url = encodeForClient(address);
+    ProxyRoute route = proxyRoute(settings, url);
+    curl::Easy easy = curl::makeEasy(settings, route, keepConnection);
     if (!easy) {
         return nullptr;
     }
     std::unique_ptr<UrlReadTransfer> transfer(
-        new UrlReadTransfer(std::move(easy), limits.maxBodyBytes));
+        new UrlReadTransfer(std::move(easy), std::move(route), limits.maxBodyBytes));
     CURL* h = transfer->easy();
-    const std::string url = encodeForClient(address);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(
         h, CURLOPT_HTTP_VERSION,
@@ -38,7 +40,7 @@ std::unique_ptr<UrlReadTransfer> UrlReadTransfer::make(std::string_view address,
 }
 
 std::string UrlReadTransfer::finish(CURLcode result, TransferOutcome& outcome) {
-    outcome = curl::outcomeOf(easy_.get(), result);
+    outcome = curl::outcomeOf(easy_.get(), result, route_);
     // An error page is not the picture: stored, it would be a broken file referenced as one.
     if (!outcome.answered() || outcome.httpStatus >= 400) {
         return {};
@@ -50,13 +52,15 @@ std::string urlRead(std::string_view address, std::stop_token stop, TransferOutc
                     ConnectionCache* connections) {
     TransferOutcome unused;
     TransferOutcome& ended = outcome != nullptr ? *outcome : unused;
-    ended = TransferOutcome{TransferEnd::Stopped, 0, {}};
+    ended = TransferOutcome{TransferEnd::Stopped, 0, {}, {}};
     if (stop.stop_requested()) {
         return {};
     }
-    CURLM* const multi = connections != nullptr ? connections->multi() : nullptr;
+    const TransferSettings settings = transferSettings();
+    CURLM* const multi =
+        connections != nullptr ? connections->multiFor(settings.generation) : nullptr;
     std::unique_ptr<UrlReadTransfer> transfer =
-        UrlReadTransfer::make(address, multi != nullptr, ended);
+        UrlReadTransfer::make(address, multi != nullptr, settings, ended);
     if (!transfer) {
         return {};
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "web/transfer_settings.h"
+
 namespace quill {
 namespace {
 
@@ -16,10 +18,14 @@ UrlReadQueue::UrlReadQueue(ConnectionCache& connections, int atOnce, std::stop_t
     : connections_(connections),
       atOnce_(std::max(1, atOnce)),
       stop_(std::move(stop)),
-      start_(std::move(start)) {}
+      start_(std::move(start)) {
+    // Connections kept under an earlier proxy go before the first download; one made during
+    // the queue's life still carries its own proxy, which libcurl matches connections by.
+    connections_.multiFor(transferSettings().generation);
+}
 
 UrlReadQueue::~UrlReadQueue() {
-    cancelRunning({TransferEnd::Stopped, 0, {}});
+    cancelRunning({TransferEnd::Stopped, 0, {}, {}});
 }
 
 void UrlReadQueue::add(std::string address) {
@@ -28,7 +34,8 @@ void UrlReadQueue::add(std::string address) {
 
 void UrlReadQueue::start(std::size_t index) {
     Entry& entry = entries_[index];
-    entry.transfer = UrlReadTransfer::make(entry.address, true, entry.outcome);
+    const TransferSettings settings = transferSettings();
+    entry.transfer = UrlReadTransfer::make(entry.address, true, settings, entry.outcome);
     CURLM* multi = connections_.multi();
     if (!entry.transfer || multi == nullptr) {
         entry.transfer.reset();
@@ -115,13 +122,13 @@ std::optional<std::string> UrlReadQueue::take(std::string_view address, Transfer
     const std::size_t index = static_cast<std::size_t>(found - entries_.begin());
     CURLM* multi = connections_.multi();
     const auto stopped = [&] {
-        cancelRunning({TransferEnd::Stopped, 0, {}});
+        cancelRunning({TransferEnd::Stopped, 0, {}, {}});
         if (entry.state == State::Done) {
             --finished_;
         }
         entry.state = State::Taken;
         entry.bytes.clear();
-        outcome = TransferOutcome{TransferEnd::Stopped, 0, {}};
+        outcome = TransferOutcome{TransferEnd::Stopped, 0, {}, {}};
         return std::string();
     };
     // Wakes the wait below from the thread that requests the stop.
@@ -156,7 +163,7 @@ std::optional<std::string> UrlReadQueue::take(std::string_view address, Transfer
         fill();
         int stillRunning = 0;
         if (curl_multi_perform(multi, &stillRunning) != CURLM_OK) {
-            cancelRunning({TransferEnd::Unusable, 0, "the client failed"});
+            cancelRunning({TransferEnd::Unusable, 0, "the client failed", {}});
         }
         collectFinished();
         if (entry.state != State::Done && running_ > 0) {

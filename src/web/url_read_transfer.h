@@ -16,7 +16,9 @@ class UrlReadTransfer {
     // Null, with why in failed, when the client cannot take the transfer. keepConnection: the
     // connection stays open for the next transfer on the same ConnectionCache, which needs
     // HTTP/1.1 (an HTTP/1.0 request asks the server to close).
+    // The proxy and the limits are those of settings.
     static std::unique_ptr<UrlReadTransfer> make(std::string_view address, bool keepConnection,
+                                                 const TransferSettings& settings,
                                                  TransferOutcome& failed);
 
     CURL* easy() const { return easy_.get(); }
@@ -26,10 +28,11 @@ class UrlReadTransfer {
     std::string finish(CURLcode result, TransferOutcome& outcome);
 
   private:
-    UrlReadTransfer(curl::Easy easy, std::size_t maxBodyBytes)
-        : easy_(std::move(easy)), answer_(maxBodyBytes) {}
+    UrlReadTransfer(curl::Easy easy, ProxyRoute route, std::size_t maxBodyBytes)
+        : easy_(std::move(easy)), route_(std::move(route)), answer_(maxBodyBytes) {}
 
     curl::Easy easy_;
+    ProxyRoute route_;
     curl::HeaderList headers_;
     curl::Answer answer_;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Time-outs and size limits of the HTTP routines, in one place so that tests can shorten them.
+// Time-outs and size limits of the HTTP routines. They are part of the transfer settings
+// (web/transfer_settings.h), kept apart so that tests can shorten them.
 
 #include <chrono>
 #include <cstddef>
@@ -22,7 +23,7 @@ struct WebLimits {
     std::size_t maxBodyBytes = std::size_t{64} << 20;
 };
 
-// The limits in force; read once at the start of every call. Safe from any thread.
+// The limits in force (transferSettings().limits). Safe from any thread.
 WebLimits webLimits();
 
 // Puts other limits in place for the lifetime of this object. Tests only.

@@ -1,4 +1,5 @@
 #include "web/http_fetch.h"
+#include "web/transfer_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -407,9 +408,9 @@ TEST_F(HttpFetchTest, CredentialsAnswerTheServersChallenge) {
 
 TEST_F(HttpFetchTest, ProxyReceivesTheAbsoluteAddress) {
     ScriptedHttpServer proxy(httpAnswer(200, "via proxy"));
-    HttpFetchOptions options;
-    options.proxy = "127.0.0.1:" + std::to_string(proxy.port());
-    EXPECT_EQ(httpFetch("http://Item.Example.invalid/item.htm?id=3", options), "via proxy");
+    const ScopedProxyChoice through(
+        {ProxyMode::Manual, "http://127.0.0.1:" + std::to_string(proxy.port()), {}, {}});
+    EXPECT_EQ(httpFetch("http://Item.Example.invalid/item.htm?id=3"), "via proxy");
     const RecordedRequest request = proxy.lastRequest();
     EXPECT_EQ(request.requestLine, "GET http://item.example.invalid/item.htm?id=3 HTTP/1.1");
     const std::vector<std::string> expected = {

@@ -1,4 +1,5 @@
 #include "web/scripted_http_fetch.h"
+#include "web/transfer_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -128,12 +129,9 @@ TEST(ScriptedHttpFetch, ProxyGetsTheAddressAndItsCredentialsOnRequest) {
         }
         return httpAnswer(200, "via proxy");
     });
-    ScriptedHttpFetchOptions options;
-    options.proxy = "127.0.0.1:" + std::to_string(proxy.port());
-    options.proxyUserName = "me";
-    options.proxyPassword = "pw";
-    EXPECT_EQ(scriptedHttpFetch("http://vendor.example.invalid/app2.xml", options).body,
-              "via proxy");
+    const ScopedProxyChoice through(
+        {ProxyMode::Manual, "http://127.0.0.1:" + std::to_string(proxy.port()), "me", "pw"});
+    EXPECT_EQ(scriptedHttpFetch("http://vendor.example.invalid/app2.xml").body, "via proxy");
     const auto requests = proxy.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].requestLine, "GET http://vendor.example.invalid/app2.xml HTTP/1.1");

@@ -1,0 +1,164 @@
+#include "settings/proxy_setting.h"
+
+#include <charconv>
+
+#include "common/trim.h"
+#include "settings/ini_file.h"
+#include "settings/ini_text.h"
+
+namespace quill {
+namespace {
+
+constexpr std::string_view kSection = "PROXY";
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+bool isHostCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
+}
+
+bool hasSection(std::string_view content) {
+    static constexpr IniName kNames[] = {
+        {kSection, "mode"}, {kSection, "address"}, {kSection, "user"}, {kSection, "password"}};
+    for (const std::string& value : readIniValues(content, kNames)) {
+        if (!value.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+ProxyChoice readProxySetting(std::string_view content) {
+    static constexpr IniName kNames[] = {
+        {kSection, "mode"}, {kSection, "address"}, {kSection, "user"}, {kSection, "password"}};
+    std::vector<std::string> read = readIniValues(content, kNames);
+    ProxyChoice choice;
+    if (read[0] == "1") {
+        choice.mode = ProxyMode::System;
+    } else if (read[0] == "2") {
+        choice.mode = ProxyMode::Manual;
+    }
+    choice.address = std::move(read[1]);
+    choice.userName = std::move(read[2]);
+    choice.password = std::move(read[3]);
+    return choice;
+}
+
+std::string writeProxySetting(std::string_view content, const ProxyChoice& choice) {
+    if (choice == ProxyChoice{} && !hasSection(content)) {
+        return std::string(content);
+    }
+    IniEdit edit(content);
+    edit.write(kSection, "mode", std::to_string(static_cast<int>(choice.mode)));
+    edit.write(kSection, "address", choice.address);
+    edit.write(kSection, "user", choice.userName);
+    edit.write(kSection, "password", choice.password);
+    return edit.text();
+}
+
+bool isProxyAddress(std::string_view typed) {
+    const std::string address = trimSpaces(typed);
+    const std::size_t mark = address.find("://");
+    if (mark == std::string::npos) {
+        return false;
+    }
+    const std::string scheme = lowered(std::string_view(address).substr(0, mark));
+    if (scheme != "http" && scheme != "socks5" && scheme != "socks5h") {
+        return false;
+    }
+    std::string_view rest = std::string_view(address).substr(mark + 3);
+    if (rest.ends_with('/')) {
+        rest.remove_suffix(1);
+    }
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) {
+        return false;
+    }
+    const std::string_view host = rest.substr(0, colon);
+    const std::string_view port = rest.substr(colon + 1);
+    if (host.starts_with('[')) {
+        if (!host.ends_with(']') || host.size() < 3 ||
+            host.substr(1, host.size() - 2).find_first_not_of("0123456789abcdefABCDEF:.") !=
+                std::string_view::npos) {
+            return false;
+        }
+    } else {
+        for (const char c : host) {
+            if (!isHostCharacter(c)) {
+                return false;
+            }
+        }
+    }
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    return error == std::errc{} && end == port.data() + port.size() && !port.empty() &&
+           port.find_first_not_of("0123456789") == std::string_view::npos && number >= 1 &&
+           number <= 65535;
+}
+
+ProxyChoice usableProxy(ProxyChoice choice) {
+    choice.address = trimSpaces(choice.address);
+    return choice;
+}
+
+ProxyChoice loadProxySetting(const std::string& iniPath) {
+    return readProxySetting(IniFile(iniPath).content().value_or(""));
+}
+
+std::optional<Problem> saveProxySetting(const std::string& iniPath, const ProxyChoice& choice) {
+    if (choice.mode == ProxyMode::Manual && !isProxyAddress(choice.address)) {
+        return Problem{ProblemCode::ProxyAddressInvalid, choice.address};
+    }
+    const IniFile ini(iniPath);
+    const std::string content = ini.content().value_or("");
+    const std::string written = writeProxySetting(content, choice);
+    if (written == content) {
+        return std::nullopt;
+    }
+    if (!ini.replaceContent(written)) {
+        return Problem{ProblemCode::OptionsUnwritable, iniPath};
+    }
+    return std::nullopt;
+}
+
+std::optional<ProxyChoice> proxyFromArgument(std::string_view argument) {
+    if (argument == "none") {
+        return ProxyChoice{};
+    }
+    if (argument == "system") {
+        return ProxyChoice{ProxyMode::System, {}, {}, {}};
+    }
+    // Credentials in the address move to their own fields, where the client and the
+    // printing of the address expect them.
+    std::string address(argument);
+    ProxyChoice choice{ProxyMode::Manual, {}, {}, {}};
+    const std::size_t mark = address.find("://");
+    const std::size_t at = address.rfind('@');
+    if (mark != std::string::npos && at != std::string::npos && at > mark) {
+        const std::string credentials = address.substr(mark + 3, at - mark - 3);
+        const std::size_t colon = credentials.find(':');
+        choice.userName = credentials.substr(0, colon);
+        if (colon != std::string::npos) {
+            choice.password = credentials.substr(colon + 1);
+        }
+        address.erase(mark + 3, at - mark - 2);
+    }
+    if (!isProxyAddress(address)) {
+        return std::nullopt;
+    }
+    choice.address = trimSpaces(address);
+    return choice;
+}
+
+}  // namespace quill

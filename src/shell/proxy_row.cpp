@@ -1,0 +1,87 @@
+#include "shell/proxy_row.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+#include "settings/proxy_setting.h"
+#include "shell/qt_text.h"
+#include "web/transfer_settings.h"
+
+namespace quill::shell {
+namespace {
+
+QLineEdit* box(const QString& name, const QString& hint, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    return edit;
+}
+
+}  // namespace
+
+ProxyRow::ProxyRow(std::string iniPath, QWidget* parent)
+    : QWidget(parent), iniPath_(std::move(iniPath)) {
+    setObjectName(QStringLiteral("proxyRow"));
+    mode_ = new QComboBox(this);
+    mode_->setObjectName(QStringLiteral("proxyMode"));
+    // In ProxyMode's order.
+    mode_->addItems(
+        {QStringLiteral("不使用"), QStringLiteral("使用系统设置"), QStringLiteral("手动")});
+    address_ = box(QStringLiteral("proxyAddress"), QStringLiteral("http://主机:端口"), this);
+    address_->setToolTip(QStringLiteral("http://、socks5:// 或 socks5h://，主机和端口"));
+    user_ = box(QStringLiteral("proxyUser"), QStringLiteral("用户名"), this);
+    user_->setFixedWidth(80);
+    password_ = box(QStringLiteral("proxyPassword"), QStringLiteral("密码"), this);
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setFixedWidth(80);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(mode_);
+    row->addWidget(address_, 1);
+    row->addWidget(user_);
+    row->addWidget(password_);
+
+    show(loadProxySetting(iniPath_));
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this] { enableBoxes(); });
+}
+
+void ProxyRow::show(const ProxyChoice& choice) {
+    mode_->setCurrentIndex(static_cast<int>(choice.mode));
+    address_->setText(fromGbk(choice.address));
+    user_->setText(fromGbk(choice.userName));
+    password_->setText(fromGbk(choice.password));
+    enableBoxes();
+}
+
+void ProxyRow::enableBoxes() {
+    const bool manual = mode_->currentIndex() == static_cast<int>(ProxyMode::Manual);
+    address_->setEnabled(manual);
+    user_->setEnabled(manual);
+    password_->setEnabled(manual);
+}
+
+ProxyChoice ProxyRow::choice() const {
+    return {static_cast<ProxyMode>(mode_->currentIndex()), toGbk(address_->text()),
+            toGbk(user_->text()), toGbk(password_->text())};
+}
+
+std::optional<Problem> ProxyRow::problem() const {
+    const ProxyChoice typed = choice();
+    if (typed.mode == ProxyMode::Manual && !isProxyAddress(typed.address)) {
+        return Problem{ProblemCode::ProxyAddressInvalid, typed.address};
+    }
+    return std::nullopt;
+}
+
+std::optional<Problem> ProxyRow::save() {
+    const ProxyChoice typed = choice();
+    if (std::optional<Problem> problem = saveProxySetting(iniPath_, typed)) {
+        return problem;
+    }
+    setProxyChoice(usableProxy(typed));
+    return std::nullopt;
+}
+
+}  // namespace quill::shell
