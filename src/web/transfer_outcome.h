@@ -25,9 +25,9 @@ struct TransferOutcome {
     TransferEnd end = TransferEnd::Answered;
     long httpStatus = 0;  // of the last answer, 0 when none came
     std::string detail;   // the client's own words for a failed transfer (ASCII)
+    std::string proxy{};  // the proxy the transfer went through, without password; empty: none
     // The address that gave the last answer, after any redirects; empty when none came.
     std::string finalAddress{};
-    std::string proxy{};  // the proxy the transfer went through, without password; empty: none
 
     bool answered() const { return end == TransferEnd::Answered; }
     // A fault that may be gone a moment later: worth another try. A proxy's refusal counts
