@@ -43,6 +43,9 @@ void BannerStrip::setAdjustment(const SkinAdjustment& adjustment) {
 }
 
 void BannerStrip::render() {
+    if (resource_.isEmpty()) {
+        return;  // no picture chosen yet
+    }
     pixmap_ = svgPixmap(resource_, kBannerSize, devicePixelRatioF());
     if (!pixmap_.isNull() && adjustment_ != kStartUpAdjustment) {
         QImage image = pixmap_.toImage().convertToFormat(QImage::Format_ARGB32);
