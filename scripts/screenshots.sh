@@ -7,10 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target quillmor_page_screenshots quillmor-sandbox
-
-build=build/default
+# QUILLMOR_BUILD: an already configured build folder to use instead of the default preset's.
+build=${QUILLMOR_BUILD:-build/default}
+if [ -z "${QUILLMOR_BUILD:-}" ]; then
+  cmake --preset default >/dev/null
+fi
+cmake --build "$build" --target quillmor_page_screenshots quillmor-sandbox
 home="$(mktemp -d)"
 source scripts/sandbox.sh
 sandbox_out=$(mktemp)

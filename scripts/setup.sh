@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev
+  qt6-translations-l10n
   libcurl4-openssl-dev libpcre2-dev libssl-dev libxlsxwriter-dev libcpp-httplib-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   xvfb xauth fonts-noto-cjk unzip desktop-file-utils time bc

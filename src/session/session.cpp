@@ -35,7 +35,7 @@ OpenOutcome Session::open(RunListener& listener, std::stop_token stop) {
                     " 组缺少appkey或appsecret的App参数\r\n"_gbk);
     }
     if (load.entries.empty()) {
-        return {OpenStatus::NoCredentials, load.source, load.nothingRead};
+        return {OpenStatus::NoCredentials, load.source, load.nothingRead, load.incomplete};
     }
     loadOptions(options_, optionsFilePath());
     pool_ = std::make_unique<CredentialPool>(load.entries);

@@ -43,6 +43,7 @@ struct OpenOutcome {
     OpenStatus status = OpenStatus::Ready;
     std::string credentialSource;  // where the credentials were looked for (GBK)
     bool nothingRead = false;      // NoCredentials: nothing came from there (in time)
+    int incompleteKeys = 0;        // entries left out for a blank key or secret
 };
 
 class Session {

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 #include "shell/qt_text.h"
@@ -235,6 +237,24 @@ void ActivityLogView::keyPressEvent(QKeyEvent* event) {
     } else {
         QAbstractScrollArea::keyPressEvent(event);
     }
+}
+
+bool ActivityLogView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::uint64_t number = numberAt(help->pos().y());
+    if (number >= firstNumber_ && number - firstNumber_ < lines_.size()) {
+        const QString text = lineText(static_cast<std::size_t>(number - firstNumber_));
+        if (fontMetrics().horizontalAdvance(text) > viewport()->width()) {
+            QToolTip::showText(help->globalPos(), text, viewport());
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 void ActivityLogView::contextMenuEvent(QContextMenuEvent* event) {

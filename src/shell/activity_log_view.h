@@ -46,6 +46,8 @@ class ActivityLogView : public QAbstractScrollArea, private ActivityLogListener 
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A line wider than the box shows whole in a tooltip.
+    bool viewportEvent(QEvent* event) override;
 
   private:
     void lineAppended(const std::string& line) override;

@@ -1,9 +1,12 @@
 #pragma once
-// The strip under the header bar: a banner picture with one line of text over it.
+// The strip under the header bar: a banner picture with one line of text over it, across the
+// window's whole width, in the window's colours.
 
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+#include "shell/skin.h"
 
 class QLabel;
 
@@ -18,14 +21,19 @@ class BannerStrip : public QWidget {
     QString picture() const { return resource_; }
     void setText(const QString& text);
     QString text() const;
+    // The picture and the text follow the colour sliders as the rest of the window does.
+    void setAdjustment(const SkinAdjustment& adjustment);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void render();
+
     QString resource_;
     QPixmap pixmap_;
     QLabel* text_;
+    SkinAdjustment adjustment_ = kStartUpAdjustment;
 };
 
 }  // namespace quill::shell

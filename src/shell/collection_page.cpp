@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "session/session.h"
 #include "shell/activity_log_view.h"
 #include "shell/address_box.h"
+#include "shell/column_sharer.h"
 #include "shell/desktop.h"
 #include "shell/item_list_model.h"
 #include "shell/list_operations.h"
@@ -65,11 +67,11 @@ CollectionPage::CollectionPage(Session& session, Desktop& desktop, QWidget* pare
     for (const auto& [name, operation] : listButtons) {
         auto* b = panel->findChild<QPushButton*>(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, operations_, operation);
-        // A run copies the rows it started with: they keep their places until it ends.
-        if (operation != &ListOperations::exportList) {
-            rowMovers_.push_back(b);
-        }
+        listButtons_.push_back(b);
     }
+    connect(model_, &ItemListModel::rowCountChanged, this, &CollectionPage::showListButtons);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CollectionPage::showListButtons);
     showRunState(RunStateChanged{RunState::Idle, false});
 }
 
@@ -106,12 +108,12 @@ QWidget* CollectionPage::buildListPanel() {
     view_->verticalHeader()->setVisible(false);
     view_->verticalHeader()->setDefaultSectionSize(22);
     // All four columns in sight in the default window, so that ids can be checked at a
-    // glance: the name takes the room the others leave, and those keep what the user drags.
+    // glance: the name and the address share the room the others leave, and every column
+    // keeps what the user drags.
     QHeaderView* header = view_->horizontalHeader();
     header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    new ColumnSharer(*view_, 0, 2);
+    view_->setColumnWidth(0, 200);
     view_->setColumnWidth(1, 64);
     view_->setColumnWidth(2, 170);
     view_->setColumnWidth(3, 92);
@@ -253,7 +255,6 @@ void CollectionPage::showRunState(const RunStateChanged& change) {
     // Start while no run goes (its totals announced counts as ended); pause and stop while
     // one does. The caption follows the user's hold alone.
     const bool going = change.state == RunState::Running || change.state == RunState::Paused;
-    start_->setEnabled(!going);
     pause_->setEnabled(going);
     going_ = going;
     stop_->setEnabled(going_ || adding_);
@@ -266,12 +267,23 @@ void CollectionPage::showRunState(const RunStateChanged& change) {
             going ? QStringLiteral("采集进行中：保存路径在采集结束或停止后才能更改") : QString());
         browse_->setEnabled(!going);
     }
-    for (QPushButton* b : rowMovers_) {
-        b->setEnabled(!going);
+    showListButtons();
+}
+
+void CollectionPage::showListButtons() {
+    if (listButtons_.size() != 4) {
+        return;  // still being built
     }
-    if (operations_ != nullptr) {
-        operations_->setRunGoing(going);
-    }
+    // Each button only when it can act. A run copies the rows it started with: they keep
+    // their places until it ends.
+    const bool rows = model_->rowCount() > 0;
+    const bool selected = view_->selectionModel()->hasSelection();
+    start_->setEnabled(!going_ && rows);
+    listButtons_[0]->setEnabled(!going_ && selected);  // 删除
+    listButtons_[1]->setEnabled(!going_ && rows);      // 清空
+    listButtons_[2]->setEnabled(!going_);              // 导入
+    listButtons_[3]->setEnabled(rows);                 // 导出列表
+    operations_->showState(going_, rows, selected);
 }
 
 void CollectionPage::setPackable(const std::string& csvPath) {

@@ -89,8 +89,9 @@ class CollectionPage : public QWidget {
     void showPackable();
     QLineEdit* pathBox_ = nullptr;
     QPushButton* browse_ = nullptr;
-    // "删除", "清空", "导入": off while a run goes.
-    std::vector<QPushButton*> rowMovers_;
+    // "删除", "清空", "导入", "导出列表".
+    std::vector<QPushButton*> listButtons_;
+    void showListButtons();
     ActivityLogView* logView_ = nullptr;
     ListOperations* operations_ = nullptr;
 };

@@ -58,8 +58,8 @@ QString SystemDesktop::saveFileName(const QString& filter, const QString& defaul
     return dialog.selectedFiles().constFirst();
 }
 
-void SystemDesktop::openExternally(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool SystemDesktop::openExternally(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 }  // namespace quill::shell

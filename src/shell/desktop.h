@@ -29,8 +29,9 @@ class Desktop {
     // A file to write, which need not exist; empty when the user cancels. defaultSuffix
     // (without the dot) is added to a name that has none.
     virtual QString saveFileName(const QString& filter, const QString& defaultSuffix) = 0;
-    // Hands an address or a file to the program the desktop chooses for it.
-    virtual void openExternally(const QUrl& url) = 0;
+    // Hands an address or a file to the program the desktop chooses for it; false when no
+    // program took it (none installed or registered for it).
+    [[nodiscard]] virtual bool openExternally(const QUrl& url) = 0;
 
     void message(const UserText& userText);
     int choose(const UserQuestion& question);
@@ -43,7 +44,7 @@ class SystemDesktop : public Desktop {
     int choose(const QString& text, const QString& caption, const QStringList& buttons) override;
     QString openFileName(const QString& filter) override;
     QString saveFileName(const QString& filter, const QString& defaultSuffix) override;
-    void openExternally(const QUrl& url) override;
+    bool openExternally(const QUrl& url) override;
 };
 
 }  // namespace quill::shell

@@ -19,7 +19,6 @@ ExitConfirmWindow::ExitConfirmWindow(std::function<void()> endProgram, QWidget* 
     setObjectName(QStringLiteral("exitConfirmWindow"));
     setWindowTitle(QStringLiteral("退出程序？"));
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(273, 163);
 
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("questionPicture"));
@@ -28,22 +27,45 @@ ExitConfirmWindow::ExitConfirmWindow(std::function<void()> endProgram, QWidget* 
     auto* text = new QLabel(QStringLiteral("你是否确定退出程序！"), this);
     text->setObjectName(QStringLiteral("exitQuestion"));
     text->setGeometry(68, 20, 190, 40);
-    auto* ok = new QPushButton(QStringLiteral("确 定"), this);
-    ok->setObjectName(QStringLiteral("exitOkButton"));
-    ok->setGeometry(88, 89, 72, 26);
-    ok->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("取 消"), this);
-    cancel->setObjectName(QStringLiteral("exitCancelButton"));
-    cancel->setGeometry(168, 90, 72, 26);
-    cancel->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { endProgram_(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ok_ = new QPushButton(QStringLiteral("确 定"), this);
+    ok_->setObjectName(QStringLiteral("exitOkButton"));
+    ok_->setAutoDefault(false);
+    cancel_ = new QPushButton(QStringLiteral("取 消"), this);
+    cancel_->setObjectName(QStringLiteral("exitCancelButton"));
+    cancel_->setDefault(true);
+    runNote_ = new QLabel(this);
+    runNote_->setObjectName(QStringLiteral("exitRunNote"));
+    runNote_->setWordWrap(true);
+    runNote_->hide();
+    connect(ok_, &QPushButton::clicked, this, [this] { endProgram_(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    arrange({});
 }
 
-void ExitConfirmWindow::openConfirmation() {
+void ExitConfirmWindow::openConfirmation(const QString& runNote) {
+    arrange(runNote);
     show();
     raise();
     activateWindow();
+}
+
+void ExitConfirmWindow::arrange(const QString& runNote) {
+    constexpr int kWidth = 273;
+    constexpr int kNoteTop = 72;
+    constexpr int kMargin = 16;
+    runNote_->setText(runNote);
+    runNote_->setVisible(!runNote.isEmpty());
+    // The window grows to the note's lines, so that none is cut; the buttons go below it.
+    int below = 0;
+    if (!runNote.isEmpty()) {
+        const int width = kWidth - 2 * kMargin;
+        const int height = runNote_->heightForWidth(width);
+        runNote_->setGeometry(kMargin, kNoteTop, width, height);
+        below = kNoteTop + height + 8 - 89;
+    }
+    ok_->setGeometry(88, 89 + below, 72, 26);
+    cancel_->setGeometry(168, 90 + below, 72, 26);
+    setFixedSize(kWidth, 163 + below);
 }
 
 }  // namespace quill::shell

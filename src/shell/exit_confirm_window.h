@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <functional>
 
+class QLabel;
+class QPushButton;
+
 namespace quill::shell {
 
 class ExitConfirmWindow : public QDialog {
@@ -13,11 +16,17 @@ class ExitConfirmWindow : public QDialog {
     // endProgram ends the process; by default at once, without waiting for any worker.
     explicit ExitConfirmWindow(std::function<void()> endProgram = {}, QWidget* parent = nullptr);
 
-    // Opens the window (or brings it forward) without blocking the caller.
-    void openConfirmation();
+    // Opens the window (or brings it forward) without blocking the caller. runNote, when a
+    // run goes, says below the question what ending the program does to it.
+    void openConfirmation(const QString& runNote = {});
 
   private:
+    void arrange(const QString& runNote);
+
     std::function<void()> endProgram_;
+    QLabel* runNote_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
 };
 
 // Ends the process at once: no destructor runs, no worker thread is waited for.

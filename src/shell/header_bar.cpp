@@ -133,10 +133,19 @@ void HeaderBar::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
+void HeaderBar::setAdjustment(const SkinAdjustment& adjustment) {
+    adjustment_ = adjustment;
+    update();
+}
+
+QColor HeaderBar::baseColour() const {
+    return adjustedColour(kBaseColour, adjustment_);
+}
+
 void HeaderBar::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.fillRect(rect(), kBaseColour);
+    painter.fillRect(rect(), baseColour());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setFont(captionFont());

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "shell/skin.h"
+
 namespace quill::shell {
 
 class HeaderBar : public QWidget {
@@ -38,6 +40,9 @@ class HeaderBar : public QWidget {
     int entryAt(double x) const;
 
     int selectedEntry() const { return selected_; }
+    // The bar's base colour follows the window's colours.
+    void setAdjustment(const SkinAdjustment& adjustment);
+    QColor baseColour() const;
     int hoveredEntry() const { return hovered_; }
     int pressedEntry() const { return pressed_; }
 
@@ -59,6 +64,7 @@ class HeaderBar : public QWidget {
     void leaveEvent(QEvent* event) override;
 
   private:
+    SkinAdjustment adjustment_ = kStartUpAdjustment;
     struct Entry {
         QPixmap picture;
         QString caption;

@@ -42,20 +42,34 @@ ListOperations::ListOperations(Session& session, ItemListModel& model, QTableVie
 void ListOperations::buildMenu() {
     menu_ = new QMenu(QStringLiteral("列表菜单"), &view_);
     menu_->setObjectName(QStringLiteral("listMenu"));
-    menu_->addAction(QStringLiteral("导出宝贝列表"));  // the button "导出列表" exports
-    menu_->addAction(QStringLiteral("用IE打开宝贝链接"), this, &ListOperations::openAddress);
-    menu_->addAction(QStringLiteral("用EXCEL打开宝贝列表"), this,
-                     &ListOperations::openInSpreadsheet);
+    listActions_.push_back(
+        menu_->addAction(QStringLiteral("导出宝贝列表"), this, &ListOperations::exportList));
+    rowActions_.push_back(
+        menu_->addAction(QStringLiteral("用IE打开宝贝链接"), this, &ListOperations::openAddress));
+    listActions_.push_back(menu_->addAction(QStringLiteral("用EXCEL打开宝贝列表"), this,
+                                            &ListOperations::openInSpreadsheet));
     menu_->addSeparator();
-    menu_->addAction(QStringLiteral("复制宝贝地址"), this, &ListOperations::copyAddress);
-    menu_->addAction(QStringLiteral("复制宝贝名称"), this, &ListOperations::copyName);
+    rowActions_.push_back(
+        menu_->addAction(QStringLiteral("复制宝贝地址"), this, &ListOperations::copyAddress));
+    rowActions_.push_back(
+        menu_->addAction(QStringLiteral("复制宝贝名称"), this, &ListOperations::copyName));
     deleteAction_ =
         menu_->addAction(QStringLiteral("删除选中宝贝"), this, &ListOperations::deleteSelected);
     menu_->addSeparator();
+    // The Delete key removes the selected rows while the list has the focus.
+    deleteAction_->setShortcut(QKeySequence::Delete);
+    deleteAction_->setShortcutContext(Qt::WidgetShortcut);
+    view_.addAction(deleteAction_);
 }
 
-void ListOperations::setRunGoing(bool going) {
-    deleteAction_->setEnabled(!going);
+void ListOperations::showState(bool runGoing, bool hasRows, bool hasSelection) {
+    for (QAction* action : listActions_) {
+        action->setEnabled(hasRows);
+    }
+    for (QAction* action : rowActions_) {
+        action->setEnabled(hasSelection);
+    }
+    deleteAction_->setEnabled(!runGoing && hasSelection);
 }
 
 void ListOperations::showMenu(const QPoint& position) {
@@ -73,7 +87,16 @@ void ListOperations::importList() {
         return;
     }
     const std::string& path = *exact;
-    const ImportOutcome outcome = importWhilePainting(path);
+    // Rows gathered by hand or by a walk are not replaced without a word.
+    bool append = false;
+    if (const std::size_t rows = list_.size(); rows > 0) {
+        const int choice = desktop_.choose(importQuestion(rows));
+        if (choice != 0 && choice != 1) {
+            return;
+        }
+        append = choice == 1;
+    }
+    const ImportOutcome outcome = importWhilePainting(path, append);
     // A file without rows leaves the list alone: clearing it first would lose every row.
     if (!outcome.readable) {
         desktop_.message(listImportedText(false, 0));
@@ -91,16 +114,19 @@ void ListOperations::importList() {
     desktop_.message(listImportedText(true, outcome.skippedLines));
 }
 
-ListOperations::ImportOutcome ListOperations::importWhilePainting(const std::string& path) {
+ListOperations::ImportOutcome ListOperations::importWhilePainting(const std::string& path,
+                                                                  bool append) {
     // Reading a list of a hundred thousand rows and handing them to the list takes a good part
     // of a second: the window goes on painting and showing the run meanwhile.
     ImportOutcome outcome;
-    runWhilePainting(session_.tasks(), [this, &path, &outcome] {
+    runWhilePainting(session_.tasks(), [this, &path, append, &outcome] {
         ListFileContent content = readListFile(path);
         outcome.readable = content.readable;
         outcome.skippedLines = content.skippedLines;
         outcome.imported = content.readable && !content.rows.empty();
-        if (outcome.imported && !list_.replaceAll(std::move(content.rows))) {
+        if (outcome.imported && append) {
+            list_.appendNew(std::move(content.rows));  // appends go on while a run holds rows
+        } else if (outcome.imported && !list_.replaceAll(std::move(content.rows))) {
             outcome.imported = false;
             outcome.held = true;
         }
@@ -187,7 +213,9 @@ void ListOperations::openAddress() {
         desktop_.message(userText(Problem{ProblemCode::AddressNotOpenable, row->address}));
         return;
     }
-    desktop_.openExternally(QUrl(fromGbk(row->address), QUrl::TolerantMode));
+    if (!desktop_.openExternally(QUrl(fromGbk(row->address), QUrl::TolerantMode))) {
+        desktop_.message(notOpenedText(OpenTarget::WebPage, row->address));
+    }
 }
 
 void ListOperations::openInSpreadsheet() {
@@ -198,7 +226,9 @@ void ListOperations::openInSpreadsheet() {
             [this, path, written] {
                 const QString shown = fromGbk(path);
                 if (written) {
-                    desktop_.openExternally(QUrl::fromLocalFile(shown));
+                    if (!desktop_.openExternally(QUrl::fromLocalFile(shown))) {
+                        desktop_.message(notOpenedText(OpenTarget::Spreadsheet, path));
+                    }
                 } else {
                     desktop_.message(userText(Problem{ProblemCode::SpreadsheetUnwritable, path}));
                 }

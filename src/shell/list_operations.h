@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/item_list.h"
 #include "session/session.h"
@@ -35,8 +36,9 @@ class ListOperations : public QObject {
     void openAddress();
     void openInSpreadsheet();
 
-    // While a run goes its rows keep their places: deleting, clearing and importing wait.
-    void setRunGoing(bool going);
+    // The menu's entries that can act: those of a row need a selected one, those of the list
+    // rows, and deleting waits while a run goes (its rows keep their places).
+    void showState(bool runGoing, bool hasRows, bool hasSelection);
 
     // The selected row, or with several selected the view's current one among them.
     std::optional<ItemListRow> currentRow() const;
@@ -55,8 +57,8 @@ class ListOperations : public QObject {
         bool held = false;      // a run holds the list's rows: nothing replaced
         int skippedLines = 0;
     };
-    // Reads the file and, when it holds rows, makes them the list.
-    ImportOutcome importWhilePainting(const std::string& path);
+    // Reads the file and, when it holds rows, makes them the list or adds them to it.
+    ImportOutcome importWhilePainting(const std::string& path, bool append);
     void buildMenu();
     void showMenu(const QPoint& position);
 
@@ -67,6 +69,8 @@ class ListOperations : public QObject {
     Desktop& desktop_;
     QMenu* menu_ = nullptr;
     QAction* deleteAction_ = nullptr;
+    std::vector<QAction*> listActions_;  // need rows
+    std::vector<QAction*> rowActions_;   // need a selected row
 };
 
 }  // namespace quill::shell

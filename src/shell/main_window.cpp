@@ -31,7 +31,8 @@ MainWindow::MainWindow(StartPage* start, CollectionPage* collection, SettingsPag
       settings_(settings),
       help_(help),
       runProgress_(new QProgressBar),
-      busyLabel_(new QLabel) {
+      busyLabel_(new QLabel),
+      pausedLabel_(new QLabel) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quillmor V3.02"));
     setWindowIcon(programIcon());
@@ -61,7 +62,11 @@ MainWindow::MainWindow(StartPage* start, CollectionPage* collection, SettingsPag
     busyLabel_->setObjectName(QStringLiteral("intakeBusy"));
     busyLabel_->setText(QStringLiteral("正在读取地址--"));
     busyLabel_->hide();
+    pausedLabel_->setObjectName(QStringLiteral("pausedLabel"));
+    pausedLabel_->setText(QStringLiteral("已暂停"));
+    pausedLabel_->hide();
     statusBar()->addPermanentWidget(busyLabel_);
+    statusBar()->addPermanentWidget(pausedLabel_);
     statusBar()->addPermanentWidget(runProgress_);
     statusBar()->setSizeGripEnabled(false);
 
@@ -129,8 +134,23 @@ void MainWindow::showRunProgress(int done, int total) {
     runProgress_->show();
 }
 
+void MainWindow::showRunState(const RunStateChanged& change) {
+    const bool going = change.state == RunState::Running || change.state == RunState::Paused;
+    const bool paused = going && change.held;
+    pausedLabel_->setVisible(paused);
+    if (going) {
+        runProgress_->setFormat(paused ? QStringLiteral("已暂停  %v / %m")
+                                       : QStringLiteral("%v / %m"));
+    } else if (change.state == RunState::Finishing) {
+        hideRunProgress();  // the completion window tells the end
+    } else if (!runProgress_->isHidden()) {
+        runProgress_->setFormat(QStringLiteral("已停止  %v / %m"));  // how far the run got
+    }
+}
+
 void MainWindow::hideRunProgress() {
     runProgress_->hide();
+    runProgress_->setFormat(QStringLiteral("%v / %m"));
 }
 
 void MainWindow::showIntakeBusy(bool busy) {
@@ -146,6 +166,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (hidesOnClose_) {
         hide();
+        emit hiddenInTray();
     } else {
         emit exitConfirmationRequested();
     }

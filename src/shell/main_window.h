@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include "engine/run_events.h"
 #include "intake/intake_mode.h"
 #include "shell/navigation.h"
 
@@ -47,13 +48,17 @@ class MainWindow : public QMainWindow {
     // Closing hides the window when true; otherwise it asks to end the program.
     void setHidesOnClose(bool hides) { hidesOnClose_ = hides; }
 
-    // The status bar during a run and while an address is being read.
+    // The status bar during a run and while an address is being read. A paused run says so
+    // beside its count and on it; a stopped one keeps its count until the next start.
     void showRunProgress(int done, int total);
+    void showRunState(const RunStateChanged& change);
     void hideRunProgress();
     void showIntakeBusy(bool busy);
 
   signals:
     void exitConfirmationRequested();
+    // Closing has hidden the window; a notification-area icon brings it back.
+    void hiddenInTray();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +74,7 @@ class MainWindow : public QMainWindow {
     HelpPage* help_;
     QProgressBar* runProgress_;
     QLabel* busyLabel_;
+    QLabel* pausedLabel_;
     bool hidesOnClose_ = false;
     int pageEntry_ = 1;  // the entry that chose what shows now
 };

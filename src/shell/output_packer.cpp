@@ -14,23 +14,25 @@ namespace quill::shell {
 OutputPacker::OutputPacker(TaskRunner& tasks, Desktop& desktop, QObject* parent)
     : QObject(parent), tasks_(tasks), desktop_(desktop) {}
 
-void OutputPacker::pack(const std::string& csvPath) {
+void OutputPacker::pack(const std::string& csvPath, bool thisComputerOnly) {
     if (csvPath.empty() || busy_.exchange(true)) {
         return;
     }
-    const bool started = tasks_.start(TaskKind::FileWrite, [this, csvPath](std::stop_token) {
-        const std::optional<Problem> problem = writePackage(OutputTarget::fromPath(csvPath));
-        const UserText told =
-            problem ? userText(*problem) : packageWrittenText(packagePath(csvPath));
-        QMetaObject::invokeMethod(
-            this,
-            [this, told] {
-                busy_ = false;
-                desktop_.message(told);
-                emit finished();
-            },
-            Qt::QueuedConnection);
-    });
+    const bool started =
+        tasks_.start(TaskKind::FileWrite, [this, csvPath, thisComputerOnly](std::stop_token) {
+            const std::optional<Problem> problem = writePackage(OutputTarget::fromPath(csvPath));
+            const UserText told = problem
+                                      ? userText(*problem)
+                                      : packageWrittenText(packagePath(csvPath), thisComputerOnly);
+            QMetaObject::invokeMethod(
+                this,
+                [this, told] {
+                    busy_ = false;
+                    desktop_.message(told);
+                    emit finished();
+                },
+                Qt::QueuedConnection);
+        });
     if (!started) {
         busy_ = false;
     }

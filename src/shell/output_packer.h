@@ -21,7 +21,8 @@ class OutputPacker : public QObject {
 
     // Packs the CSV file and its picture folder; a second request while one is being written
     // is not taken.
-    void pack(const std::string& csvPath);
+    // thisComputerOnly: its picture references name this computer's folders.
+    void pack(const std::string& csvPath, bool thisComputerOnly);
 
   signals:
     // The package has been written (or not) and the user told.

@@ -11,6 +11,7 @@
 #include "common/native_path.h"
 #include "common/time_text.h"
 #include "engine/unfinished_run.h"
+#include "shell/banner_strip.h"
 #include "shell/collection_page.h"
 #include "shell/colour_sliders.h"
 #include "shell/completion_window.h"
@@ -21,12 +22,14 @@
 #include "shell/main_window.h"
 #include "shell/output_packer.h"
 #include "shell/qt_text.h"
+#include "shell/qt_translations.h"
 #include "shell/settings_page.h"
 #include "shell/splash_window.h"
 #include "shell/start_page.h"
 #include "shell/tray_icon.h"
 #include "shell/while_painting.h"
 #include "texts/user_texts.h"
+#include "web/address_parts.h"
 
 namespace quill::shell {
 namespace {
@@ -84,14 +87,18 @@ void Program::connectWindows() {
     });
     connect(&bridge_, &RunBridge::stateChanged, page, [this, page](RunStateChanged change) {
         page->showRunState(change);
-        if (change.state == RunState::Idle || change.state == RunState::Finishing) {
-            window_->hideRunProgress();
-        }
+        window_->showRunState(change);
     });
     connect(&bridge_, &RunBridge::progress, window_.get(), &MainWindow::showRunProgress);
+    connect(&bridge_, &RunBridge::progress, this, [this](int done, int total) {
+        runDone_ = done;
+        runTotal_ = total;
+    });
     // "打包" takes what the last run wrote.
     auto* packer = new OutputPacker(session_.tasks(), desktop_, this);
-    connect(page, &CollectionPage::packRequested, packer, &OutputPacker::pack);
+    connect(page, &CollectionPage::packRequested, packer, [this, packer](const std::string& csv) {
+        packer->pack(csv, runReferencesThisComputer_);
+    });
     connect(&bridge_, &RunBridge::csvOutcome, page, [page](const CsvOutcome& outcome) {
         if (outcome.written) {
             page->setPackable(outcome.path);
@@ -99,19 +106,31 @@ void Program::connectWindows() {
     });
     connect(&bridge_, &RunBridge::completed, completion_.get(), &CompletionWindow::showCompletion);
     connect(&bridge_, &RunBridge::csvOutcome, completion_.get(), &CompletionWindow::showCsvOutcome);
-    connect(
-        completion_.get(), &CompletionWindow::openFolderRequested, this,
-        [this](const QString& folder) { desktop_.openExternally(QUrl::fromLocalFile(folder)); });
+    connect(completion_.get(), &CompletionWindow::openFolderRequested, this,
+            [this](const QString& folder) {
+                if (!desktop_.openExternally(QUrl::fromLocalFile(folder))) {
+                    desktop_.message(notOpenedText(OpenTarget::Folder, toGbk(folder)));
+                }
+            });
     connect(&bridge_, &RunBridge::problem, this,
             [this](const Problem& problem) { desktop_.message(userText(problem)); });
 
-    connect(window_.get(), &MainWindow::exitConfirmationRequested, exit_.get(),
-            &ExitConfirmWindow::openConfirmation);
+    connect(window_.get(), &MainWindow::exitConfirmationRequested, this, &Program::confirmExit);
+    connect(window_.get(), &MainWindow::hiddenInTray, this, [this] {
+        if (tray_ && !toldHiddenInTray_) {
+            toldHiddenInTray_ = true;
+            tray_->notice(fromGbk(userText(Notice::HiddenInTray).text));
+        }
+    });
     connect(exit_.get(), &QDialog::rejected, window_.get(), &MainWindow::keepShowingPage);
     connect(window_->startPage(), &StartPage::instructionsRequested, this,
             &Program::showInstructions);
-    connect(sliders_, &ColourSliders::adjusted, this,
-            [this](const SkinAdjustment& adjustment) { skin_.apply(adjustment); });
+    connect(sliders_, &ColourSliders::adjusted, this, [this](const SkinAdjustment& adjustment) {
+        // The header bar and banner paint their own colours: they follow the sheet's.
+        skin_.apply(adjustment);
+        window_->headerBar()->setAdjustment(skin_.drawn());
+        window_->bannerStrip()->setAdjustment(skin_.drawn());
+    });
     connect(&trimTimer_, &QTimer::timeout, this, [] { malloc_trim(0); });
 }
 
@@ -169,6 +188,7 @@ OpenOutcome Program::openWhilePainting() {
 
 bool Program::start() {
     QApplication::setQuitOnLastWindowClosed(false);
+    (void)installQtTranslations();  // without them Qt's dialogs speak English, nothing fails
     skin_.apply(kStartUpAdjustment);
 
     splash_ = std::make_unique<SplashWindow>();
@@ -185,10 +205,12 @@ bool Program::start() {
     splash_->setStatus(QStringLiteral("正在加载预定信息--"));
     splash_->setProgress(65);
 
-    if (openWhilePainting().status != OpenStatus::Ready) {
-        const UserText failure = userText(Problem{ProblemCode::NoCredentials, {}});
-        splash_->setStatus(fromGbk(failure.text));
-        desktop_.message(failure);
+    const OpenOutcome opened = openWhilePainting();
+    if (opened.status != OpenStatus::Ready) {
+        splash_->setStatus(fromGbk(userText(Problem{ProblemCode::NoCredentials, {}}).text));
+        // The seller can only mend what is named: the server, the file or the keys in it.
+        desktop_.message(noCredentialsText(withoutPassword(opened.credentialSource),
+                                           opened.nothingRead, opened.incompleteKeys));
         splash_.reset();
         return false;
     }
@@ -202,6 +224,8 @@ bool Program::start() {
     if (TrayIcon::available()) {
         installTray();
     }
+    // Full only once everything it named has loaded.
+    splash_->setStatus(QStringLiteral("加载完成--"));
     splash_->setProgress(100);
     lingerFor(kSplashLingerMs);
     splash_.reset();
@@ -241,8 +265,18 @@ void Program::showFirstStartDefaults() {
 }
 
 void Program::installTray() {
-    tray_ = std::make_unique<TrayIcon>(*window_, [this] { exit_->openConfirmation(); });
+    tray_ = std::make_unique<TrayIcon>(*window_, [this] { confirmExit(); });
     window_->setHidesOnClose(true);
+}
+
+void Program::confirmExit() {
+    // Ending the program stops a run: the seller is told which, and that its work is kept.
+    CollectionController* controller = session_.controller();
+    if (controller && controller->running()) {
+        exit_->openConfirmation(fromGbk(runGoingExitNote(runCsv_, runDone_, runTotal_).text));
+    } else {
+        exit_->openConfirmation();
+    }
 }
 
 void Program::startRun() {
@@ -319,8 +353,16 @@ void Program::startRun() {
     }
     toldRowsWaitForNextRun_ = false;
     chosenUnfinished_.clear();
-    // Shown first: a continued run reports the journal's count as it starts.
+    // Shown first: a continued run reports the journal's count as it starts. The last
+    // run's stopped count goes.
+    window_->hideRunProgress();
     window_->showRunProgress(0, journal.total);
+    runCsv_ = plan.target.csvPath;
+    // The run's references are fixed at its start: the package's advice follows them.
+    runReferencesThisComputer_ =
+        session_.options().read(&OptionsValues::referenceStyle) != ReferenceStyle::WindowsFolder;
+    runDone_ = 0;
+    runTotal_ = journal.total;
     // It may compact the journal.
     std::optional<Problem> problem;
     runWhilePainting(session_.tasks(),
@@ -338,11 +380,13 @@ void Program::startRun() {
 void Program::showInstructions() {
     const QUrl help =
         vendorPage(session_.endpoints().vendorServerBase, QStringLiteral("/vrenqohelp.html"));
-    if (help.isValid()) {
-        desktop_.openExternally(help);
-    } else {
-        window_->headerBar()->choose(kHelpEntry);  // no vendor server: the help bundled here
+    if (help.isValid() && desktop_.openExternally(help)) {
+        return;
     }
+    if (help.isValid()) {
+        desktop_.message(notOpenedText(OpenTarget::Instructions, toGbk(help.toString())));
+    }
+    window_->headerBar()->choose(kHelpEntry);  // the help bundled here
 }
 
 void Program::loadWebPages() {
@@ -369,8 +413,8 @@ void Program::openLink(QTextBrowser* view, const QUrl& page, const QUrl& link) {
     }
     // Only web pages: a page from the network must not start programs or open local files.
     const QUrl target = webLinkTarget(page, link);
-    if (target.isValid()) {
-        desktop_.openExternally(target);
+    if (target.isValid() && !desktop_.openExternally(target)) {
+        desktop_.message(notOpenedText(OpenTarget::WebPage, toGbk(target.toString())));
     }
 }
 

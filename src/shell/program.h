@@ -76,6 +76,7 @@ class Program : public QObject {
     // it, which sets the path.
     bool offerUnfinishedRun();
     void showInstructions();
+    void confirmExit();
     void loadWebPages();
     void showFirstStartDefaults();
     void openLink(QTextBrowser* view, const QUrl& page, const QUrl& link);
@@ -100,6 +101,11 @@ class Program : public QObject {
     int intakesGoing_ = 0;                     // intakes whose end has not come yet, walks included
     std::set<std::string> offeredUnfinished_;  // CSV paths whose unfinished work was offered
     std::string chosenUnfinished_;             // the one the seller chose to continue
+    std::string runCsv_;                       // the run going writes this CSV file
+    int runDone_ = 0;                          // its last progress
+    int runTotal_ = 0;
+    bool runReferencesThisComputer_ = true;  // its pictures are referenced by this computer's paths
+    bool toldHiddenInTray_ = false;
 };
 
 }  // namespace quill::shell

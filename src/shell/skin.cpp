@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -64,7 +65,59 @@ QMenu::separator { height: 1px; background: @border; margin: 3px 6px; }
 QToolBar { background: @buttonTop; border: none; border-bottom: 1px solid @border; spacing: 4px; }
 QToolButton { padding: 2px 10px; border: 1px solid transparent; border-radius: 3px; }
 QToolButton:hover { border-color: @border; background: @hover; }
+QScrollBar:vertical { background: @window; width: 14px; margin: 0; border-left: 1px solid @border; }
+QScrollBar:horizontal { background: @window; height: 14px; margin: 0; border-top: 1px solid @border; }
+QScrollBar::handle:vertical { background: @note; min-height: 28px; margin: 2px; border-radius: 4px; }
+QScrollBar::handle:horizontal { background: @note; min-width: 28px; margin: 2px; border-radius: 4px; }
+QScrollBar::handle:hover { background: @base; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )";
+
+// Each text colour of the sheet and the backgrounds it is drawn on, with the least contrast
+// it keeps. Disabled captions are meant to look faint: they keep only being told apart.
+struct ColourPair {
+    const char* text;
+    const char* background;
+    double least;
+};
+const ColourPair kPairs[] = {
+    {"@text", "@window", kReadableContrast},       {"@text", "@field", kReadableContrast},
+    {"@text", "@header", kReadableContrast},       {"@text", "@buttonTop", kReadableContrast},
+    {"@text", "@buttonBottom", kReadableContrast}, {"@text", "@hover", kReadableContrast},
+    {"@white", "@base", kReadableContrast},        {"@base", "@window", kReadableContrast},
+    {"@note", "@window", kReadableContrast},       {"@disabledText", "@disabledFill", 2.0},
+};
+
+QColor sheetColour(const char* name) {
+    if (std::strcmp(name, "@white") == 0) {
+        return Qt::white;  // "white" in the sheet: selected rows, tabs, the header's captions
+    }
+    for (const auto& [colourName, colour] : kColours) {
+        if (std::strcmp(colourName, name) == 0) {
+            return colour;
+        }
+    }
+    return {};
+}
+
+bool readable(const SkinAdjustment& adjustment) {
+    return std::all_of(std::begin(kPairs), std::end(kPairs), [&](const ColourPair& pair) {
+        const QColor text = std::strcmp(pair.text, "@white") == 0
+                                ? QColor(Qt::white)
+                                : adjustedColour(sheetColour(pair.text), adjustment);
+        return contrastRatio(text, adjustedColour(sheetColour(pair.background), adjustment)) >=
+               pair.least;
+    });
+}
+
+double relativeLuminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
 
 int clamp255(double value) {
     return std::clamp(static_cast<int>(value + (value < 0 ? -0.5 : 0.5)), 0, 255);
@@ -73,6 +126,9 @@ int clamp255(double value) {
 }  // namespace
 
 QColor adjustedColour(const QColor& asAtStartUp, const SkinAdjustment& adjustment) {
+    if (adjustment == kStartUpAdjustment) {
+        return asAtStartUp;  // exactly as written, without a round trip through HSL
+    }
     const int dh = adjustment.hue - kStartUpAdjustment.hue;
     const int ds = adjustment.saturation - kStartUpAdjustment.saturation;
     const int db = adjustment.brightness - kStartUpAdjustment.brightness;
@@ -81,6 +137,42 @@ QColor adjustedColour(const QColor& asAtStartUp, const SkinAdjustment& adjustmen
     const int saturation = clamp255(hsl.hslSaturation() + ds * 2.55);
     const int lightness = clamp255(hsl.lightness() + db * 1.28);
     return QColor::fromHsl(hue, saturation, lightness, asAtStartUp.alpha()).toRgb();
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+SkinAdjustment readableAdjustment(const SkinAdjustment& wanted) {
+    if (readable(wanted)) {
+        return wanted;
+    }
+    // Saturation and brightness go back towards the start-up values first, keeping the hue
+    // the seller chose; only if that is not enough does the hue follow. The start-up
+    // adjustment itself is readable.
+    const SkinAdjustment from = kStartUpAdjustment;
+    const int hueStep = ((wanted.hue - from.hue) % 360 + 540) % 360 - 180;  // the short way
+    constexpr int kSteps = 20;
+    const auto mix = [](int start, int end, int step) {
+        return start + static_cast<int>(std::lround((end - start) * step / double(kSteps)));
+    };
+    for (int step = kSteps - 1; step >= 0; --step) {
+        const SkinAdjustment candidate{wanted.hue, mix(from.saturation, wanted.saturation, step),
+                                       mix(from.brightness, wanted.brightness, step)};
+        if (readable(candidate)) {
+            return candidate;
+        }
+    }
+    for (int step = kSteps - 1; step > 0; --step) {
+        const SkinAdjustment candidate{mix(from.hue, from.hue + hueStep, step), from.saturation,
+                                       from.brightness};
+        if (readable(candidate)) {
+            return candidate;
+        }
+    }
+    return from;
 }
 
 QString skinStyleSheet(const SkinAdjustment& adjustment) {
@@ -99,8 +191,9 @@ QString skinStyleSheet(const SkinAdjustment& adjustment) {
 
 void Skin::apply(const SkinAdjustment& adjustment) {
     applied_ = adjustment;
+    drawn_ = readableAdjustment(adjustment);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        app->setStyleSheet(skinStyleSheet(adjustment));
+        app->setStyleSheet(skinStyleSheet(drawn_));
     }
 }
 

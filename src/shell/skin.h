@@ -23,14 +23,29 @@ QColor adjustedColour(const QColor& asAtStartUp, const SkinAdjustment& adjustmen
 // The whole style sheet under an adjustment.
 QString skinStyleSheet(const SkinAdjustment& adjustment);
 
+// The contrast ratio of two colours as WCAG 2 defines it: 1 (none) to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// Text and its background keep at least this contrast under any slider positions.
+inline constexpr double kReadableContrast = 4.5;
+
+// The adjustment the colours are drawn with: the wanted one, or, where that would leave a
+// text and its background below kReadableContrast, the nearest one on the way back to the
+// start-up adjustment that keeps every text readable.
+SkinAdjustment readableAdjustment(const SkinAdjustment& wanted);
+
 class Skin {
   public:
-    // Puts the sheet under this adjustment on the whole application.
+    // Puts the sheet on the whole application, under the readable form of the adjustment.
     void apply(const SkinAdjustment& adjustment);
+    // The sliders' adjustment, as asked for.
     SkinAdjustment applied() const { return applied_; }
+    // What the colours are drawn with (the header bar and banner follow it too).
+    SkinAdjustment drawn() const { return drawn_; }
 
   private:
     SkinAdjustment applied_;
+    SkinAdjustment drawn_;
 };
 
 }  // namespace quill::shell

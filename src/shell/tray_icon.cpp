@@ -43,4 +43,9 @@ void TrayIcon::showMainWindow() {
     mainWindow_.activateWindow();
 }
 
+void TrayIcon::notice(const QString& text) {
+    icon_.showMessage(mainWindow_.windowTitle(), text, QSystemTrayIcon::Information);
+    emit noticeShown(text);
+}
+
 }  // namespace quill::shell

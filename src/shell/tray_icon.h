@@ -26,7 +26,12 @@ class TrayIcon : public QObject {
     // What a mouse action on the icon does.
     void activate(QSystemTrayIcon::ActivationReason reason);
     void showMainWindow();
+    // A short notice beside the icon (a balloon or the desktop's notification).
+    void notice(const QString& text);
     QSystemTrayIcon& icon() { return icon_; }
+
+  signals:
+    void noticeShown(const QString& text);
 
   private:
     QWidget& mainWindow_;

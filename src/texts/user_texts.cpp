@@ -152,11 +152,79 @@ UserText userText(Notice notice) {
                 "有页面读取失败（原因见日志），列表可能少了一些宝贝。\r\n"
                 "过一会儿再添加一次同一个地址：只会补上缺少的宝贝，已在列表中的不会重复添加。"_gbk,
                 "提示"_gbk};
+        case Notice::HiddenInTray:
+            return {
+                "程序还在运行，窗口收到了通知区域：单击图标打开窗口，"
+                "右键图标选“退出程序”结束程序。"_gbk,
+                {}};
     }
     return {};
 }
 
-UserText packageWrittenText(const std::string& path) {
+UserText noCredentialsText(const std::string& source, bool nothingRead, int incompleteKeys) {
+    const bool server = source.starts_with("http");
+    std::string cause;
+    if (nothingRead) {
+        cause = server ? "无法连接预定信息服务器，或它30秒内没有答复完："_gbk
+                       : "没有找到App参数文件，或文件是空的："_gbk;
+    } else if (incompleteKeys > 0) {
+        cause = "其中的 "_gbk + std::to_string(incompleteKeys) +
+                " 组App参数都缺少appkey或appsecret，没有可用的："_gbk;
+    } else {
+        cause = server ? "服务器的答复不是App参数列表："_gbk : "文件里不是App参数列表："_gbk;
+    }
+    UserText text = userText(Problem{ProblemCode::NoCredentials, {}});
+    text.text += "\r\n原因："_gbk + cause + "\r\n"_gbk + source;
+    return text;
+}
+
+UserText notOpenedText(OpenTarget target, const std::string& where) {
+    switch (target) {
+        case OpenTarget::WebPage:
+            return {
+                "没有找到可以打开网页的浏览器。请安装一个浏览器并设为默认浏览器，"
+                "或把这个地址复制到浏览器里打开：\r\n"_gbk +
+                    where,
+                "提示"_gbk};
+        case OpenTarget::Instructions:
+            return {
+                "没有找到可以打开网页的浏览器，下面显示程序自带的使用帮助。"
+                "服务器上的使用说明可以复制到浏览器里打开：\r\n"_gbk +
+                    where,
+                "提示"_gbk};
+        case OpenTarget::Spreadsheet:
+            return {
+                "宝贝列表已存为表格文件，但没有找到可以打开它的表格程序。"
+                "请安装 WPS表格、LibreOffice Calc 或 Excel，再用它打开这个文件：\r\n"_gbk +
+                    where,
+                "提示"_gbk};
+        case OpenTarget::Folder:
+            return {
+                "没有找到可以打开文件夹的程序，请在文件管理器里打开这个文件夹：\r\n"_gbk + where,
+                "提示"_gbk};
+    }
+    return {};
+}
+
+UserText runGoingExitNote(const std::string& csvPath, int done, int total) {
+    const std::size_t slash = csvPath.rfind('/');
+    const std::string name = slash == std::string::npos ? csvPath : csvPath.substr(slash + 1);
+    return {"正在采集到 "_gbk + name + "（已完成 "_gbk + std::to_string(done) + "/" +
+                std::to_string(total) +
+                " 个宝贝）。退出会停止采集；已采集的宝贝保存在采集记录中，"
+                "下次开始采集时可以继续。"_gbk,
+            {}};
+}
+
+UserText packageWrittenText(const std::string& path, bool thisComputerOnly) {
+    if (thisComputerOnly) {
+        return {"已经打包：\r\n"_gbk + path +
+                    "\r\n注意：“图片位置”是“本机路径”或“Wine”，CSV文件里的图片位置指向这台电脑上的"
+                    "文件夹，只有在这台电脑上导入淘宝助理时图片才能显示。"
+                    "要在另一台电脑上导入，请在“下载配置”里把“图片位置”选为“Windows文件夹”，"
+                    "填写那台电脑上解压到的文件夹，再采集一次并打包。"_gbk,
+                "提示"_gbk};
+    }
     return {"已经打包：\r\n"_gbk + path +
                 "\r\n把它复制到装有淘宝助理的电脑上，解压到“图片位置”设定的文件夹里，"
                 "再用“导入CSV”导入其中的CSV文件。"_gbk,
@@ -222,6 +290,14 @@ UserQuestion otherRunQuestion(int rows) {
                 "重新开始会丢弃这份记录，是否重新开始？"_gbk,
             "提示"_gbk,
             {"重新开始"_gbk, "取消"_gbk}};
+}
+
+UserQuestion importQuestion(std::size_t rows) {
+    return {"列表里已经有 "_gbk + std::to_string(rows) +
+                " 个宝贝。\r\n替换列表：列表里只留文件里的宝贝；"
+                "添加到列表：文件里的宝贝加在列表后面（列表里已有的宝贝不重复添加）。"_gbk,
+            "提示"_gbk,
+            {"替换列表"_gbk, "添加到列表"_gbk, "取消"_gbk}};
 }
 
 UserText listImportedText(bool readable, int skippedLines) {

@@ -24,11 +24,27 @@ enum class Notice {
     VendorPageUnavailable,  // shown in place of a news or help page that did not come
     RowsWaitForNextRun,     // a log line: rows added while a run goes are not in it
     ListMayBeShort,         // a walk's page failed after every try
+    HiddenInTray,           // the first close that hid the window in the notification area
 };
 UserText userText(Notice notice);
 
-// The package has been written: where, and what to do with it.
-UserText packageWrittenText(const std::string& path);
+// The start-up failure without credentials, with its cause: nothing came from `source` (the
+// vendor server's address, or the file), what came was no key list, or every key in it
+// lacked its key or secret.
+UserText noCredentialsText(const std::string& source, bool nothingRead, int incompleteKeys);
+
+// What the desktop could not open for want of a program: a web page (the browser), the
+// spreadsheet file, a folder. `where` is the address or path, for the seller to open by hand.
+enum class OpenTarget { WebPage, Instructions, Spreadsheet, Folder };
+UserText notOpenedText(OpenTarget target, const std::string& where);
+
+// Under the exit question while a run goes: which run, how far, and that its work is kept.
+UserText runGoingExitNote(const std::string& csvPath, int done, int total);
+
+// The package has been written: where, and what to do with it. thisComputerOnly: the CSV
+// file's picture references name this computer's folders ("本机路径", Wine), which another
+// computer does not have.
+UserText packageWrittenText(const std::string& path, bool thisComputerOnly = false);
 
 // After a run with failures: how many, the list file that retries them, and the command that
 // adds the retried items to the CSV file.
@@ -59,6 +75,10 @@ UserText unfinishedRunChosenText(const std::string& csvPath);
 // The same for a file of the other version, which rows cannot join. Buttons: replace,
 // another name, cancel.
 UserQuestion csvOtherVersionQuestion(const std::string& path);
+
+// "导入" while the list holds rows: replace them with the file's or add the file's to them.
+// Buttons: replace, add, cancel.
+UserQuestion importQuestion(std::size_t rows);
 
 // The outcome of reading a list file for the user: unreadable, or imported with the number
 // of lines skipped.

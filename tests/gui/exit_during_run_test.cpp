@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "shell/collection_page.h"
 #include "shell/exit_confirm_window.h"
+#include "shell/item_list_model.h"
 #include "shell/main_window.h"
 #include "shell/program.h"
 #include "support/program_fixture.h"
@@ -42,6 +44,7 @@ int runChild(const std::string& folder) {
         const std::string id = std::to_string(41000000000LL + k);
         program.itemList().append({"item " + std::to_string(k), "1.00", "", id});
     }
+    program.mainWindow().collectionPage()->model()->flushNow();  // rows in sight
     QTest::mouseClick(test::child<QPushButton>(program.mainWindow(), "startButton"),
                       Qt::LeftButton);
     // Every worker is in its gateway call, which never answers.

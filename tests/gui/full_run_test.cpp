@@ -81,6 +81,10 @@ class FullRunTest : public QObject {
         QTest::mouseClick(pack, Qt::LeftButton);
         QTRY_COMPARE(running.desktop.messages.size(), shown + 1);
         QVERIFY(running.desktop.messages.back().text.startsWith(QStringLiteral("已经打包")));
+        // The run referenced its pictures by this computer's paths: another PC needs the
+        // Windows folder.
+        QVERIFY(running.desktop.messages.back().text.contains(QStringLiteral("只有在这台电脑上")));
+        QVERIFY(running.desktop.messages.back().text.contains(QStringLiteral("“Windows文件夹”")));
         QVERIFY(test::fileExists(csv.substr(0, csv.size() - 4) + ".zip"));
         // Only the file a run wrote at the path shown is offered.
         auto* pathBox = test::child<QLineEdit>(window, "pathBox");

@@ -241,6 +241,66 @@ class ListViewTest : public QObject {
         QVERIFY(list().rows().empty());
     }
 
+    void buttonsAndEntriesAreEnabledOnlyWhenTheyCanAct() {
+        const auto enabled = [this](const char* name) {
+            return test::child<QPushButton>(window(), name)->isEnabled();
+        };
+        const auto entry = [this](const QString& text) {
+            for (QAction* action : operations()->listMenu()->actions()) {
+                if (action->text() == text) {
+                    return action->isEnabled();
+                }
+            }
+            return false;
+        };
+        struct Case {
+            const char* name;
+            std::vector<ItemListRow> rows;
+            bool select;
+            bool rowThings;   // 删除, 用IE打开宝贝链接, 删除选中宝贝
+            bool listThings;  // 清空, 导出列表, 开始采集, 用EXCEL打开宝贝列表
+        };
+        const std::vector<ItemListRow> two{{"a", "", "http://item/1", "1"},
+                                           {"b", "", "http://item/2", "2"}};
+        const Case cases[] = {
+            {"empty", {}, false, false, false},
+            {"rows, none selected", two, false, false, true},
+            {"a row selected", two, true, true, true},
+        };
+        for (const Case& c : cases) {
+            fill(c.rows);
+            if (c.select) {
+                selectRows({1});
+            }
+            QVERIFY2(enabled("deleteButton") == c.rowThings, c.name);
+            for (const char* name : {"clearButton", "exportButton", "startButton"}) {
+                QVERIFY2(enabled(name) == c.listThings, c.name);
+            }
+            QVERIFY2(enabled("importButton"), c.name);
+            QVERIFY2(entry(QStringLiteral("用IE打开宝贝链接")) == c.rowThings, c.name);
+            QVERIFY2(entry(QStringLiteral("删除选中宝贝")) == c.rowThings, c.name);
+            QVERIFY2(entry(QStringLiteral("用EXCEL打开宝贝列表")) == c.listThings, c.name);
+            QVERIFY2(entry(QStringLiteral("导出宝贝列表")) == c.listThings, c.name);
+        }
+        // The last row deleted: nothing left to delete, clear or start.
+        selectRows({0, 1});
+        press("deleteButton");
+        QVERIFY(!enabled("deleteButton"));
+        QVERIFY(!enabled("clearButton"));
+        QVERIFY(!enabled("startButton"));
+    }
+
+    void theDeleteKeyRemovesTheSelectedRows() {
+        fill({{"a", "", "", "1"}, {"b", "", "", "2"}, {"c", "", "", "3"}});
+        test::clickEntry(*running_->program, 2);
+        QApplication::setActiveWindow(&window());
+        view()->setFocus();
+        QTRY_VERIFY(view()->hasFocus());
+        selectRows({0, 2});
+        QTest::keyClick(view(), Qt::Key_Delete);
+        QCOMPARE(names(), (std::vector<std::string>{"b"}));
+    }
+
     void allFourColumnsShowAndDraggedWidthsStay() {
         const ItemListRow row{"2024春季新款 纯棉连衣裙 修身显瘦 韩版中长款 大码女装 包邮"_gbk,
                               "1288.00", "http://item.taobao.com/item.htm?id=520000000001",
@@ -312,11 +372,43 @@ class ListViewTest : public QObject {
 
         const std::size_t shown = running_->desktop.messages.size();
         running_->desktop.fileAnswers = {file};
+        running_->desktop.choiceAnswers = {0};
         press("importButton");
         QCOMPARE(running_->desktop.messages.size(), shown + 1);
         QCOMPARE(running_->desktop.messages.back().text,
                  QStringLiteral("宝贝列表中没有宝贝：") + file);
         QCOMPARE(list().rows(), rows);
+    }
+
+    void importOverRowsAsksWhetherToReplaceOrAdd() {
+        const QString file = folder_.file(QStringLiteral("more.txt"));
+        fill({{"b", "", "http://item/2", "2"}, {"c", "", "http://item/3", "3"}});
+        running_->desktop.fileAnswers = {file};
+        press("exportButton");
+        struct Case {
+            const char* name;
+            int answer;
+            std::vector<std::string> names;
+        };
+        const Case cases[] = {
+            {"replace", 0, {"b", "c"}},
+            {"add: b is listed already", 1, {"a", "b", "c"}},
+            {"cancel", 2, {"a", "b"}},
+            {"closed", -1, {"a", "b"}},
+        };
+        for (const Case& c : cases) {
+            fill({{"a", "", "http://item/1", "1"}, {"b", "", "http://item/2", "2"}});
+            running_->desktop.questions.clear();
+            running_->desktop.messages.clear();
+            running_->desktop.fileAnswers = {file};
+            running_->desktop.choiceAnswers = {c.answer};
+            press("importButton");
+            QVERIFY2(running_->desktop.questions.size() == 1, c.name);
+            QVERIFY(running_->desktop.questions[0].text.contains(QStringLiteral("2 个宝贝")));
+            QVERIFY2(names() == c.names, c.name);
+            const bool imported = c.answer == 0 || c.answer == 1;
+            QVERIFY2(running_->desktop.messages.size() == (imported ? 1u : 0u), c.name);
+        }
     }
 
     void listMenuItemsAndTheirOperations() {
@@ -353,6 +445,25 @@ class ListViewTest : public QObject {
         QVERIFY(written.at(0).at(1).toBool());
         QCOMPARE(running_->desktop.opened.back(),
                  QUrl::fromLocalFile(folder_.file(QStringLiteral("temp.xlsx"))));
+    }
+
+    void withoutABrowserOrSpreadsheetProgramTheSellerIsToldWhatAndWhere() {
+        running_->desktop.openSucceeds = false;
+        const QString address = QStringLiteral("http://item.taobao.com/item.htm?id=1");
+        fill({{"first", "", address.toStdString(), "1"}});
+        selectRows({0});
+        operations()->openAddress();
+        QCOMPARE(running_->desktop.messages.size(), 1u);
+        QVERIFY(running_->desktop.messages[0].text.contains(QStringLiteral("浏览器")));
+        QVERIFY(running_->desktop.messages[0].text.endsWith(address));
+
+        QSignalSpy written(operations(), &shell::ListOperations::spreadsheetDone);
+        operations()->openInSpreadsheet();
+        QTRY_COMPARE(written.count(), 1);
+        QCOMPARE(running_->desktop.messages.size(), 2u);
+        QVERIFY(running_->desktop.messages[1].text.contains(QStringLiteral("表格程序")));
+        QVERIFY(
+            running_->desktop.messages[1].text.endsWith(folder_.file(QStringLiteral("temp.xlsx"))));
     }
 };
 

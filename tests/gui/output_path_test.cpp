@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "shell/collection_page.h"
+#include "shell/item_list_model.h"
 #include "shell/main_window.h"
 #include "support/program_fixture.h"
 #include "support/scripted_http_server.h"
@@ -123,6 +124,7 @@ class OutputPathTest : public QObject {
         running_ = std::make_unique<test::RunningProgram>(folder);
         QVERIFY(running_->program->start());
         running_->program->itemList().append({"item", "", "", "1001"});
+        running_->program->mainWindow().collectionPage()->model()->flushNow();
         pathBox()->setText(QStringLiteral("myshop"));
         startButton()->click();
         QVERIFY(running_->program->controller()->running());
@@ -145,6 +147,7 @@ class OutputPathTest : public QObject {
         running_ = std::make_unique<test::RunningProgram>(folder);
         QVERIFY(running_->program->start());
         running_->program->itemList().append({"item", "", "", "1001"});
+        running_->program->mainWindow().collectionPage()->model()->flushNow();
         const QString base = QString::fromStdString(folder.path());
 
         browse(base + QStringLiteral("/chosen/shop.csv"));

@@ -5,12 +5,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
+#include "shell/collection_page.h"
 #include "shell/completion_window.h"
 #include "shell/exit_confirm_window.h"
+#include "shell/item_list_model.h"
 #include "shell/main_window.h"
 #include "support/program_fixture.h"
 #include "support/scripted_http_server.h"
@@ -46,6 +50,7 @@ class RunControlsTest : public QObject {
             running.program->itemList().append(
                 {"item" + std::to_string(i), "", "", std::to_string(1000 + i)});
         }
+        running.program->mainWindow().collectionPage()->model()->flushNow();  // rows in sight
     }
 
   private slots:
@@ -66,19 +71,29 @@ class RunControlsTest : public QObject {
         QTRY_VERIFY(
             test::child<QWidget>(running.program->mainWindow(), "runProgress")->isVisible());
 
+        auto* progress = test::child<QProgressBar>(running.program->mainWindow(), "runProgress");
+        auto* paused = test::child<QLabel>(running.program->mainWindow(), "pausedLabel");
+        QVERIFY(!paused->isVisible());
         press(running, "pauseButton");
         QTRY_COMPARE(pauseCaption(running), QStringLiteral("继续"));
         QCOMPARE(buttons(running), (Buttons{false, true, true}));
+        // Paused shows beside the count and on it, not only in the button's caption.
+        QVERIFY(paused->isVisible());
+        QCOMPARE(paused->text(), QStringLiteral("已暂停"));
+        QVERIFY(progress->text().startsWith(QStringLiteral("已暂停")));
 
         press(running, "stopButton");
         QTRY_COMPARE(buttons(running), (Buttons{true, false, false}));
+        QVERIFY(!paused->isVisible());
         QCOMPARE(pauseCaption(running), QStringLiteral("暂停"));  // the stop let the hold go
         running.program->controller()->waitForWorkers();
         running.program->waitForRunEvents();
         QCoreApplication::processEvents();
         QVERIFY(!running.program->completionWindow().isVisible());
         QVERIFY(!test::fileExists(csv));
-        QVERIFY(!test::child<QWidget>(running.program->mainWindow(), "runProgress")->isVisible());
+        // The stopped run's count stays in sight until the next start.
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->text(), QStringLiteral("已停止  0 / 3"));
 
         press(running, "pauseButton");  // disabled: nothing
         QCOMPARE(pauseCaption(running), QStringLiteral("暂停"));
@@ -102,6 +117,7 @@ class RunControlsTest : public QObject {
         QVERIFY(running.program->start());
         addRows(running, 3);
         auto& w = running.program->mainWindow();
+        test::child<QTableView>(w, "itemListView")->selectRow(0);  // "删除" needs a selected row
         auto* pathBox = test::child<QLineEdit>(w, "pathBox");
         const QString path = pathBox->text();
         const auto waiting = [&] {
@@ -142,8 +158,7 @@ class RunControlsTest : public QObject {
         test::ProgramFolder folder;
         test::RunningProgram running(folder);
         QVERIFY(running.program->start());
-        press(running, "startButton");  // no rows: nothing at all
-        QCOMPARE(buttons(running), (Buttons{true, false, false}));
+        QCOMPARE(buttons(running), (Buttons{false, false, false}));  // no rows: nothing to start
         QVERIFY(running.desktop.messages.empty());
 
         addRows(running, 1);
@@ -182,6 +197,18 @@ class RunControlsTest : public QObject {
         QVERIFY(confirm.isVisible());
         QCOMPARE(test::child<QLabel>(confirm, "exitQuestion")->text(),
                  QStringLiteral("你是否确定退出程序！"));
+        // The run going is named, with its progress, and what becomes of its work.
+        auto* note = test::child<QLabel>(confirm, "exitRunNote");
+        QVERIFY(note->isVisible());
+        const QString csv = QString::fromStdString(running.program->outputTarget().csvPath);
+        QVERIFY2(note->text().startsWith(QStringLiteral("正在采集到 ") +
+                                         csv.mid(csv.lastIndexOf(QLatin1Char('/')) + 1) +
+                                         QStringLiteral("（已完成 0/2 个宝贝）")),
+                 qPrintable(note->text()));
+        QVERIFY(note->text().contains(QStringLiteral("已采集的宝贝保存在采集记录中")));
+        QVERIFY(note->geometry().bottom() < test::child<QPushButton>(confirm, "exitOkButton")->y());
+        QVERIFY(
+            confirm.rect().contains(test::child<QPushButton>(confirm, "exitOkButton")->geometry()));
         QTest::mouseClick(test::child<QPushButton>(confirm, "exitCancelButton"), Qt::LeftButton);
         QVERIFY(!confirm.isVisible());
         QCOMPARE(running.endRequests, 0);

@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -63,9 +64,10 @@ class StartupTest : public QObject {
         SplashRecord record;
         QVERIFY(startRecording(running, record));
 
-        QCOMPARE(record.statuses, (QStringList{QStringLiteral("正在连接服务器--"),
-                                               QStringLiteral("正在加载软件功能模块--"),
-                                               QStringLiteral("正在加载预定信息--")}));
+        QCOMPARE(record.statuses,
+                 (QStringList{QStringLiteral("正在连接服务器--"),
+                              QStringLiteral("正在加载软件功能模块--"),
+                              QStringLiteral("正在加载预定信息--"), QStringLiteral("加载完成--")}));
         QCOMPARE(record.progress, (QList<int>{25, 35, 50, 65, 85, 100}));
         QVERIFY(!record.mainWindowVisibleDuringSplash);
         QVERIFY(running.program->mainWindow().isVisible());
@@ -73,8 +75,37 @@ class StartupTest : public QObject {
         QCOMPARE(running.program->credentials()->currentIndex(), 1);
     }
 
+    // The message names the cause after the specified text, and where it looked.
+    void noCredentialsEndsTheStartWithTheMessage_data() {
+        QTest::addColumn<QByteArray>("endpoints");  // empty: options/app2.xml is read
+        QTest::addColumn<QByteArray>("keyFile");    // empty: none
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("no file") << QByteArray() << QByteArray()
+                                 << QStringLiteral("没有找到App参数文件") << "options/app2.xml";
+        QTest::newRow("not a key list")
+            << QByteArray() << QByteArray("<html>hello</html>")
+            << QStringLiteral("文件里不是App参数列表") << "options/app2.xml";
+        QTest::newRow("no usable key")
+            << QByteArray() << QByteArray("<apps><app appkey=\"\" appsecret=\"2\"/></apps>")
+            << QStringLiteral("其中的 1 组App参数都缺少appkey或appsecret") << "options/app2.xml";
+        QTest::newRow("vendor server unreachable")
+            << QByteArray("[ENDPOINTS]\r\nvendor_base=http://127.0.0.1:1/vrenqo_api/\r\n")
+            << QByteArray() << QStringLiteral("无法连接预定信息服务器")
+            << "http://127.0.0.1:1/vrenqo_api//app2.xml";
+    }
     void noCredentialsEndsTheStartWithTheMessage() {
+        QFETCH(QByteArray, endpoints);
+        QFETCH(QByteArray, keyFile);
+        QFETCH(QString, cause);
+        QFETCH(QString, source);
         test::ProgramFolder folder(/*withCredentials=*/false);
+        if (!endpoints.isEmpty()) {
+            folder.write(QStringLiteral("options/endpoints.ini"), endpoints);
+        }
+        if (!keyFile.isEmpty()) {
+            folder.write(QStringLiteral("options/app2.xml"), keyFile);
+        }
         test::RunningProgram running(folder);
         SplashRecord record;
         QVERIFY(!startRecording(running, record));
@@ -83,7 +114,11 @@ class StartupTest : public QObject {
         QCOMPARE(record.statuses.last(), failure);
         QCOMPARE(record.progress.last(), 65);
         QCOMPARE(running.desktop.messages.size(), 1u);
-        QCOMPARE(running.desktop.messages[0].text, failure);
+        const QString text = running.desktop.messages[0].text;
+        QVERIFY2(text.startsWith(failure + QStringLiteral("\r\n原因：") + cause), qPrintable(text));
+        QVERIFY2(
+            text.endsWith(source.startsWith(QStringLiteral("http")) ? source : folder.file(source)),
+            qPrintable(text));
         QCOMPARE(running.desktop.messages[0].caption, QStringLiteral("提示"));
         QVERIFY(!running.program->mainWindow().isVisible());
         QVERIFY(running.program->controller() == nullptr);
@@ -118,6 +153,16 @@ class StartupTest : public QObject {
                  path.chopped(static_cast<int>(std::string(".csv").size())));
     }
 
+    void qtsOwnDialogsSpeakChinese() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        QMessageBox box(QMessageBox::Question, QString(), QString(),
+                        QMessageBox::Open | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Open)->text(), QStringLiteral("打开"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    }
+
     void closingWithoutATrayAsksToExit() {
         test::ProgramFolder folder;
         test::RunningProgram running(folder);
@@ -141,6 +186,8 @@ class StartupTest : public QObject {
         QVERIFY(running.program->trayIcon() != nullptr);
         QSystemTrayIcon& icon = running.program->trayIcon()->icon();
         QCOMPARE(icon.toolTip(), QStringLiteral("Quillmor V3.02"));
+        // The first close says where the window went, once.
+        QSignalSpy notices(running.program->trayIcon(), &shell::TrayIcon::noticeShown);
 
         // KDE Plasma and AppIndicator trays send only the single activation.
         for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
@@ -150,6 +197,8 @@ class StartupTest : public QObject {
             emit icon.activated(reason);
             QVERIFY(window.isVisible());
         }
+        QCOMPARE(notices.count(), 1);
+        QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("退出程序")));
         window.showMinimized();
         emit icon.activated(QSystemTrayIcon::Trigger);
         QVERIFY(!window.isMinimized());
@@ -230,6 +279,17 @@ class StartupTest : public QObject {
         QCOMPARE(running.desktop.opened.size(), 1u);
         QCOMPARE(running.desktop.opened[0].toString(),
                  QString::fromStdString(vendor.address("/vrenqohelp.html")));
+        QCOMPARE(running.program->mainWindow().currentPage(), shell::Page::Start);
+
+        // No browser: the seller is told, with the address, and gets the help bundled here.
+        running.desktop.openSucceeds = false;
+        QTest::mouseClick(
+            test::child<QPushButton>(running.program->mainWindow(), "instructionsButton"),
+            Qt::LeftButton);
+        QCOMPARE(running.desktop.messages.size(), 1u);
+        QVERIFY(running.desktop.messages[0].text.endsWith(
+            QString::fromStdString(vendor.address("/vrenqohelp.html"))));
+        QCOMPARE(running.program->mainWindow().currentPage(), shell::Page::Help);
     }
 
     // A vendor news page that does not come is not shown as news, whatever the server sent.

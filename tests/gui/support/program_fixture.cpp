@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QTest>
 
+#include "shell/collection_page.h"
 #include "shell/header_bar.h"
+#include "shell/item_list_model.h"
 #include "shell/main_window.h"
 
 namespace quill::test {
@@ -62,6 +64,7 @@ void addSandboxItems(RunningProgram& running, const std::string& itemHost, int f
         running.program->itemList().append(
             {"item " + std::to_string(k), "1.00", "http://" + itemHost + "/item.htm?id=" + id, id});
     }
+    running.program->mainWindow().collectionPage()->model()->flushNow();  // rows in sight
 }
 
 }  // namespace quill::test

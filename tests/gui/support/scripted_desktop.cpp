@@ -31,8 +31,9 @@ QString ScriptedDesktop::saveFileName(const QString& filter, const QString&) {
     return openFileName(filter);
 }
 
-void ScriptedDesktop::openExternally(const QUrl& url) {
+bool ScriptedDesktop::openExternally(const QUrl& url) {
     opened.push_back(url);
+    return openSucceeds;
 }
 
 }  // namespace quill::test

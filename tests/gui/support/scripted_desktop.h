@@ -25,7 +25,7 @@ class ScriptedDesktop : public shell::Desktop {
     int choose(const QString& text, const QString& caption, const QStringList& buttons) override;
     QString openFileName(const QString& filter) override;
     QString saveFileName(const QString& filter, const QString& defaultSuffix) override;
-    void openExternally(const QUrl& url) override;
+    bool openExternally(const QUrl& url) override;
 
     std::vector<ShownMessage> messages;
     std::deque<QString> fileAnswers;
@@ -34,7 +34,8 @@ class ScriptedDesktop : public shell::Desktop {
     std::vector<ShownMessage> questions;
     std::deque<int> choiceAnswers;
     QStringList fileFilters;
-    std::vector<QUrl> opened;
+    std::vector<QUrl> opened;  // asked to open, whether or not it did
+    bool openSucceeds = true;  // false: as a desktop with no program for anything
 };
 
 }  // namespace quill::test

@@ -2,13 +2,15 @@
 //     quillmor_page_screenshots --home DIR --shop ADDRESS OUTPUT_FOLDER
 // DIR is a program folder whose endpoints point at a running sandbox marketplace (its
 // --write-home). The program starts, reads the vendor's news, walks the shop at ADDRESS into
-// its list, copies every item into DIR/out/shop.csv and shows its completion window; each
-// window is grabbed as it stands. The two small windows are grabbed from the screen with
-// the window manager's title bar. Nothing is put into the list or the log by hand.
+// its list, adds one item the marketplace does not have, copies every item into
+// DIR/out/shop.csv (pausing once on the way) and shows its completion window; each window is
+// grabbed as it stands. The two small windows are grabbed from the screen with the window
+// manager's title bar. Nothing else is put into the list or the log by hand.
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -17,7 +19,9 @@
 #include <QTextBrowser>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
+#include "common/gbk_literal.h"
 #include "shell/address_box.h"
 #include "shell/collection_page.h"
 #include "shell/completion_window.h"
@@ -121,11 +125,31 @@ int main(int argc, char** argv) {
                  "the shop walk")) {
         return 1;
     }
+    // One item the marketplace no longer has, so that the completion window shows its
+    // failure line.
+    if (const std::optional<ItemListRow> first = program.itemList().rowAt(0)) {
+        const std::string gone = "999999999";
+        const std::size_t id = first->address.find("id=");
+        program.itemList().append(
+            {"已下架的宝贝"_gbk, first->price, first->address.substr(0, id) + "id=" + gone, gone});
+    }
     QTest::qWait(300);  // the last rows' batch
 
-    // The output path typed into the box, then "开始采集" and the run to its end.
+    // The output path typed into the box, then "开始采集", a pause, and the run to its end.
     page.pathBox()->setText(QDir(home).filePath(QStringLiteral("out/shop.csv")));
+    auto* pause = test::child<QPushButton>(window, "pauseButton");
     QTest::mouseClick(test::child<QPushButton>(window, "startButton"), Qt::LeftButton);
+    if (!waitFor([&] { return pause->isEnabled(); }, 30, "the run's start")) {
+        return 1;
+    }
+    QTest::mouseClick(pause, Qt::LeftButton);
+    auto* paused = test::child<QLabel>(window, "pausedLabel");
+    if (!waitFor([&] { return paused->isVisible(); }, 30, "the pause")) {
+        return 1;
+    }
+    QTest::qWait(1500);  // the items under way end and the log says so
+    saved &= save(window, output, QStringLiteral("page-collection-paused"));
+    QTest::mouseClick(pause, Qt::LeftButton);
     if (!waitFor([&] { return program.completionWindow().isVisible(); }, 300, "the run")) {
         return 1;
     }
