@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/gbk_search.h"
 #include "common/trim.h"
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
@@ -10,16 +11,6 @@ namespace quill {
 namespace {
 
 constexpr std::string_view kSection = "PROXY";
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 bool isHostCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -73,7 +64,7 @@ bool isProxyAddress(std::string_view typed) {
     if (mark == std::string::npos) {
         return false;
     }
-    const std::string scheme = lowered(std::string_view(address).substr(0, mark));
+    const std::string scheme = asciiLower(std::string_view(address).substr(0, mark));
     if (scheme != "http" && scheme != "socks5" && scheme != "socks5h") {
         return false;
     }

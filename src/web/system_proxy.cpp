@@ -2,20 +2,11 @@
 
 #include <cstdlib>
 
+#include "common/gbk_search.h"
 #include "common/trim.h"
 
 namespace quill {
 namespace {
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 std::optional<std::string> firstSet(const EnvironmentLookup& environment,
                                     std::initializer_list<const char*> names) {
@@ -28,12 +19,12 @@ std::optional<std::string> firstSet(const EnvironmentLookup& environment,
 }
 
 bool excluded(std::string_view host, const std::string& list) {
-    const std::string name = lowered(host);
+    const std::string name = asciiLower(host);
     std::size_t start = 0;
     while (start <= list.size()) {
         const std::size_t comma = std::min(list.find(',', start), list.size());
         std::string entry =
-            lowered(trimSpaces(std::string_view(list).substr(start, comma - start)));
+            asciiLower(trimSpaces(std::string_view(list).substr(start, comma - start)));
         start = comma + 1;
         if (entry == "*") {
             return true;

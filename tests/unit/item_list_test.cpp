@@ -97,7 +97,6 @@ TEST(ItemList, AReadInStepsSeesOneMomentsListOrSaysItChanged) {
     }
 }
 
-
 // Intake appends each item once: against the list, within the batch, and after the list
 // changed (a removed item may come back; a replaced list counts anew).
 TEST(ItemList, AppendNewTakesEachItemOnce) {
