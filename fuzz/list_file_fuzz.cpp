@@ -6,10 +6,12 @@
 // UTF-8 or UTF-16 with a byte-order mark. The input split at "\x01" also gives rows of four
 // cells, which must come back from a written file exactly when the format can hold them.
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +122,43 @@ std::vector<std::string> fieldsOf(std::string_view line) {
     return fields;
 }
 
+// A line that is one item address alone: "http://" or "https://" in any letter case, no
+// blank, control, non-ASCII byte, quote, angle bracket or bar, and a first "id" parameter of
+// digits in its query; its id, else empty.
+std::string bareAddressId(const std::string& line) {
+    std::string lower = line;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) {
+        return {};
+    }
+    for (const char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F || std::strchr("\"'<>|", c) != nullptr) {
+            return {};
+        }
+    }
+    const std::size_t query = line.find('?');
+    if (query == std::string::npos) {
+        return {};
+    }
+    const std::string rest = line.substr(query + 1, line.find('#', query) - query - 1);
+    std::size_t at = 0;
+    while (at <= rest.size()) {
+        const std::size_t end = std::min(rest.find('&', at), rest.size());
+        const std::string pair = rest.substr(at, end - at);
+        if (pair.rfind("id=", 0) == 0) {
+            const std::string id = pair.substr(3);
+            const bool digits =
+                !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+            return digits ? id : std::string();
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
 // The file rules read plainly, for GBK bytes.
 ListFileContent reference(std::string_view text) {
     ListFileContent content;
@@ -133,6 +172,8 @@ ListFileContent reference(std::string_view text) {
         const std::vector<std::string> f = fieldsOf(line);
         if (f.size() == 4 && quill::isValidGbk(line)) {
             content.rows.push_back({f[0], f[2], f[3], f[1]});
+        } else if (const std::string id = bareAddressId(line); !id.empty()) {
+            content.rows.push_back({"", "", line, id});
         } else if (!line.empty()) {
             ++content.skippedLines;
         }

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/character_references.h"
 #include "common/gbk_search.h"
 #include "common/gbk_text.h"
 #include "fuzz_check.h"
@@ -102,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each item link takes at least 40 bytes of the page.
     check(page.rows.size() * 40 <= size);
     const std::string seen = quill::rowCellText(quill::utf8ToGbk(quill::gbkToUtf8(text)));
+    // Names come with their character references decoded.
+    const std::string seenDecoded = quill::rowCellText(
+        quill::decodeCharacterReferences(quill::utf8ToGbk(quill::gbkToUtf8(text))));
     std::size_t checked = 0;
     for (const quill::ItemListRow& row : page.rows) {
         check(quill::isItemId(row.itemId));
@@ -110,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(quill::rowCellText(*cell) == *cell);
             check(quill::isValidGbk(*cell));
             if (checked < 64) {
-                check(seen.find(*cell) != std::string::npos);
+                check(seen.find(*cell) != std::string::npos ||
+                      (cell == &row.name && seenDecoded.find(*cell) != std::string::npos));
             }
         }
         if (page.layout->idSource == quill::IdSource::LinkParameter) {
