@@ -17,7 +17,8 @@ ColumnSharer::ColumnSharer(QTableView& view, int nameColumn, int addressColumn)
     QHeaderView* header = view_.horizontalHeader();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    view_.viewport()->installEventFilter(this);
+    viewport_ = view_.viewport();
+    viewport_->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
         if (!fitting_) {
             fit(column);
@@ -26,7 +27,9 @@ ColumnSharer::ColumnSharer(QTableView& view, int nameColumn, int addressColumn)
 }
 
 bool ColumnSharer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_.viewport() && event->type() == QEvent::Resize) {
+    // Only the pointer is compared: the viewport's last events come while the view is
+    // already being destroyed, when it can no longer be asked for anything.
+    if (event->type() == QEvent::Resize && watched == viewport_) {
         fit(-1);
     }
     return QObject::eventFilter(watched, event);

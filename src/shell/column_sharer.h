@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QTableView;
+class QWidget;
 
 namespace quill::shell {
 
@@ -21,6 +22,7 @@ class ColumnSharer : public QObject {
     void fit(int draggedColumn);
 
     QTableView& view_;
+    QWidget* viewport_ = nullptr;
     int name_;
     int address_;
     bool fitting_ = false;
