@@ -20,11 +20,7 @@ class ProxyRowTest : public QObject {
   private:
     template <typename T>
     static T* control(test::RunningProgram& running, const char* name) {
-        T* found = test::child<T>(*running.program->mainWindow().settingsPage(), name);
-        if (!found) {
-            qFatal("no control %s", name);
-        }
-        return found;
+        return test::settingsControl<T>(running, name);
     }
 
   private slots:

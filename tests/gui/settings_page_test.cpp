@@ -24,11 +24,7 @@ class SettingsPageTest : public QObject {
   private:
     template <typename T>
     static T* control(test::RunningProgram& running, const char* name) {
-        T* found = test::child<T>(*running.program->mainWindow().settingsPage(), name);
-        if (!found) {
-            qFatal("no control %s", name);
-        }
-        return found;
+        return test::settingsControl<T>(running, name);
     }
     static void type(QLineEdit* edit, const QString& text) {
         edit->selectAll();

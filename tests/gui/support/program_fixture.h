@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "shell/main_window.h"
 #include "shell/program.h"
+#include "shell/settings_page.h"
 #include "support/scripted_desktop.h"
 
 class QWidget;
@@ -47,6 +49,16 @@ T* child(QObject& root, const QString& name) {
         }
     }
     return root.findChild<T*>(name);
+}
+
+// A control of the settings page by object name; the test ends at once when it is missing.
+template <typename T>
+T* settingsControl(RunningProgram& running, const char* name) {
+    T* found = child<T>(*running.program->mainWindow().settingsPage(), name);
+    if (!found) {
+        qFatal("no control %s", name);
+    }
+    return found;
 }
 
 // Appends rows for the sandbox's catalogue items first to last ("item K", its address, its id).
