@@ -35,7 +35,12 @@ OpenOutcome Session::open(RunListener& listener, std::stop_token stop) {
                     " 组缺少appkey或appsecret的App参数\r\n"_gbk);
     }
     if (load.entries.empty()) {
-        return {OpenStatus::NoCredentials, load.source, load.nothingRead, load.incomplete};
+        std::string proxy;
+        if (load.source.starts_with("http")) {
+            proxy = proxyRoute(transferSettings(), load.source).shown;
+        }
+        return {OpenStatus::NoCredentials, load.source, load.nothingRead, load.incomplete,
+                std::move(proxy)};
     }
     loadOptions(options_, optionsFilePath());
     pool_ = std::make_unique<CredentialPool>(load.entries);
@@ -124,6 +129,13 @@ std::optional<UnfinishedRun> Session::unfinishedRun() const {
         folders.push_back(beside);
     }
     return findUnfinishedRun(folders, shown.csvPath);
+}
+
+std::optional<Problem> Session::useDirectConnections() {
+    ProxyChoice choice = loadProxySetting(optionsFilePath());
+    choice.mode = ProxyMode::None;
+    setProxyChoice(usableProxy(choice));
+    return saveProxySetting(optionsFilePath(), choice);
 }
 
 std::optional<Problem> Session::proxyProblem(std::stop_token stop) const {

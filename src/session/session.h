@@ -44,6 +44,7 @@ struct OpenOutcome {
     std::string credentialSource;  // where the credentials were looked for (GBK)
     bool nothingRead = false;      // NoCredentials: nothing came from there (in time)
     int incompleteKeys = 0;        // entries left out for a blank key or secret
+    std::string proxy{};           // NoCredentials: the proxy asked, as shown; empty if none
 };
 
 class Session {
@@ -121,6 +122,11 @@ class Session {
     // The proxy the gateway's requests take does not answer: said once, before a run or an
     // intake sends a request per item or page through it. Blocks for at most a few seconds.
     [[nodiscard]] std::optional<Problem> proxyProblem(std::stop_token stop = {}) const;
+
+    // Direct connections from the next request on, and "不使用" written into options.ini with
+    // the proxy's address and credentials kept for a later choice: the way out when start-up
+    // could not pass the proxy. Nothing when written, else why not (it is in force anyway).
+    [[nodiscard]] std::optional<Problem> useDirectConnections();
 
     // An address, a shop or a category is still being added to the list (its walk goes on
     // after addToList's done).

@@ -205,7 +205,19 @@ bool Program::start() {
     splash_->setStatus(QStringLiteral("正在加载预定信息--"));
     splash_->setProgress(65);
 
-    const OpenOutcome opened = openWhilePainting();
+    OpenOutcome opened = openWhilePainting();
+    if (opened.status != OpenStatus::Ready && opened.nothingRead && !opened.proxy.empty()) {
+        // A proxy that is down would keep the program, and with it the setting, out of reach.
+        const std::string source = withoutPassword(opened.credentialSource);
+        if (desktop_.choose(directStartQuestion(source, opened.proxy)) != 0) {
+            splash_.reset();
+            return false;
+        }
+        if (const std::optional<Problem> unsaved = session_.useDirectConnections()) {
+            desktop_.message(userText(*unsaved));
+        }
+        opened = openWhilePainting();
+    }
     if (opened.status != OpenStatus::Ready) {
         splash_->setStatus(fromGbk(userText(Problem{ProblemCode::NoCredentials, {}}).text));
         // The seller can only mend what is named: the server, the file or the keys in it.

@@ -47,6 +47,10 @@ ProxyRow::ProxyRow(std::string iniPath, QWidget* parent)
     connect(mode_, &QComboBox::currentIndexChanged, this, [this] { enableBoxes(); });
 }
 
+void ProxyRow::showSaved() {
+    show(loadProxySetting(iniPath_));
+}
+
 void ProxyRow::show(const ProxyChoice& choice) {
     mode_->setCurrentIndex(static_cast<int>(choice.mode));
     address_->setText(fromGbk(choice.address));

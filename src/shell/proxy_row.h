@@ -26,6 +26,8 @@ class ProxyRow : public QWidget {
     std::optional<Problem> problem() const;
     // Writes the row into options.ini and puts it in force.
     std::optional<Problem> save();
+    // Shows options.ini's setting again (start-up may have changed it).
+    void showSaved();
 
   private:
     void show(const ProxyChoice& choice);

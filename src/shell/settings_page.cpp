@@ -273,6 +273,7 @@ void SettingsPage::showOptions() {
             }
         }
     }
+    proxy_->showSaved();
     // Only a load or a show sets it; ticking "下载描述图片" later changes it too (bind).
     taobaoOnly_->setEnabled(v.downloadDescriptionPictures);
     referenceFolder_->setEnabled(v.referenceStyle == ReferenceStyle::WindowsFolder);

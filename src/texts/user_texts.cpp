@@ -178,6 +178,18 @@ UserText noCredentialsText(const std::string& source, bool nothingRead, int inco
     return text;
 }
 
+UserQuestion directStartQuestion(const std::string& source, const std::string& proxy) {
+    // Not the failure's "请重新启动": the seller can go on from here.
+    return {"经代理服务器 "_gbk + proxy +
+                " 无法读取预定信息（代理服务器可能没有运行，或要求登录、密码不对），"
+                "或30秒内没有读完：\r\n"_gbk +
+                source +
+                "\r\n\r\n不使用代理服务器再试一次吗？“网络代理”将改为“不使用”，"
+                "填好的代理地址保留，以后可以在“下载配置”里再选“手动”。"_gbk,
+            "提示"_gbk,
+            {"不使用代理再试"_gbk, "退出"_gbk}};
+}
+
 UserText notOpenedText(OpenTarget target, const std::string& where) {
     switch (target) {
         case OpenTarget::WebPage:

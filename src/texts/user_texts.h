@@ -76,6 +76,10 @@ UserText unfinishedRunChosenText(const std::string& csvPath);
 // another name, cancel.
 UserQuestion csvOtherVersionQuestion(const std::string& path);
 
+// At start-up, when no keys came through the proxy `proxy` (as shown): start without it?
+// Buttons: retry directly, quit.
+UserQuestion directStartQuestion(const std::string& source, const std::string& proxy);
+
 // "导入" while the list holds rows: replace them with the file's or add the file's to them.
 // Buttons: replace, add, cancel.
 UserQuestion importQuestion(std::size_t rows);

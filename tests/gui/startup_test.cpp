@@ -1,6 +1,8 @@
 // Start-up: the splash window's order, the failure without credentials, and what the main
 // window shows once it is up.
 
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 #include "shell/tray_icon.h"
 #include "support/program_fixture.h"
 #include "support/scripted_http_server.h"
+#include "web/transfer_settings.h"
 
 using namespace quill;
 
@@ -122,6 +125,52 @@ class StartupTest : public QObject {
         QCOMPARE(running.desktop.messages[0].caption, QStringLiteral("提示"));
         QVERIFY(!running.program->mainWindow().isVisible());
         QVERIFY(running.program->controller() == nullptr);
+    }
+
+    // A proxy that passes nothing must not lock the seller out of the setting that names it.
+    void aDeadProxyAtStartUpOffersToStartWithoutIt_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("without the proxy") << 0;
+        QTest::newRow("quit") << 1;
+    }
+    void aDeadProxyAtStartUpOffersToStartWithoutIt() {
+        QFETCH(int, answer);
+        test::ScriptedHttpServer vendor([](const test::RecordedRequest&) {
+            return test::httpAnswer(200, "<apps><app appkey=\"1\" appsecret=\"2\"/></apps>");
+        });
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        pointVendorAt(folder, vendor);
+        const QByteArray saved =
+            "[PROXY]\r\nmode=2\r\naddress=http://127.0.0.1:1\r\nuser=me\r\npassword=s3cret\r\n";
+        folder.write(QStringLiteral("options/options.ini"), saved);
+        test::RunningProgram running(folder);
+        running.desktop.choiceAnswers.push_back(answer);
+        const bool started = running.program->start();
+
+        QCOMPARE(running.desktop.questions.size(), 1u);
+        const QString asked = running.desktop.questions[0].text;
+        QVERIFY2(asked.contains(
+                     QStringLiteral("经代理服务器 http://me:***@127.0.0.1:1 无法读取预定信息")),
+                 qPrintable(asked));
+        QVERIFY(!asked.contains(QStringLiteral("s3cret")));
+        QVERIFY(running.desktop.messages.empty());
+        QCOMPARE(vendor.requests().empty(), answer != 0);  // asked directly only when told
+        QFile file(folder.file(QStringLiteral("options/options.ini")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray ini = file.readAll();
+        if (answer != 0) {
+            QVERIFY(!started);
+            QCOMPARE(ini, saved);
+            return;
+        }
+        QVERIFY(started);
+        QVERIFY2(ini.contains("mode=0\r\naddress=http://127.0.0.1:1\r\nuser=me\r\n"),
+                 ini.constData());
+        QVERIFY(transferSettings().proxy.mode == ProxyMode::None);
+        QCOMPARE(test::settingsControl<QComboBox>(running, "proxyMode")->currentText(),
+                 QStringLiteral("不使用"));
+        QCOMPARE(test::settingsControl<QLineEdit>(running, "proxyAddress")->text(),
+                 QStringLiteral("http://127.0.0.1:1"));
     }
 
     void mainWindowStartsOnTheStartPage() {
