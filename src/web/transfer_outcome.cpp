@@ -143,6 +143,13 @@ std::string transferReason(TransferEnd end, std::string_view detail) {
 std::string transferReasonDetail(const TransferOutcome& outcome) {
     switch (outcome.end) {
         case TransferEnd::Answered:
+            // An HTTP proxy that forwards a plain request answers a target it cannot reach with
+            // an error status of its own, which reads like the target's: name it either way.
+            if (outcome.httpStatus >= 500 && !outcome.proxy.empty() &&
+                !outcome.proxy.starts_with("socks") && outcome.finalAddress.starts_with("http:")) {
+                return std::to_string(outcome.httpStatus) + "（经代理服务器 "_gbk + outcome.proxy +
+                       "）"_gbk;
+            }
             return std::to_string(outcome.httpStatus);
         case TransferEnd::ProxyRefusedLogin:
             return outcome.proxy;

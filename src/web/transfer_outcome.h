@@ -48,8 +48,9 @@ struct TransferOutcome {
 // detail: the client's words, or for an answer the HTTP status as written.
 // A proxy's failure names the proxy ("代理服务器无法连接：…").
 std::string transferReason(TransferEnd end, std::string_view detail);
-// The detail transferReason takes for the outcome: the status of an answer, the proxy (and
-// the client's words) for a proxy's failure, else the client's words.
+// The detail transferReason takes for the outcome: the status of an answer (with the HTTP
+// proxy that forwarded it, for an error status to a plain request), the proxy (and the
+// client's words) for a proxy's failure, else the client's words.
 std::string transferReasonDetail(const TransferOutcome& outcome);
 std::string transferReason(const TransferOutcome& outcome);
 

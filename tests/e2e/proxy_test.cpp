@@ -245,6 +245,20 @@ TEST(Proxy, FailuresNameTheProxy) {
         urlRead(c.address, {}, &picture);
         EXPECT_EQ(picture.end, c.end) << c.name << " (picture)";
     }
+
+    // An HTTP proxy forwarding a plain request answers for a target it cannot reach with an
+    // error status of its own: the reason names it, and it is tried again like any 5xx.
+    const ScopedProxyChoice proxy({ProxyMode::Manual, login.address(), "seller", "s3cret"});
+    TransferOutcome outcome;
+    HttpFetchOptions options;
+    options.outcome = &outcome;
+    httpFetch(gone + "/", options);
+    EXPECT_TRUE(outcome.answered());
+    EXPECT_TRUE(outcome.transient()) << outcome.httpStatus;
+    const std::string reason = gbkToUtf8(transferReason(outcome));
+    EXPECT_NE(reason.find("（经代理服务器 http://seller:***@127.0.0.1:"), std::string::npos)
+        << reason;
+    EXPECT_EQ(reason.find("s3cret"), std::string::npos);
 }
 
 class ProxyCli : public ::testing::Test {
