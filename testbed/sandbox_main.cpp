@@ -71,7 +71,12 @@ fault switches (also at run time: POST /control?name=value&..., GET /control to 
   --stall-seconds N       stall_seconds   longest wait of a stalled answer (default 120); a
                                           stalled gateway call then gets a 500 page
   --description-kb N      description_kb  every description gets N KiB of text more
-  control only: reset (every switch off, the gateway's counters 0), reset_counts
+  control only: reset (every switch off, the gateway's counters 0), reset_counts,
+    walk_fault=none|block|login|403|503|stall  shop and category pages answer with a
+                          verification page (200), a 302 to a login address, 403, 503 or
+                          no answer for up to stall_seconds, then the page
+    walk_fault_pages=N,.. the page numbers it hits ("*": every one)
+    walk_fault_times=N    requests of each page address that get it (0, the default: all)
 )";
 
 bool parseNumber(std::string_view text, long long low, long long high, long long& out) {
