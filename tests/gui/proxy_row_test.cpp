@@ -1,9 +1,11 @@
 // The settings page's "网络代理" row: the saved setting shown at start, only a usable address
 // saved, the choice in force for the next request once saved, the password never shown.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "shell/main_window.h"
@@ -63,6 +65,23 @@ class ProxyRowTest : public QObject {
         QVERIFY(file.starts_with("[SAVE]\r\ntype="));
         QVERIFY(file.find("[PROXY]\r\nmode=0\r\naddress=socks5h://127.0.0.1:1080") !=
                 std::string::npos);
+    }
+
+    // The skin's frame once kept the box at its shortest choice: its list read "使用…设置".
+    void everyChoiceReadsWhole() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        shell::MainWindow& window = running.program->mainWindow();
+        window.pages()->setCurrentWidget(window.settingsPage());
+        auto* mode = control<QComboBox>(running, "proxyMode");
+        QTRY_VERIFY(mode->isVisible());
+        mode->showPopup();
+        QTRY_VERIFY(mode->view()->isVisible());
+        const int needed = mode->view()->sizeHintForColumn(0);
+        const int room = mode->view()->viewport()->width();
+        mode->hidePopup();
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
     }
 };
 
