@@ -111,7 +111,7 @@ void ListOperations::importList() {
         return;
     }
     model_.flushNow();
-    desktop_.message(listImportedText(true, outcome.skippedLines));
+    desktop_.message(listImportedText(true, outcome.skippedLines, outcome.alreadyListed));
 }
 
 ListOperations::ImportOutcome ListOperations::importWhilePainting(const std::string& path,
@@ -125,7 +125,8 @@ ListOperations::ImportOutcome ListOperations::importWhilePainting(const std::str
         outcome.skippedLines = content.skippedLines;
         outcome.imported = content.readable && !content.rows.empty();
         if (outcome.imported && append) {
-            list_.appendNew(std::move(content.rows));  // appends go on while a run holds rows
+            // Appends go on while a run holds rows.
+            outcome.alreadyListed = list_.appendNew(std::move(content.rows));
         } else if (outcome.imported && !list_.replaceAll(std::move(content.rows))) {
             outcome.imported = false;
             outcome.held = true;

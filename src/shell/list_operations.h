@@ -56,6 +56,7 @@ class ListOperations : public QObject {
         bool imported = false;  // the file held rows, and they are the list now
         bool held = false;      // a run holds the list's rows: nothing replaced
         int skippedLines = 0;
+        std::size_t alreadyListed = 0;  // added: the file's rows whose items were listed
     };
     // Reads the file and, when it holds rows, makes them the list or adds them to it.
     ImportOutcome importWhilePainting(const std::string& path, bool append);

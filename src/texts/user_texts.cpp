@@ -312,7 +312,7 @@ UserQuestion importQuestion(std::size_t rows) {
             {"替换列表"_gbk, "添加到列表"_gbk, "取消"_gbk}};
 }
 
-UserText listImportedText(bool readable, int skippedLines) {
+UserText listImportedText(bool readable, int skippedLines, std::size_t alreadyListed) {
     if (!readable) {
         return {"无法读取宝贝列表文件！"_gbk, "温馨提示："_gbk};
     }
@@ -320,6 +320,10 @@ UserText listImportedText(bool readable, int skippedLines) {
     if (skippedLines > 0) {
         text += "\r\n"_gbk + std::to_string(skippedLines) +
                 " 行不是“名称||ID||价格||地址”格式，已跳过。"_gbk;
+    }
+    if (alreadyListed > 0) {
+        text +=
+            "\r\n已在列表中的 "_gbk + std::to_string(alreadyListed) + " 个宝贝没有重复添加。"_gbk;
     }
     return {text, "温馨提示："_gbk};
 }

@@ -3,6 +3,7 @@
 // that a message is written once. The core reports codes and details; the desktop program
 // shows these in message boxes, the command-line program prints their texts. GBK.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,7 @@ UserQuestion directStartQuestion(const std::string& source, const std::string& p
 UserQuestion importQuestion(std::size_t rows);
 
 // The outcome of reading a list file for the user: unreadable, or imported with the number
-// of lines skipped.
-UserText listImportedText(bool readable, int skippedLines);
+// of lines skipped and, when added to the list, of its items that were listed already.
+UserText listImportedText(bool readable, int skippedLines, std::size_t alreadyListed = 0);
 
 }  // namespace quill

@@ -389,12 +389,13 @@ class ListViewTest : public QObject {
             const char* name;
             int answer;
             std::vector<std::string> names;
+            bool saysListed;
         };
         const Case cases[] = {
-            {"replace", 0, {"b", "c"}},
-            {"add: b is listed already", 1, {"a", "b", "c"}},
-            {"cancel", 2, {"a", "b"}},
-            {"closed", -1, {"a", "b"}},
+            {"replace", 0, {"b", "c"}, false},
+            {"add: b is listed already", 1, {"a", "b", "c"}, true},
+            {"cancel", 2, {"a", "b"}, false},
+            {"closed", -1, {"a", "b"}, false},
         };
         for (const Case& c : cases) {
             fill({{"a", "", "http://item/1", "1"}, {"b", "", "http://item/2", "2"}});
@@ -408,6 +409,10 @@ class ListViewTest : public QObject {
             QVERIFY2(names() == c.names, c.name);
             const bool imported = c.answer == 0 || c.answer == 1;
             QVERIFY2(running_->desktop.messages.size() == (imported ? 1u : 0u), c.name);
+            QVERIFY2(imported == false ||
+                         running_->desktop.messages[0].text.contains(
+                             QStringLiteral("已在列表中的 1 个宝贝没有重复添加")) == c.saysListed,
+                     c.name);
         }
     }
 
