@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <algorithm>
 
 #include "settings/proxy_setting.h"
 #include "shell/qt_text.h"
@@ -12,8 +11,6 @@
 
 namespace quill::shell {
 namespace {
-
-constexpr int kArrowAndPadding = 36;  // the drop-down arrow, the frame and the text's margins
 
 QLineEdit* box(const QString& name, const QString& hint, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
@@ -34,12 +31,9 @@ ProxyRow::ProxyRow(std::string iniPath, QWidget* parent)
         {QStringLiteral("不使用"), QStringLiteral("使用系统设置"), QStringLiteral("手动")});
     // The skin's border keeps Qt from sizing the box and its list to the items: without this
     // the longest reads "使用…设置".
-    int widest = 0;
-    for (int i = 0; i < mode_->count(); ++i) {
-        widest = std::max(widest, mode_->fontMetrics().horizontalAdvance(mode_->itemText(i)));
-    }
-    mode_->setMinimumWidth(widest + kArrowAndPadding);
-    mode_->view()->setMinimumWidth(mode_->view()->sizeHintForColumn(0));
+    const int widest = mode_->view()->sizeHintForColumn(0);
+    mode_->view()->setMinimumWidth(widest);
+    mode_->setMinimumWidth(widest);
     address_ = box(QStringLiteral("proxyAddress"), QStringLiteral("http://主机:端口"), this);
     address_->setToolTip(QStringLiteral("http://、socks5:// 或 socks5h://，主机和端口"));
     user_ = box(QStringLiteral("proxyUser"), QStringLiteral("用户名"), this);
@@ -55,7 +49,7 @@ ProxyRow::ProxyRow(std::string iniPath, QWidget* parent)
     row->addWidget(user_);
     row->addWidget(password_);
 
-    show(loadProxySetting(iniPath_));
+    showSaved();
     connect(mode_, &QComboBox::currentIndexChanged, this, [this] { enableBoxes(); });
 }
 
