@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Writes the Debian package build/package/quillmor_<version>_amd64.deb from the optimized
+# build in build/default: reused when it is there, made (default preset) when it is not.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build/default
+out=build/package
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  bash scripts/setup.sh
+  cmake --preset default -DQUILLMOR_REQUIRE_GUI=ON
+fi
+type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+case "$type" in
+  Release | RelWithDebInfo | MinSizeRel) ;;
+  *)
+    echo "package: $build is a '$type' build; the package is made from an optimized one"
+    exit 1
+    ;;
+esac
+# cpack installs everything `cmake --install` does, and first brings the whole build up to
+# date: done here with the shared machine's limit, so that cpack finds nothing left to do.
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-2}"
+if [ ! -x "$build/apps/quillmor/quillmor" ]; then
+  echo "package: $build has no desktop program (Qt 6 missing?): run scripts/setup.sh, configure again"
+  exit 1
+fi
+
+mkdir -p "$out"
+rm -f "$out"/quillmor_*.deb
+cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || {
+  cat "$out/cpack.log"
+  exit 1
+}
+rm -rf "$out/_CPack_Packages"
+deb=$(ls "$out"/quillmor_*.deb)
+echo "package: $deb"
