@@ -19,9 +19,9 @@ case "$type" in
     exit 1
     ;;
 esac
-# cpack installs everything `cmake --install` does, and first brings the whole build up to
-# date: done here with the shared machine's limit, so that cpack finds nothing left to do.
-cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-2}"
+# cpack installs what `cmake --install` does, as built: the programs and their files are brought
+# up to date first (the tests and benchmarks are not needed for it).
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-2}" --target quillmor-installables
 if [ ! -x "$build/apps/quillmor/quillmor" ]; then
   echo "package: $build has no desktop program (Qt 6 missing?): run scripts/setup.sh, configure again"
   exit 1

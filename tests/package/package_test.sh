@@ -38,9 +38,8 @@ done
 for f in "${expected[@]}"; do
   grep -qx "$f" "$scratch/listing" || fail "the package lacks $f"
 done
-if grep -vE '^usr/(bin|share)/' "$scratch/listing" | grep -q .; then
-  fail "files outside /usr/bin and /usr/share: $(grep -vE '^usr/(bin|share)/' "$scratch/listing")"
-fi
+outside=$(grep -vE '^(usr/)?$|^usr/(bin|share)/' "$scratch/listing" || true)
+[ -z "$outside" ] || fail "files outside /usr/bin and /usr/share: $outside"
 
 [ "$(dpkg-deb -f "$deb" Package)" = quillmor ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
@@ -104,7 +103,10 @@ cli() { env HOME="$scratch/home" XDG_DATA_HOME="$data" "$root/usr/bin/quillmor-c
 cli add --mode shop --list "$scratch/shop.txt" "$shop" >"$scratch/add.log" || fail "add: $(cat "$scratch/add.log")"
 cli collect --list "$scratch/shop.txt" --out "$scratch/out/shop.csv" >"$scratch/collect.log" 2>&1 ||
   fail "collect: $(tail -5 "$scratch/collect.log")"
-rows=$(tail -n +2 "$scratch/out/shop.csv" | grep -c '4100000000' || true)
-[ "$rows" -eq 5 ] || fail "the CSV file holds $rows items, not the shop's 5"
+ids=$(awk -F'[|][|]' 'NF == 4 {print $2}' "$scratch/shop.txt")
+[ "$(echo "$ids" | wc -w)" -eq 5 ] || fail "the list holds $(echo "$ids" | wc -w) items, not the shop's 5"
+for id in $ids; do
+  grep -q ",$id," "$scratch/out/shop.csv" || fail "item $id is not in the CSV file"
+done
 [ -n "$(ls "$scratch/out/shop/"*.tbi 2>/dev/null)" ] || fail "no pictures beside the CSV file"
 echo "package test: passed ($deb, $(stat -c %s "$deb") bytes)"
