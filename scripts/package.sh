@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 build=build/default
 out=build/package
 
+# Also dpkg-shlibdeps and file, which read the programs' libraries for the package's Depends.
+bash scripts/setup.sh
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  bash scripts/setup.sh
   cmake --preset default -DQUILLMOR_REQUIRE_GUI=ON
 fi
 type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
@@ -21,7 +22,7 @@ case "$type" in
 esac
 # cpack installs what `cmake --install` does, as built: the programs and their files are brought
 # up to date first (the tests and benchmarks are not needed for it).
-cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-2}" --target quillmor-installables
+cmake --build "$build" --target quillmor-installables
 if [ ! -x "$build/apps/quillmor/quillmor" ]; then
   echo "package: $build has no desktop program (Qt 6 missing?): run scripts/setup.sh, configure again"
   exit 1
