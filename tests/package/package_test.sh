@@ -44,8 +44,9 @@ outside=$(grep -vE '^(usr/)?$|^usr/(bin|share)/' "$scratch/listing" || true)
 [ "$(dpkg-deb -f "$deb" Package)" = quillmor ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6svg6 libcurl4 libpcre2-8-0 libzip4 libxlsxwriter libssl3; do
-  [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+for needed in libqt6widgets6 libqt6svg6 libcurl4 libpcre2-8-0 libzip4 libxlsxwriter libssl3 \
+  qt6-qpa-plugins; do
+  [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 
 root="$scratch/root"
