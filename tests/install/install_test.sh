@@ -20,7 +20,7 @@ done
 if [ -f "$build/apps/quillmor/quillmor" ]; then
   for f in bin/quillmor share/applications/quillmor.desktop \
            share/icons/hicolor/scalable/apps/quillmor.svg share/icons/hicolor/48x48/apps/quillmor.png \
-           share/metainfo/org.quillmor.Quillmor.metainfo.xml share/man/man1/quillmor.1.gz; do
+           share/metainfo/org.quillmor.quillmor.metainfo.xml share/man/man1/quillmor.1.gz; do
     [ -f "$prefix/$f" ] || fail "missing $f"
   done
   if command -v desktop-file-validate >/dev/null; then

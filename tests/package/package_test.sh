@@ -23,7 +23,7 @@ trap 'kill "${sandbox_pid:-}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' >"$scratch/listing"
 expected=(usr/bin/quillmor usr/bin/quillmor-cli usr/share/applications/quillmor.desktop
   usr/share/icons/hicolor/scalable/apps/quillmor.svg
-  usr/share/metainfo/org.quillmor.Quillmor.metainfo.xml
+  usr/share/metainfo/org.quillmor.quillmor.metainfo.xml
   usr/share/man/man1/quillmor.1.gz usr/share/man/man1/quillmor-cli.1.gz
   usr/share/quillmor/installed usr/share/quillmor/examples/endpoints.ini
   usr/share/quillmor/examples/app2.xml usr/share/doc/quillmor/README.md
@@ -85,7 +85,7 @@ for variable in http_proxy https_proxy all_proxy no_proxy; do
 done
 
 desktop-file-validate "$root/usr/share/applications/quillmor.desktop" || fail "bad desktop entry"
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.quillmor.Quillmor.metainfo.xml" ||
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.quillmor.quillmor.metainfo.xml" ||
   fail "AppStream data not valid"
 if command -v lintian >/dev/null; then
   # Root is fine here: lintian only reads the file.
