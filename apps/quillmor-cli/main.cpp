@@ -51,6 +51,7 @@ Options:
                ~/.local/share/quillmor for an installed copy (options/options.ini,
                options/endpoints.ini, options/app2.xml, temp.xlsx)
   --help       show this text
+  --version    show the program's version
 
 List files are GBK text, one item per line: name||id||price||address.
 )";
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
         };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kHelp, stdout);
+            return kOk;
+        }
+        if (arg == "--version") {
+            std::printf("quillmor-cli %s\n", QUILLMOR_VERSION);
             return kOk;
         }
         bool ok = true;

@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: quillmor [--home DIR]\n"
-    "  --home DIR   use DIR instead of the program's folder (options/, the default output)\n";
+    "  --home DIR   use DIR instead of the program's folder (options/, the default output)\n"
+    "  --help       show this text\n"
+    "  --version    show the program's version\n";
 
 // The program's folder: DIR of --home, else the executable's (or, for an installed copy, the
 // user's data folder).
@@ -31,6 +33,15 @@ bool programFolder(int argc, char** argv, std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so that they need no display.
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("quillmor %s\n", QUILLMOR_VERSION);
+        return 0;
+    }
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string folder;
     if (!programFolder(argc, argv, folder)) {
         std::fputs(kUsage, stderr);

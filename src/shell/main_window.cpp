@@ -34,7 +34,7 @@ MainWindow::MainWindow(StartPage* start, CollectionPage* collection, SettingsPag
       busyLabel_(new QLabel),
       pausedLabel_(new QLabel) {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Quillmor V3.02"));
+    setWindowTitle(QStringLiteral("Quillmor V" QUILLMOR_VERSION));
     setWindowIcon(programIcon());
     resize(703, 668);
 

@@ -13,12 +13,14 @@ fail() { echo "install test: $*"; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/quillmor-cli share/quillmor/installed share/quillmor/examples/endpoints.ini \
-         share/quillmor/examples/app2.xml share/doc/quillmor/README.md; do
+         share/quillmor/examples/app2.xml share/doc/quillmor/README.md \
+         share/man/man1/quillmor-cli.1.gz; do
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
 if [ -f "$build/apps/quillmor/quillmor" ]; then
   for f in bin/quillmor share/applications/quillmor.desktop \
-           share/icons/hicolor/scalable/apps/quillmor.svg; do
+           share/icons/hicolor/scalable/apps/quillmor.svg share/icons/hicolor/48x48/apps/quillmor.png \
+           share/metainfo/org.quillmor.quillmor.metainfo.xml share/man/man1/quillmor.1.gz; do
     [ -f "$prefix/$f" ] || fail "missing $f"
   done
   if command -v desktop-file-validate >/dev/null; then
