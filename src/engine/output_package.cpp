@@ -65,7 +65,7 @@ bool windowsTakes(std::string_view component) {
             return false;
         }
     }
-    return !isWindowsDeviceName(component.substr(0, component.find('.')));
+    return !isWindowsDeviceName(component, NameText::Utf8);
 }
 
 bool windowsTakesPath(std::string_view name) {

@@ -111,6 +111,30 @@ TEST_F(OutputPackage, RefusalsNameTheirCause) {
     EXPECT_FALSE(test::fileExists(zipPath()));
 }
 
+// Every name Windows reads as a device: the number may be 0 or, in UTF-8, "¹²³", and spaces
+// before the dot do not make another name.
+TEST_F(OutputPackage, EveryDeviceNameIsRefused) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"COM¹.jpg", "COM?.jpg"}, {"lpt³", "lpt?"},        {"com0", "com0"},
+        {"LPT0.png", "LPT0.png"}, {"CONIN$", "CONIN$"},    {"conout$.txt", "conout$.txt"},
+        {"CON .jpg", "CON .jpg"}, {"COM².jpg", "COM?.jpg"}};
+    for (const auto& [name, shown] : names) {
+        folder_.write("淘宝/店铺/" + name, "x");
+    }
+    folder_.write("淘宝/店铺/COM10.jpg", "x");  // no device
+    folder_.write("淘宝/店铺/CONSOLE", "x");
+    const std::optional<Problem> refused = writePackage(target());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, ProblemCode::PackageNameRefused);
+    const std::string detail = gbkToUtf8(refused->detail);
+    for (const auto& [name, shown] : names) {
+        EXPECT_NE(detail.find("店铺/" + shown), std::string::npos) << name << " in " << detail;
+    }
+    EXPECT_EQ(detail.find("COM10"), std::string::npos) << detail;
+    EXPECT_EQ(detail.find("CONSOLE"), std::string::npos) << detail;
+    EXPECT_FALSE(test::fileExists(zipPath()));
+}
+
 // A link in the picture folder is never followed: the file it names stays out.
 TEST_F(OutputPackage, LinksInThePictureFolderStayOut) {
     folder_.write("elsewhere/secret.txt", "not a picture");
