@@ -42,6 +42,7 @@ enum class ProblemCode {
     ListHeldByRun,            // deleting, clearing or importing while a run copies the rows
     CsvHasRows,               // detail: the CSV path, a file with rows; append or replace?
     CsvVersionDiffers,        // detail: the CSV path, whose rows are of another version
+    CsvLastRowUnfinished,     // detail: the row's number after the header, " " and the CSV path
     CallLimitSpent,           // detail: the journal; every key refused for the call limit
     ProxyUnreachable,         // detail: the proxy (no password) and the client's words
     ProxyAddressInvalid,      // detail: the proxy address as typed

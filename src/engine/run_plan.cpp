@@ -115,6 +115,13 @@ std::optional<Problem> checkCsvWrite(const RunPlan& plan) {
     if (plan.write == CsvWrite::Append && plan.existing.version != plan.version) {
         return Problem{ProblemCode::CsvVersionDiffers, plan.target.csvPath};
     }
+    // Rows added after a row cut inside its quotes would all become part of it.
+    if (plan.write == CsvWrite::Append) {
+        if (const std::optional<int> row = unfinishedLastRow(plan.target.csvPath, plan.version)) {
+            return Problem{ProblemCode::CsvLastRowUnfinished,
+                           std::to_string(*row) + " " + plan.target.csvPath};
+        }
+    }
     return std::nullopt;
 }
 

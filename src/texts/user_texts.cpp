@@ -115,6 +115,14 @@ UserText userText(const Problem& problem) {
                 "这个CSV文件是另一种淘宝助理格式（4.X/5.X），不能追加，只能替换或换一个文件名：\r\n"_gbk +
                     detail,
                 "提示"_gbk};
+        case ProblemCode::CsvLastRowUnfinished: {
+            const std::size_t space = detail.find(' ');
+            return {"这个CSV文件的最后一行（表头后第 "_gbk + detail.substr(0, space) +
+                        " 行）没有写完（引号没有结束），追加的宝贝会并进这一行，不能追加。"
+                        "请修正或删除这一行，或者替换这个文件、换一个文件名：\r\n"_gbk +
+                        detail.substr(space + 1),
+                    "提示"_gbk};
+        }
         case ProblemCode::ProxyUnreachable:
             return {"代理服务器无法连接："_gbk + detail +
                         "\r\n请检查“网络代理”的设置，或确认代理服务器已经打开"_gbk,
