@@ -10,6 +10,7 @@
 #include "common/gbk_literal.h"
 #include "common/native_path.h"
 #include "common/program_folder.h"
+#include "engine/journal_file.h"
 #include "intake/list_file.h"
 #include "session/session.h"
 #include "terminal.h"
@@ -92,6 +93,11 @@ class RunWaiter : public RunListener {
 
 int collect(const Arguments& args) {
     holdInterrupts();
+    // A list named as a journal would be taken for one, and removed with it.
+    if (isJournalName(args.list)) {
+        printError(userText(Problem{ProblemCode::JournalNameRefused, args.list}).text);
+        return kUsage;
+    }
     Session session(resolveProgramFolder(args.home));
     // Before the credentials' fetch, which would otherwise fail on a dead proxy unexplained.
     if (const int status = useProxy(session, args)) {
@@ -201,6 +207,9 @@ int collect(const Arguments& args) {
                              problem->code == ProblemCode::WindowsFolderInvalid;
         if (problem->code == ProblemCode::OutputInUse) {
             return kBusy;
+        }
+        if (problem->code == ProblemCode::JournalNameRefused) {
+            return kUsage;
         }
         if (problem->code == ProblemCode::ProxyUnreachable) {
             return kProxyDown;

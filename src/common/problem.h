@@ -27,6 +27,8 @@ enum class ProblemCode {
     OutputInUse,              // detail: the CSV path another run is writing
     JournalOfOtherRun,        // detail: the journal, left by a run of another list or version
     JournalUnwritable,        // detail: the journal that cannot be made
+    JournalPathForeign,       // detail: the journal's path, where a file of the user's stands
+    JournalNameRefused,       // detail: a CSV or list path named as a journal is
     ListInUse,                // detail: the list path another writer holds
     OutputIsList,             // detail: the path given as both
     PathNotGbk,               // detail: the path, a "?" for each character GBK lacks

@@ -65,6 +65,18 @@ UserText userText(const Problem& problem) {
                 "提示"_gbk};
         case ProblemCode::JournalUnwritable:
             return {"无法写入采集记录文件，请检查保存路径：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::JournalPathForeign:
+            return {
+                "采集记录的位置上有一个不是采集记录的文件，它不会被改动或删除。"
+                "请把它移走或改名，或者换一个CSV文件名：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
+        case ProblemCode::JournalNameRefused:
+            return {
+                "以 .journal 结尾的名字留给采集记录（CSV文件名加 .journal），"
+                "CSV文件和宝贝列表文件不能用，请换一个名字：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
         case ProblemCode::ListInUse:
             return {"另一个程序正在写入这个宝贝列表文件，请稍后再试：\r\n"_gbk + detail,
                     "提示"_gbk};

@@ -69,17 +69,19 @@ TEST_F(OutputPackage, ANewPackageReplacesTheOldOne) {
     EXPECT_EQ(test::readZip(zipPath()).at("店铺.csv").md5, md5Text("second run"));
 }
 
-// What a killed pack left (its own temporary file, libzip's beside it) goes with the next one.
+// What a killed pack left (its own temporary file, libzip's beside it: the start of an archive,
+// or nothing yet) goes with the next one; a file of the user's that only has such a name stays.
 TEST_F(OutputPackage, APackLeavesNoTemporaryFileAndClearsAKilledOnes) {
-    folder_.write("淘宝/店铺.zip.part4242", "half");
-    folder_.write("淘宝/店铺.zip.part4242.e3aked", "half");
+    folder_.write("淘宝/店铺.zip.part4242", std::string("PK\x03\x04half", 8));
+    folder_.write("淘宝/店铺.zip.part4242.e3aked", "");
+    folder_.write("淘宝/店铺.zip.part7", "notes of the seller's");
     ASSERT_EQ(writePackage(target()), std::nullopt);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.file("淘宝"))) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"店铺", "店铺.csv", "店铺.zip"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"店铺", "店铺.csv", "店铺.zip", "店铺.zip.part7"}));
 }
 
 TEST_F(OutputPackage, RefusalsNameTheirCause) {
