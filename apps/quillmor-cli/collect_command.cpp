@@ -264,7 +264,14 @@ int collect(const Arguments& args) {
     }
     // Last, where the seller looks: what to import to retry the failed items.
     if (const std::string failedList = waiter.failedListPath(); !failedList.empty()) {
-        printError(failedListText(waiter.counts().failure, failedList, output.target.csvPath).text);
+        RetryCommand retry = retryCommand(args, failedList, output.target.csvPath);
+        // Not given here, it is options.ini's: the command finds it there again.
+        if (!args.proxy && transferSettings().proxy.mode == ProxyMode::Manual) {
+            retry.proxy = RetryProxy::FromOptions;
+        }
+        printError(failedListText(waiter.counts().failure, failedList, retry.text, retry.proxy,
+                                  session.optionsFilePath())
+                       .text);
     }
     return status;
 }

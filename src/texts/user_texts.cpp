@@ -263,11 +263,16 @@ UserText packageWrittenText(const std::string& path, bool thisComputerOnly) {
             "提示"_gbk};
 }
 
-UserText failedListText(int failures, const std::string& path, const std::string& csvPath) {
-    return {std::to_string(failures) + " 个宝贝采集失败，已存入："_gbk + path +
-                "\r\n重试并追加到CSV文件：quillmor-cli collect --list \""_gbk + path +
-                "\" --out \"" + csvPath + "\" --append",
-            "提示"_gbk};
+UserText failedListText(int failures, const std::string& path, const std::string& command,
+                        RetryProxy proxy, const std::string& optionsPath) {
+    std::string text = std::to_string(failures) + " 个宝贝采集失败，已存入："_gbk + path +
+                       "\r\n重试并追加到CSV文件："_gbk + command;
+    if (proxy == RetryProxy::PasswordLeftOut) {
+        text += "\r\n（代理服务器的密码没有写出：运行前在 --proxy 地址的用户名后面加回 :密码）"_gbk;
+    } else if (proxy == RetryProxy::FromOptions) {
+        text += "\r\n（代理服务器按 options.ini 的“网络代理”设置："_gbk + optionsPath + "）"_gbk;
+    }
+    return {text, "提示"_gbk};
 }
 
 UserQuestion csvHasRowsQuestion(const std::string& path, bool namedByProgram) {
