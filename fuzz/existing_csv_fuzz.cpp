@@ -1,9 +1,11 @@
 // An existing CSV file read back row by row before a run adds its own: whatever the bytes
 // after the header (quotes left open, bare CR, NUL runs, GBK halves), the rows handed over
-// are the file's bytes after the header, whole and in order, nothing lost or added.
+// are the file's bytes after the header, whole and in order, nothing lost, only the last
+// row's missing line end added; a file ending inside quotes is refused.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,14 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(existing.version == version);
     check(existing.hasRows == !body.empty());
 
+    // A body ending inside quotes cannot be added to: refused, by its last row's number.
+    const bool open = std::count(body.begin(), body.end(), '"') % 2 == 1;
+    check(quill::unfinishedLastRow(path, version).has_value() == open);
     std::string joined;
-    check(quill::forEachExistingRow(path, version, [&](std::string_view row, std::string_view) {
-        check(!row.empty());
-        // Every row but the last ends its line.
-        check(joined.empty() || joined.back() == '\n');
-        joined += row;
-    }));
-    check(joined == body);
+    const bool read =
+        quill::forEachExistingRow(path, version, [&](std::string_view row, std::string_view) {
+            check(!row.empty());
+            // Every row ends its line, the last one too: a row added after it starts its own.
+            check(row.back() == '\n');
+            joined += row;
+        });
+    check(read == !open);
+    if (!open) {
+        std::string expected(body);
+        if (!expected.empty() && expected.back() != '\n') {
+            expected += expected.back() == '\r' ? "\n" : "\r\n";
+        }
+        check(joined == expected);
+    }
     std::remove(path.c_str());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "common/gbk_literal.h"
 #include "common/native_path.h"
 #include "common/program_folder.h"
+#include "engine/journal_file.h"
 #include "intake/list_file.h"
 #include "session/session.h"
 #include "terminal.h"
@@ -92,6 +93,11 @@ class RunWaiter : public RunListener {
 
 int collect(const Arguments& args) {
     holdInterrupts();
+    // A list named as a journal would be taken for one, and removed with it.
+    if (isJournalName(args.list)) {
+        printError(userText(Problem{ProblemCode::JournalNameRefused, args.list}).text);
+        return kUsage;
+    }
     Session session(resolveProgramFolder(args.home));
     // Before the credentials' fetch, which would otherwise fail on a dead proxy unexplained.
     if (const int status = useProxy(session, args)) {
@@ -202,6 +208,9 @@ int collect(const Arguments& args) {
         if (problem->code == ProblemCode::OutputInUse) {
             return kBusy;
         }
+        if (problem->code == ProblemCode::JournalNameRefused) {
+            return kUsage;
+        }
         if (problem->code == ProblemCode::ProxyUnreachable) {
             return kProxyDown;
         }
@@ -255,7 +264,14 @@ int collect(const Arguments& args) {
     }
     // Last, where the seller looks: what to import to retry the failed items.
     if (const std::string failedList = waiter.failedListPath(); !failedList.empty()) {
-        printError(failedListText(waiter.counts().failure, failedList, output.target.csvPath).text);
+        RetryCommand retry = retryCommand(args, failedList, output.target.csvPath);
+        // Not given here, it is options.ini's: the command finds it there again.
+        if (!args.proxy && transferSettings().proxy.mode == ProxyMode::Manual) {
+            retry.proxy = RetryProxy::FromOptions;
+        }
+        printError(failedListText(waiter.counts().failure, failedList, retry.text, retry.proxy,
+                                  session.optionsFilePath())
+                       .text);
     }
     return status;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/options.h"
+#include "texts/user_texts.h"
 #include "web/proxy_choice.h"
 
 namespace quill {
@@ -32,6 +33,7 @@ struct Arguments {
     std::string windowsFolder;  // --windows-folder DIR, GBK as given
     // --proxy URL|none|system: the proxy of this run, in place of options.ini's.
     std::optional<ProxyChoice> proxy;
+    std::string proxyGiven;  // as typed (UTF-8), for the retry's command
 };
 
 // Exit statuses.
@@ -57,6 +59,15 @@ void overrideReferences(Options& options, const Arguments& args);
 // Puts --proxy in force, when given (after the session has read options.ini's), and checks
 // that the proxy answers: the message and kProxyDown when it does not, else 0.
 int useProxy(Session& session, const Arguments& args);
+
+// The command that retries the failed items of a collect into its CSV file (GBK), and where
+// its proxy comes from.
+struct RetryCommand {
+    std::string text;
+    RetryProxy proxy = RetryProxy::AsPrinted;
+};
+RetryCommand retryCommand(const Arguments& args, const std::string& failedList,
+                          const std::string& csvPath);
 
 // A path made absolute against the working folder (GBK in, GBK out).
 std::string absolutePath(const std::string& gbkPath);

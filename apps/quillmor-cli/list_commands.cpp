@@ -13,6 +13,7 @@
 #include "common/gbk_text.h"
 #include "common/native_path.h"
 #include "common/program_folder.h"
+#include "engine/journal_file.h"
 #include "intake/list_file.h"
 #include "intake/spreadsheet.h"
 #include "session/session.h"
@@ -80,6 +81,11 @@ int add(const Arguments& args) {
         mode = IntakeMode::Shop;
     } else {
         printError("--mode must be item, list or shop");
+        return kUsage;
+    }
+    // A list named as a journal would be taken for a run's, and removed with it.
+    if (isJournalName(args.list)) {
+        printError(userText(Problem{ProblemCode::JournalNameRefused, args.list}).text);
         return kUsage;
     }
     // One writer per list: a second add would interleave its rows with this one's.

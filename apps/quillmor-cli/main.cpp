@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
             std::string given;
             ok = value(given);
             args.proxy = ok ? quill::proxyFromArgument(argv[i]) : std::nullopt;
+            args.proxyGiven = ok ? argv[i] : "";
             if (ok && !args.proxy) {
                 // Not echoed: the address may carry a password.
                 std::fputs(

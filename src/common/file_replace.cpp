@@ -91,9 +91,9 @@ bool replaceFileContent(const std::string& gbkPath,
 namespace {
 
 // Removes the plain files beside `target` (native) whose names are its own followed by a tail
-// that `isTemporary` accepts.
-template <typename Accepts>
-void removeBeside(const std::string& target, Accepts&& isTemporary) {
+// that `isTemporary` accepts, and whose content `isOurs` accepts.
+template <typename Accepts, typename Ours>
+void removeBeside(const std::string& target, Accepts&& isTemporary, Ours&& isOurs) {
     const std::filesystem::path path(target);
     const std::string name = path.filename().string();
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
@@ -104,11 +104,32 @@ void removeBeside(const std::string& target, Accepts&& isTemporary) {
         std::error_code statusError;
         if (entry.size() <= name.size() || !entry.starts_with(name) ||
             !isTemporary(std::string_view(entry).substr(name.size())) ||
-            !std::filesystem::is_regular_file(it->symlink_status(statusError))) {
+            !std::filesystem::is_regular_file(it->symlink_status(statusError)) ||
+            !isOurs(it->path())) {
             continue;
         }
         std::filesystem::remove(it->path(), statusError);
     }
+}
+
+// Whether the file begins as one of `starts` does, or is cut short within one.
+bool beginsWithOneOf(const std::filesystem::path& file,
+                     std::initializer_list<std::string_view> starts) {
+    std::size_t longest = 0;
+    for (std::string_view start : starts) {
+        longest = std::max(longest, start.size());
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string content(longest, '\0');
+    in.read(content.data(), static_cast<std::streamsize>(longest));
+    if (in.bad()) {
+        return false;
+    }
+    content.resize(static_cast<std::size_t>(in.gcount()));
+    return std::any_of(starts.begin(), starts.end(), [&](std::string_view start) {
+        return content.starts_with(start) ||
+               (content.size() < start.size() && start.starts_with(content));
+    });
 }
 
 }  // namespace
@@ -117,7 +138,8 @@ std::string temporaryPathOf(const std::string& nativeTarget) {
     return nativeTarget + ".part" + std::to_string(::getpid());
 }
 
-void removeLeftoverTemporaries(const std::string& gbkPath) {
+void removeLeftoverTemporaries(const std::string& gbkPath,
+                               std::initializer_list<std::string_view> starts) {
     const std::string target = replaceableTarget(gbkPath);
     if (target.empty()) {
         return;
@@ -126,22 +148,27 @@ void removeLeftoverTemporaries(const std::string& gbkPath) {
     const auto letterOrDigit = [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     };
-    removeBeside(target, [&](std::string_view tail) {
-        if (!tail.starts_with(".part")) {
-            return false;
-        }
-        tail.remove_prefix(5);
-        const std::size_t dot = tail.find('.');
-        const std::string_view number = tail.substr(0, dot);
-        if (number.empty() || !std::all_of(number.begin(), number.end(), digit)) {
-            return false;
-        }
-        if (dot == std::string_view::npos) {
-            return true;
-        }
-        const std::string_view libzip = tail.substr(dot + 1);
-        return libzip.size() == 6 && std::all_of(libzip.begin(), libzip.end(), letterOrDigit);
-    });
+    removeBeside(
+        target,
+        [&](std::string_view tail) {
+            if (!tail.starts_with(".part")) {
+                return false;
+            }
+            tail.remove_prefix(5);
+            const std::size_t dot = tail.find('.');
+            const std::string_view number = tail.substr(0, dot);
+            if (number.empty() || !std::all_of(number.begin(), number.end(), digit)) {
+                return false;
+            }
+            if (dot == std::string_view::npos) {
+                return true;
+            }
+            const std::string_view libzip = tail.substr(dot + 1);
+            return libzip.size() == 6 && std::all_of(libzip.begin(), libzip.end(), letterOrDigit);
+        },
+        [&](const std::filesystem::path& file) {
+            return starts.size() == 0 || beginsWithOneOf(file, starts);
+        });
 }
 
 }  // namespace quill

@@ -3,6 +3,7 @@
 // the bytes go to a temporary file in the same folder, which is then renamed into place.
 
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,9 +29,12 @@ std::string temporaryPathOf(const std::string& nativeTarget);
 // Removes what an interrupted write of this file left beside it (a kill before the temporary
 // file's rename): plain files named as the file (links followed), ".part" and digits, and
 // those with a "." and six letters or digits after that (a temporary file of libzip's own,
-// made while it writes an archive there). Only while the caller holds the file's lock, so
-// that no write of it is under way.
-void removeLeftoverTemporaries(const std::string& gbkPath);
+// made while it writes an archive there). Given `starts`, only those beginning with one of
+// them (or with a start of one: a write cut short), so that a file of the user's that only
+// has such a name stays. Only while the caller holds the file's lock, so that no write of it
+// is under way.
+void removeLeftoverTemporaries(const std::string& gbkPath,
+                               std::initializer_list<std::string_view> starts = {});
 
 // The native path a native path's links lead to, a link to a file not made yet included, in
 // its absolute form; the path itself when it is no link. Empty for a loop of links.

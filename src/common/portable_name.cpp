@@ -1,5 +1,6 @@
 #include "common/portable_name.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/gbk_search.h"
@@ -19,16 +20,29 @@ std::size_t utf8Length(std::string_view gbk) {
 
 }  // namespace
 
-bool isWindowsDeviceName(std::string_view name) {
-    static constexpr std::array<std::string_view, 4> kPlain{"con", "prn", "aux", "nul"};
-    const std::string lower = asciiLower(name);
+bool isWindowsDeviceName(std::string_view name, NameText text) {
+    // Windows reads the part before the first dot, spaces at its end dropped.
+    std::string_view stem = name.substr(0, name.find('.'));
+    while (stem.ends_with(' ')) {
+        stem.remove_suffix(1);
+    }
+    static constexpr std::array<std::string_view, 6> kPlain{"con", "prn",    "aux",
+                                                            "nul", "conin$", "conout$"};
+    const std::string lower = asciiLower(stem);
     for (std::string_view device : kPlain) {
         if (lower == device) {
             return true;
         }
     }
-    return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) &&
-           lower[3] >= '1' && lower[3] <= '9';
+    if (!lower.starts_with("com") && !lower.starts_with("lpt")) {
+        return false;
+    }
+    const std::string_view number = std::string_view(lower).substr(3);
+    if (number.size() == 1) {
+        return number[0] >= '0' && number[0] <= '9';
+    }
+    return text == NameText::Utf8 &&
+           (number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3");
 }
 
 std::string portableName(std::string_view gbkText) {
@@ -46,7 +60,8 @@ std::string portableName(std::string_view gbkText) {
         name.pop_back();
     }
     if (isWindowsDeviceName(name)) {
-        name += "_";
+        // Before the extension, which would not keep it from being the device.
+        name.insert(std::min(name.find('.'), name.size()), 1, '_');
     }
     return name;
 }

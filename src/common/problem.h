@@ -27,6 +27,8 @@ enum class ProblemCode {
     OutputInUse,              // detail: the CSV path another run is writing
     JournalOfOtherRun,        // detail: the journal, left by a run of another list or version
     JournalUnwritable,        // detail: the journal that cannot be made
+    JournalPathForeign,       // detail: the journal's path, where a file of the user's stands
+    JournalNameRefused,       // detail: a CSV or list path named as a journal is
     ListInUse,                // detail: the list path another writer holds
     OutputIsList,             // detail: the path given as both
     PathNotGbk,               // detail: the path, a "?" for each character GBK lacks
@@ -42,6 +44,7 @@ enum class ProblemCode {
     ListHeldByRun,            // deleting, clearing or importing while a run copies the rows
     CsvHasRows,               // detail: the CSV path, a file with rows; append or replace?
     CsvVersionDiffers,        // detail: the CSV path, whose rows are of another version
+    CsvLastRowUnfinished,     // detail: the row's number after the header, " " and the CSV path
     CallLimitSpent,           // detail: the journal; every key refused for the call limit
     ProxyUnreachable,         // detail: the proxy (no password) and the client's words
     ProxyAddressInvalid,      // detail: the proxy address as typed

@@ -55,7 +55,7 @@ std::string windowsFolder(std::string_view gbkTyped) {
         const std::string_view part =
             path.substr(start, slash == npos ? std::string_view::npos : slash);
         const bool last = slash == npos || start + slash + 1 >= path.size();
-        if ((part.empty() && !last) || isWindowsDeviceName(part.substr(0, part.find('.'))) ||
+        if ((part.empty() && !last) || isWindowsDeviceName(part) ||
             (!part.empty() && (part.back() == '.' || part.back() == ' '))) {
             return {};
         }

@@ -99,8 +99,43 @@ bool forEachExistingRow(
             flush();
         }
     }
-    flush();  // a last row without its line end
-    return !in.bad();
+    if (in.bad() || quoted) {
+        return false;
+    }
+    if (!record.empty()) {
+        record += record.back() == '\r' ? "\n" : "\r\n";
+    }
+    flush();
+    return true;
+}
+
+std::optional<int> unfinishedLastRow(const std::string& gbkPath, OutputVersion version) {
+    std::ifstream in(nativePath(gbkPath), std::ios::binary);
+    const std::string& header = csvHeader(version);
+    std::string buffer(header.size(), '\0');
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    if (!in || buffer != header) {
+        return std::nullopt;
+    }
+    // Rows end at line breaks outside quotes, as above.
+    int wholeRows = 0;
+    bool quoted = false;
+    buffer.resize(1 << 16);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got; ++i) {
+            if (buffer[i] == '"') {
+                quoted = !quoted;
+            } else if (buffer[i] == '\n' && !quoted) {
+                ++wholeRows;
+            }
+        }
+    }
+    if (!quoted) {
+        return std::nullopt;
+    }
+    return wholeRows + 1;
 }
 
 }  // namespace quill

@@ -21,10 +21,16 @@ struct ExistingCsv {
 ExistingCsv inspectExistingCsv(const std::string& gbkPath);
 
 // Calls onRow with each row after the header of a file of that version, its bytes whole (a
-// quoted field's line breaks included, its CR LF at the end) and its item id, in file order.
-// False when the file cannot be read, or does not begin with that version's header.
+// quoted field's line breaks included, its CR LF at the end; a last row without one gets it,
+// so that a row after it starts a line of its own) and its item id, in file order. False when
+// the file cannot be read, does not begin with that version's header, or ends inside quotes.
 bool forEachExistingRow(
     const std::string& gbkPath, OutputVersion version,
     const std::function<void(std::string_view row, std::string_view itemId)>& onRow);
+
+// The row after the header, from 1, that the file ends in the middle of: its quotes are not
+// closed, so a row added after it would become part of it. None when every row is whole (or
+// the file is no file of that version).
+std::optional<int> unfinishedLastRow(const std::string& gbkPath, OutputVersion version);
 
 }  // namespace quill

@@ -65,7 +65,7 @@ bool windowsTakes(std::string_view component) {
             return false;
         }
     }
-    return !isWindowsDeviceName(component.substr(0, component.find('.')));
+    return !isWindowsDeviceName(component, NameText::Utf8);
 }
 
 bool windowsTakesPath(std::string_view name) {
@@ -149,7 +149,7 @@ std::optional<Problem> writePackage(const OutputTarget& target) {
     const std::string zipPath = packagePath(target.csvPath);
     const Problem unwritable{ProblemCode::PackageUnwritable, zipPath};
     // Under the lock: what a killed pack left is no other's work in progress.
-    removeLeftoverTemporaries(zipPath);
+    removeLeftoverTemporaries(zipPath, {std::string_view("PK\x03\x04", 4)});
     // Written under a temporary name of the program's own (libzip's temporary file then lies
     // beside it, named after it), renamed over the old package once whole.
     const std::string temporary = temporaryPathOf(nativePath(zipPath));

@@ -318,11 +318,20 @@ bool JournalWriter::create(const std::string& gbkPath, const JournalExpectation&
     std::lock_guard lock(mutex_);
     if (fd_ >= 0) {
         ::close(fd_);
+        fd_ = -1;
     }
-    fd_ = ::open(nativePath(gbkPath).c_str(),
-                 O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
-    end_ = 0;
-    return fd_ >= 0 && appendBytes(journalHeader(expected));
+    if (journalFileKind(gbkPath) == JournalFileKind::Foreign) {
+        return false;
+    }
+    // Whole or not at all: a kill never leaves a file without the journal's first line, which
+    // a later run would have to take for the user's.
+    const std::string header = journalHeader(expected);
+    if (!replaceFileContent(gbkPath, {header})) {
+        return false;
+    }
+    fd_ = ::open(nativePath(gbkPath).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    end_ = static_cast<std::int64_t>(header.size());
+    return fd_ >= 0;
 }
 
 bool JournalWriter::reopen(const std::string& gbkPath) {
@@ -365,18 +374,6 @@ bool JournalWriter::append(const JournalRow& row) {
         return false;
     }
     end_ += written;
-    return true;
-}
-
-bool JournalWriter::appendBytes(std::string_view bytes) {
-    if (fd_ < 0) {
-        return false;
-    }
-    if (!writeAll(fd_, bytes)) {
-        (void)::ftruncate(fd_, end_);
-        return false;
-    }
-    end_ += static_cast<std::int64_t>(bytes.size());
     return true;
 }
 

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/journal_file.h"
+
 namespace quill {
 
 // Beside the CSV file: its whole name and ".journal".
@@ -104,8 +106,8 @@ class JournalWriter {
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    // A new journal holding only the header (an earlier one is replaced). False when it
-    // cannot be made.
+    // A new journal holding only the header (an earlier journal is replaced, never another
+    // file). False when it cannot be made.
     bool create(const std::string& gbkPath, const JournalExpectation& expected);
     // Continues a journal: a torn last line is cut off first, so that the next line starts
     // on a line of its own.
@@ -116,7 +118,6 @@ class JournalWriter {
     void close();
 
   private:
-    bool appendBytes(std::string_view bytes);
     std::mutex mutex_;
     int fd_ = -1;
     std::int64_t end_ = 0;  // the size of the whole lines

@@ -54,7 +54,6 @@ void Run::finish(int n, int r) {
 
 void Run::writeCsv() {
     const std::string& path = plan_.target.csvPath;
-    std::error_code error;
     int success = 0;
     {
         std::lock_guard lock(csvMutex_);
@@ -65,7 +64,7 @@ void Run::writeCsv() {
         env_.log.append(timeText() +
                         "  没有采集成功的宝贝，CSV文件没有写入（原有的文件保持不变）："_gbk + path +
                         "\r\n");
-        std::filesystem::remove(nativePath(plan_.journalFile), error);
+        removeJournal(plan_.journalFile);
         letGo();
         listener_.runEvent(CsvOutcome{path, false, true});
         return;
@@ -115,7 +114,7 @@ void Run::writeCsv() {
             return rows == success;
         });
     if (written) {
-        std::filesystem::remove(nativePath(plan_.journalFile), error);
+        removeJournal(plan_.journalFile);
         // The last line says where the work is.
         env_.log.append(timeText() + "  CSV文件已保存："_gbk + path + "  图片文件夹："_gbk +
                         plan_.target.pictureFolder + "\r\n");

@@ -4,6 +4,7 @@
 
 #include "common/file_replace.h"
 #include "common/native_path.h"
+#include "engine/csv_row.h"
 #include "engine/journal_expectation.h"
 #include "engine/picture_file.h"
 #include "settings/run_settings_check.h"
@@ -15,6 +16,10 @@ namespace {
 std::optional<Problem> targetProblem(const OutputTarget& target) {
     if (target.csvPath.empty()) {
         return Problem{ProblemCode::CsvPathMissing, {}};
+    }
+    // Another run's journal, or the place this one's would be named after.
+    if (isJournalName(target.csvPath)) {
+        return Problem{ProblemCode::JournalNameRefused, target.csvPath};
     }
     // A folder where the file belongs would fail only at the end of a long run, with every
     // picture already downloaded.
@@ -32,6 +37,10 @@ std::optional<Problem> targetProblem(const OutputTarget& target) {
     if (std::filesystem::exists(journalStatus) &&
         !std::filesystem::is_regular_file(journalStatus)) {
         return Problem{ProblemCode::PathNotRegularFile, journalFile};
+    }
+    // A plain file of the user's that only has the journal's name is never taken for it.
+    if (journalFileKind(journalFile) == JournalFileKind::Foreign) {
+        return Problem{ProblemCode::JournalPathForeign, journalFile};
     }
     return std::nullopt;
 }
@@ -67,10 +76,12 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
         return refused({ProblemCode::OutputUnlockable, target.csvPath});
     }
     // Under the lock: what a killed run's final writes left is no other's work in progress.
-    for (const std::string& path :
-         {target.csvPath, journalPath(target.csvPath), besideCsv(target.csvPath, ".failed.txt")}) {
-        removeLeftoverTemporaries(path);
-    }
+    // Each only when it begins as the file it was to become: a file of the user's named so
+    // stays.
+    removeLeftoverTemporaries(target.csvPath, {csvHeader(OutputVersion::Assistant4),
+                                               csvHeader(OutputVersion::Assistant5)});
+    removeLeftoverTemporaries(journalPath(target.csvPath), {kJournalStart});
+    removeLeftoverTemporaries(besideCsv(target.csvPath, ".failed.txt"));
     plan.target = target;
     plan.version = outputVersionOf(options.pendingOutputVersion);
     plan.options = options;
@@ -114,6 +125,13 @@ std::optional<Problem> checkCsvWrite(const RunPlan& plan) {
     }
     if (plan.write == CsvWrite::Append && plan.existing.version != plan.version) {
         return Problem{ProblemCode::CsvVersionDiffers, plan.target.csvPath};
+    }
+    // Rows added after a row cut inside its quotes would all become part of it.
+    if (plan.write == CsvWrite::Append) {
+        if (const std::optional<int> row = unfinishedLastRow(plan.target.csvPath, plan.version)) {
+            return Problem{ProblemCode::CsvLastRowUnfinished,
+                           std::to_string(*row) + " " + plan.target.csvPath};
+        }
     }
     return std::nullopt;
 }

@@ -85,7 +85,8 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
 std::optional<Problem> decideJournal(RunPlan& plan, RunStart how);
 
 // Whether the plan may write its CSV file as chosen: a file with rows needs a choice, and
-// rows of another version cannot join it (CsvHasRows, CsvVersionDiffers).
+// rows of another version, or after a last row cut inside its quotes, cannot join it
+// (CsvHasRows, CsvVersionDiffers, CsvLastRowUnfinished).
 std::optional<Problem> checkCsvWrite(const RunPlan& plan);
 
 }  // namespace quill

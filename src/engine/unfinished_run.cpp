@@ -24,7 +24,8 @@ std::optional<UnfinishedRun> findUnfinishedRun(const std::vector<std::string>& f
                 continue;
             }
             const std::string csvPath = folder + "/" + name.substr(0, name.size() - kEnding.size());
-            if (csvPath == exceptCsvPath) {
+            // A CSV path named as a journal is refused: nothing there to continue.
+            if (csvPath == exceptCsvPath || isJournalName(csvPath)) {
                 continue;
             }
             const std::string journal = folder + "/" + name;

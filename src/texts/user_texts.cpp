@@ -65,6 +65,18 @@ UserText userText(const Problem& problem) {
                 "提示"_gbk};
         case ProblemCode::JournalUnwritable:
             return {"无法写入采集记录文件，请检查保存路径：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::JournalPathForeign:
+            return {
+                "采集记录的位置上有一个不是采集记录的文件，它不会被改动或删除。"
+                "请把它移走或改名，或者换一个CSV文件名：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
+        case ProblemCode::JournalNameRefused:
+            return {
+                "以 .journal 结尾的名字留给采集记录（CSV文件名加 .journal），"
+                "CSV文件和宝贝列表文件不能用，请换一个名字：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
         case ProblemCode::ListInUse:
             return {"另一个程序正在写入这个宝贝列表文件，请稍后再试：\r\n"_gbk + detail,
                     "提示"_gbk};
@@ -115,6 +127,14 @@ UserText userText(const Problem& problem) {
                 "这个CSV文件是另一种淘宝助理格式（4.X/5.X），不能追加，只能替换或换一个文件名：\r\n"_gbk +
                     detail,
                 "提示"_gbk};
+        case ProblemCode::CsvLastRowUnfinished: {
+            const std::size_t space = detail.find(' ');
+            return {"这个CSV文件的最后一行（表头后第 "_gbk + detail.substr(0, space) +
+                        " 行）没有写完（引号没有结束），追加的宝贝会并进这一行，不能追加。"
+                        "请修正或删除这一行，或者替换这个文件、换一个文件名：\r\n"_gbk +
+                        detail.substr(space + 1),
+                    "提示"_gbk};
+        }
         case ProblemCode::ProxyUnreachable:
             return {"代理服务器无法连接："_gbk + detail +
                         "\r\n请检查“网络代理”的设置，或确认代理服务器已经打开"_gbk,
@@ -243,11 +263,16 @@ UserText packageWrittenText(const std::string& path, bool thisComputerOnly) {
             "提示"_gbk};
 }
 
-UserText failedListText(int failures, const std::string& path, const std::string& csvPath) {
-    return {std::to_string(failures) + " 个宝贝采集失败，已存入："_gbk + path +
-                "\r\n重试并追加到CSV文件：quillmor-cli collect --list \""_gbk + path +
-                "\" --out \"" + csvPath + "\" --append",
-            "提示"_gbk};
+UserText failedListText(int failures, const std::string& path, const std::string& command,
+                        RetryProxy proxy, const std::string& optionsPath) {
+    std::string text = std::to_string(failures) + " 个宝贝采集失败，已存入："_gbk + path +
+                       "\r\n重试并追加到CSV文件："_gbk + command;
+    if (proxy == RetryProxy::PasswordLeftOut) {
+        text += "\r\n（代理服务器的密码没有写出：运行前在 --proxy 地址的用户名后面加回 :密码）"_gbk;
+    } else if (proxy == RetryProxy::FromOptions) {
+        text += "\r\n（代理服务器按 options.ini 的“网络代理”设置："_gbk + optionsPath + "）"_gbk;
+    }
+    return {text, "提示"_gbk};
 }
 
 UserQuestion csvHasRowsQuestion(const std::string& path, bool namedByProgram) {

@@ -47,9 +47,18 @@ UserText runGoingExitNote(const std::string& csvPath, int done, int total);
 // computer does not have.
 UserText packageWrittenText(const std::string& path, bool thisComputerOnly = false);
 
+// Where the retry's proxy comes from, when it takes one.
+enum class RetryProxy {
+    AsPrinted,        // none, or the command's --proxy whole
+    PasswordLeftOut,  // the command's --proxy without the password given
+    FromOptions,      // options.ini's (detail: its path)
+};
+
 // After a run with failures: how many, the list file that retries them, and the command that
-// adds the retried items to the CSV file.
-UserText failedListText(int failures, const std::string& path, const std::string& csvPath);
+// adds the retried items to the CSV file, with a word on its proxy.
+UserText failedListText(int failures, const std::string& path, const std::string& command,
+                        RetryProxy proxy = RetryProxy::AsPrinted,
+                        const std::string& optionsPath = {});
 
 // A question with its buttons, from the one that goes on to the one that cancels.
 struct UserQuestion {

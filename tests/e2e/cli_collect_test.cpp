@@ -443,8 +443,9 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     }
 
     ASSERT_TRUE(sandbox_.setFaults("latency_ms=0"));  // the counters stay
-    // A kill during a final write leaves its temporary file: the next run clears it.
-    home_.write("out/items.csv.part10961", "half a file");
+    // A kill during a final write leaves its temporary file, cut in its header: the next run
+    // clears it.
+    home_.write("out/items.csv.part10961", csvHeader(OutputVersion::Assistant5).substr(0, 30));
     auto result = collect();
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("继续上次未完成的采集：已完成 " + std::to_string(journaled.size()) +

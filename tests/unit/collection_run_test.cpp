@@ -407,6 +407,26 @@ TEST_F(CollectionRunTest, AFolderAtTheCsvPathIsRefusedBeforeAnyWork) {
     EXPECT_FALSE(test::fileExists(target_.pictureFolder));
 }
 
+// A file of the user's at the journal's path is never truncated or removed, restart or not;
+// and no CSV file is named as a journal.
+TEST_F(CollectionRunTest, AJournalsPathIsNeverTakenFromTheUser) {
+    addRows({"1"});
+    folder_.write("out.csv.journal", "a||1||1.00||http://x/item.htm?id=1\r\n");
+    for (RunStart how : {RunStart::Continue, RunStart::Restart}) {
+        EXPECT_EQ(controller().startRun(how),
+                  (Problem{ProblemCode::JournalPathForeign, target_.csvPath + ".journal"}));
+    }
+    EXPECT_EQ(test::readFile(folder_.file("out.csv.journal")),
+              "a||1||1.00||http://x/item.htm?id=1\r\n");
+    EXPECT_FALSE(test::fileExists(target_.pictureFolder));
+
+    target_ = OutputTarget::fromPath(folder_.file("out.csv.journal"));
+    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::JournalNameRefused, target_.csvPath}));
+    EXPECT_TRUE(listener_.states_.empty());
+    EXPECT_EQ(test::readFile(folder_.file("out.csv.journal")),
+              "a||1||1.00||http://x/item.htm?id=1\r\n");
+}
+
 TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     addRows({"1"});
     target_ = OutputTarget::fromPath(folder_.file("taken-late.csv"));

@@ -69,6 +69,27 @@ TEST(FileReplace, LeftoversOfAnInterruptedWriteAreRemoved) {
     EXPECT_TRUE(fs::is_symlink(folder.file("s.csv.part3")));
 }
 
+// Given the starts of the file's own content, a file of the user's that only has a
+// temporary's name stays.
+TEST(FileReplace, OnlyLeftoversThatBeginAsTheFileAreRemovedWhenAsked) {
+    test::TempFolder folder;
+    const std::vector<std::pair<std::string, bool>> files = {
+        {"HEAD,a,b\r\nrow", true},                             // a whole write
+        {"HEA", true},                                         // cut short
+        {"", true},                                            // killed before its first byte
+        {"name||1||1.00||http://x/item.htm?id=1\r\n", false},  // a list of the user's
+        {"HEAX", false},
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        folder.write("s.csv.part" + std::to_string(i + 1), files[i].first);
+    }
+    removeLeftoverTemporaries(folder.file("s.csv"), {"HEAD,a,b\r\n", "OTHER\r\n"});
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(fs::exists(folder.file("s.csv.part" + std::to_string(i + 1))), !files[i].second)
+            << files[i].first;
+    }
+}
+
 TEST(FileLock, OneHolderAtATimeWhicheverNameIsUsed) {
     test::TempFolder folder;
     folder.write("shop.csv", "");

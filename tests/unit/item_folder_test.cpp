@@ -48,7 +48,12 @@ TEST(ItemFolderName, TitlesBecomeNamesWindowsTakes) {
         {"nul", "nul_41000000001"},
         {"Com7 ", "Com7_41000000001"},
         {"CON_", "CON_"},
-        {"LPT0", "LPT0"},  // not a device
+        {"LPT0", "LPT0_41000000001"},
+        {"com0", "com0_41000000001"},
+        {"CONIN$", "CONIN$_41000000001"},
+        {"conout$ ", "conout$_41000000001"},
+        {"COM¹", "COM_41000000001"},  // GBK has no "¹": it goes like any "?"
+        {"CONIN", "CONIN"},
         {"CONSOLE", "CONSOLE"},
         {"???", "41000000001"},  // nothing left: the id
         {"", "41000000001"},
@@ -70,6 +75,18 @@ TEST(ItemFolderName, UnrecognisedPictureTypesLoseTheirColon) {
     // The type of a picture no signature matches ends in "特征码:" and the bytes' hex.
     EXPECT_EQ(gbkToUtf8(portableName(utf8ToGbk("0123.你杯具了 无法识别 特征码:3C68"))),
               "0123.你杯具了 无法识别 特征码3C68");
+}
+
+// Windows takes the part before the first dot, spaces at its end dropped, for the device.
+TEST(ItemFolderName, DeviceNamesWithAnExtensionAreMarkedBeforeIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CON.jpg", "CON_.jpg"},         {"CON .jpg", "CON _.jpg"},
+        {"lpt0.tar.gz", "lpt0_.tar.gz"}, {"CONOUT$.x", "CONOUT$_.x"},
+        {"CONSOLE.jpg", "CONSOLE.jpg"},  {"a.CON", "a.CON"},
+    };
+    for (const auto& [name, portable] : cases) {
+        EXPECT_EQ(gbkToUtf8(portableName(utf8ToGbk(name))), portable) << name;
+    }
 }
 
 TEST(ItemFolderName, TitlesCleanedAlikeKeepTheirOwnFolders) {

@@ -69,17 +69,19 @@ TEST_F(OutputPackage, ANewPackageReplacesTheOldOne) {
     EXPECT_EQ(test::readZip(zipPath()).at("店铺.csv").md5, md5Text("second run"));
 }
 
-// What a killed pack left (its own temporary file, libzip's beside it) goes with the next one.
+// What a killed pack left (its own temporary file, libzip's beside it: the start of an archive,
+// or nothing yet) goes with the next one; a file of the user's that only has such a name stays.
 TEST_F(OutputPackage, APackLeavesNoTemporaryFileAndClearsAKilledOnes) {
-    folder_.write("淘宝/店铺.zip.part4242", "half");
-    folder_.write("淘宝/店铺.zip.part4242.e3aked", "half");
+    folder_.write("淘宝/店铺.zip.part4242", std::string("PK\x03\x04half", 8));
+    folder_.write("淘宝/店铺.zip.part4242.e3aked", "");
+    folder_.write("淘宝/店铺.zip.part7", "notes of the seller's");
     ASSERT_EQ(writePackage(target()), std::nullopt);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.file("淘宝"))) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"店铺", "店铺.csv", "店铺.zip"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"店铺", "店铺.csv", "店铺.zip", "店铺.zip.part7"}));
 }
 
 TEST_F(OutputPackage, RefusalsNameTheirCause) {
@@ -108,6 +110,30 @@ TEST_F(OutputPackage, RefusalsNameTheirCause) {
         const std::string shown = name.starts_with("bad") ? "店铺/bad" : "店铺/" + name;
         EXPECT_NE(detail.find(shown), std::string::npos) << name << " in " << detail;
     }
+    EXPECT_FALSE(test::fileExists(zipPath()));
+}
+
+// Every name Windows reads as a device: the number may be 0 or, in UTF-8, "¹²³", and spaces
+// before the dot do not make another name.
+TEST_F(OutputPackage, EveryDeviceNameIsRefused) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"COM¹.jpg", "COM?.jpg"}, {"lpt³", "lpt?"},        {"com0", "com0"},
+        {"LPT0.png", "LPT0.png"}, {"CONIN$", "CONIN$"},    {"conout$.txt", "conout$.txt"},
+        {"CON .jpg", "CON .jpg"}, {"COM².jpg", "COM?.jpg"}};
+    for (const auto& [name, shown] : names) {
+        folder_.write("淘宝/店铺/" + name, "x");
+    }
+    folder_.write("淘宝/店铺/COM10.jpg", "x");  // no device
+    folder_.write("淘宝/店铺/CONSOLE", "x");
+    const std::optional<Problem> refused = writePackage(target());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, ProblemCode::PackageNameRefused);
+    const std::string detail = gbkToUtf8(refused->detail);
+    for (const auto& [name, shown] : names) {
+        EXPECT_NE(detail.find("店铺/" + shown), std::string::npos) << name << " in " << detail;
+    }
+    EXPECT_EQ(detail.find("COM10"), std::string::npos) << detail;
+    EXPECT_EQ(detail.find("CONSOLE"), std::string::npos) << detail;
     EXPECT_FALSE(test::fileExists(zipPath()));
 }
 

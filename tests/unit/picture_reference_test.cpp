@@ -43,6 +43,13 @@ TEST(WindowsFolder, DrivesAndSharesAreTakenInWindowsForm) {
         {"D:\\a\tb", ""},
         {"D:\\con\\", ""},  // a device, not a folder
         {"D:\\x\\Lpt1.txt\\", ""},
+        {"D:\\COM0\\", ""},
+        {"D:\\lpt0\\", ""},
+        {"D:\\CONIN$\\", ""},
+        {"D:\\x\\conout$.d\\", ""},
+        {"D:\\CON .jpg\\", ""},
+        {"D:\\COM¹\\", ""},
+        {"D:\\CONIN\\", "D:\\CONIN\\"},
         {"D:\\a\\\\b\\", ""},  // a folder without a name
         {"D:\\a.\\", ""},
         {"D:\\console\\", "D:\\console\\"},

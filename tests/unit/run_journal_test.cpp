@@ -235,5 +235,43 @@ TEST_F(RunJournal, AContinuedJournalStartsOnAWholeLine) {
     EXPECT_EQ(read.rows[1].row, kRows[0]) << "the dropped line of version 5 no longer shadows it";
 }
 
+// Only a file that begins as the program's journals do is one: any other file at a journal's
+// path is the user's, and neither a new journal nor the end of a run touches it.
+TEST_F(RunJournal, AFileThatIsNoJournalIsNeverTakenForOne) {
+    struct Case {
+        const char* name;
+        std::string content;
+        JournalFileKind kind;
+    };
+    const Case cases[] = {
+        {"this version's", wellWritten(), JournalFileKind::Journal},
+        {"an earlier version's", "quillmor-journal 2 abc 4 3\n", JournalFileKind::Journal},
+        {"a CSV file", "version 1.00\r\ntitle,cid\r\n", JournalFileKind::Foreign},
+        {"a list file", "a||1||1.00||http://x/item.htm?id=1\r\n", JournalFileKind::Foreign},
+        {"empty", "", JournalFileKind::Foreign},
+        {"the name alone", "quillmor-journal", JournalFileKind::Foreign},
+    };
+    const std::string path = folder_.file("x.csv.journal");
+    EXPECT_EQ(journalFileKind(path), JournalFileKind::None);
+    for (const Case& c : cases) {
+        folder_.write("x.csv.journal", c.content);
+        EXPECT_EQ(journalFileKind(path), c.kind) << c.name;
+        JournalWriter writer;
+        EXPECT_EQ(writer.create(path, expected_), c.kind == JournalFileKind::Journal) << c.name;
+        writer.close();
+        if (c.kind == JournalFileKind::Foreign) {
+            EXPECT_EQ(test::readFile(path), c.content) << c.name;
+            removeJournal(path);
+            EXPECT_EQ(test::readFile(path), c.content) << c.name;
+        } else {
+            EXPECT_EQ(test::readFile(path), journalHeader(expected_)) << c.name;
+            removeJournal(path);
+            EXPECT_FALSE(test::fileExists(path)) << c.name;
+        }
+    }
+    EXPECT_TRUE(isJournalName("/out/x.csv.journal"));
+    EXPECT_FALSE(isJournalName("/out/x.journal.csv"));
+}
+
 }  // namespace
 }  // namespace quill

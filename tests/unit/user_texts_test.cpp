@@ -62,6 +62,10 @@ TEST(UserTexts, EveryCodeHasItsTextCaptionAndDetail) {
         {{ProblemCode::StockValueInvalid, ""},
          "“库存统一为”的数量必须是不小于0的整数，最多9位（现在是空的）",
          "提示"},
+        {{ProblemCode::CsvLastRowUnfinished, "12 /h/my shop.csv"},
+         "这个CSV文件的最后一行（表头后第 12 行）没有写完（引号没有结束），追加的宝贝会并进这一行，"
+         "不能追加。请修正或删除这一行，或者替换这个文件、换一个文件名：\r\n/h/my shop.csv",
+         "提示"},
         {{ProblemCode::StockValueInvalid, "-1"},
          "“库存统一为”的数量必须是不小于0的整数，最多9位（现在是：-1）",
          "提示"},
