@@ -27,4 +27,9 @@ bool forEachExistingRow(
     const std::string& gbkPath, OutputVersion version,
     const std::function<void(std::string_view row, std::string_view itemId)>& onRow);
 
+// Where the file's rows send Taobao Assistant for the pictures: the beginning of the first
+// picture reference after the header, up to its item folder (picture_reference.h's
+// writtenPlaceOf); empty when no row refers to a picture.
+std::string existingPicturePlace(const std::string& gbkPath);
+
 }  // namespace quill
