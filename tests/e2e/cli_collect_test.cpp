@@ -473,9 +473,7 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     const std::string journalBefore = test::readFile(home_.file("out/items.csv.journal"));
     result = collect();
     EXPECT_EQ(result.exitStatus, 64);
-    EXPECT_NE(result.err.find("属于另一个宝贝列表、另一种CSV版本或另一个图片位置"),
-              std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("它的宝贝都不在现在的宝贝列表中"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("--restart"), std::string::npos);
     EXPECT_EQ(test::readFile(home_.file("out/items.csv.journal")), journalBefore);
 
