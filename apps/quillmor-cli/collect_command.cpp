@@ -14,6 +14,7 @@
 #include "intake/list_file.h"
 #include "session/session.h"
 #include "terminal.h"
+#include "texts/journal_texts.h"
 #include "texts/user_texts.h"
 #include "web/address_parts.h"
 #include "web/transfer_settings.h"
@@ -179,21 +180,33 @@ int collect(const Arguments& args) {
     CollectionController& controller = *session.controller();
     PlannedRun planned = session.prepareRun();
     std::optional<Problem> problem = planned.problem;
+    JournalState journal;
     if (planned.plan) {
+        journal = planned.plan->found;
         planned.plan->write = args.append    ? CsvWrite::Append
                               : args.replace ? CsvWrite::Replace
                                              : CsvWrite::Ask;
-        problem = session.startRun(std::move(*planned.plan),
-                                   args.restart ? RunStart::Restart : RunStart::Continue);
+        problem =
+            session.startRun(std::move(*planned.plan), args.restart          ? RunStart::Restart
+                                                       : args.continueAnyway ? RunStart::SettingsNow
+                                                                             : RunStart::Continue);
     }
     if (problem) {
         printError(userText(*problem).text);
-        if (problem->code == ProblemCode::JournalOfOtherRun) {
-            printError("加 --restart 重新开始采集整个列表（会丢弃这份采集记录）"_gbk);
+        const bool journalRefused = problem->code == ProblemCode::JournalOfOtherRun ||
+                                    problem->code == ProblemCode::JournalOfOtherVersion ||
+                                    problem->code == ProblemCode::JournalOfOtherPlace ||
+                                    problem->code == ProblemCode::JournalUnknownForm ||
+                                    problem->code == ProblemCode::JournalSettingsChanged ||
+                                    problem->code == ProblemCode::JournalSettingsUnknown;
+        if (journalRefused) {
+            printError(journalAdvice(journal));
         } else if (problem->code == ProblemCode::CsvHasRows) {
             printError(
                 "加 --append 追加到这个文件（已在文件里的宝贝换成新的一行），"
                 "或加 --replace 只留这次采集的宝贝"_gbk);
+        } else if (problem->code == ProblemCode::CsvPicturePlaceDiffers) {
+            printError("加 --replace 只留这次采集的宝贝，或用 --out 换一个文件名"_gbk);
         }
         session.close();
         session.log().removeListener(&terminal);
@@ -203,8 +216,8 @@ int collect(const Arguments& args) {
         const bool setting = problem->code == ProblemCode::PricePercentInvalid ||
                              problem->code == ProblemCode::PriceDecimalsInvalid ||
                              problem->code == ProblemCode::StockValueInvalid ||
-                             problem->code == ProblemCode::JournalOfOtherRun ||
-                             problem->code == ProblemCode::WindowsFolderInvalid;
+                             problem->code == ProblemCode::CsvPicturePlaceDiffers ||
+                             journalRefused || problem->code == ProblemCode::WindowsFolderInvalid;
         if (problem->code == ProblemCode::OutputInUse) {
             return kBusy;
         }

@@ -24,6 +24,9 @@ struct Arguments {
 
     // --restart: discard the output's journal instead of continuing it.
     bool restart = false;
+    // --continue-anyway: continue a journal of an earlier release, which recorded no
+    // settings, with the settings of this run.
+    bool continueAnyway = false;
     // An existing CSV file with rows: --append adds this run's rows to it (an item's earlier
     // row gives way), --replace writes this run's alone. Without either it is refused.
     bool append = false;

@@ -20,12 +20,17 @@ constexpr const char* kHelp = R"(Usage: quillmor-cli [--home DIR] COMMAND [OPTIO
 Copies Taobao and Tmall items into a Taobao Assistant CSV file, from the command line.
 
 Commands:
-  collect --list LIST --out CSV [--append | --replace] [--restart] [--wine | --windows-folder DIR]
+  collect --list LIST --out CSV [--append | --replace] [--restart | --continue-anyway]
+          [--wine | --windows-folder DIR]
       Copies every item of the list file LIST into CSV, with the pictures in a folder named
       after it. The log goes to standard output; progress to standard error on a terminal.
       Ctrl-C (or SIGTERM) stops the run and writes nothing more; the items copied so far stay
       in CSV.journal, and the next collect of the same list into CSV continues from there.
-      --restart discards that journal and copies the whole list again. A CSV that already
+      --restart discards that journal and copies the whole list again. A journal whose rows
+      were made with other settings (price, stock, replacements, pictures, picture place,
+      version) is not continued: set them back, or --restart. One written by an earlier
+      release, which does not name its settings, continues only with --continue-anyway
+      (the settings now are the same as then) or starts again with --restart. A CSV that already
       holds rows is left alone unless --append (this run's rows are added; an item already
       in it gets its new row) or --replace (it holds this run's rows alone). The description's
       pictures are referenced as options.ini says ("下载配置"), or for this run:
@@ -95,6 +100,8 @@ int main(int argc, char** argv) {
             args.out = ok ? argv[i] : "";
         } else if (arg == "--restart") {
             args.restart = true;
+        } else if (arg == "--continue-anyway") {
+            args.continueAnyway = true;
         } else if (arg == "--append") {
             args.append = true;
         } else if (arg == "--replace") {
@@ -153,6 +160,10 @@ int main(int argc, char** argv) {
     const bool referencesGiven = args.wine || !args.windowsFolder.empty();
     if (referencesGiven &&
         (args.command != "collect" || (args.wine && !args.windowsFolder.empty()))) {
+        std::fputs(kHelp, stderr);
+        return kUsage;
+    }
+    if (args.restart && args.continueAnyway) {
         std::fputs(kHelp, stderr);
         return kUsage;
     }

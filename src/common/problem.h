@@ -25,7 +25,12 @@ enum class ProblemCode {
     FailedListUnwritable,     // detail: the failed items' list path
     PathNotRegularFile,       // detail: the path, which names a device, a pipe or the like
     OutputInUse,              // detail: the CSV path another run is writing
-    JournalOfOtherRun,        // detail: the journal, left by a run of another list or version
+    JournalOfOtherRun,        // detail: the journal, left by a run of another list
+    JournalOfOtherVersion,    // detail: the journal, whose rows are of the other CSV version
+    JournalOfOtherPlace,      // detail: the journal, whose rows refer to pictures elsewhere
+    JournalUnknownForm,       // detail: the journal, of a form this program does not read
+    JournalSettingsChanged,   // detail: the journal, whose rows were made with other settings
+    JournalSettingsUnknown,   // detail: the journal, which does not say its rows' settings
     JournalUnwritable,        // detail: the journal that cannot be made
     JournalPathForeign,       // detail: the journal's path, where a file of the user's stands
     JournalNameRefused,       // detail: a CSV or list path named as a journal is
@@ -45,6 +50,8 @@ enum class ProblemCode {
     CsvHasRows,               // detail: the CSV path, a file with rows; append or replace?
     CsvVersionDiffers,        // detail: the CSV path, whose rows are of another version
     CsvLastRowUnfinished,     // detail: the row's number after the header, " " and the CSV path
+    // detail: the place the CSV file's rows refer to, LF, the run's (reference beginnings)
+    CsvPicturePlaceDiffers,
     CallLimitSpent,           // detail: the journal; every key refused for the call limit
     ProxyUnreachable,         // detail: the proxy (no password) and the client's words
     ProxyAddressInvalid,      // detail: the proxy address as typed

@@ -39,6 +39,11 @@ std::optional<Problem> CollectionController::startRun(RunPlan plan, RunStart how
     if (auto problem = decideJournal(plan, how)) {
         return problem;
     }
+    // A file with rows is replaced or added to only by the seller's choice, and only by rows
+    // of its kind (the journal's settings may have changed the plan's).
+    if (auto problem = checkCsvWrite(plan)) {
+        return problem;
+    }
     const bool resume = plan.resume;
     const int journaled = plan.journaledBefore;
     const int ignored = plan.ignoredLines;

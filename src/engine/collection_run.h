@@ -34,7 +34,8 @@ class CollectionController {
     // picture folder that cannot be made, the file another run holds, …) is returned and no
     // run starts. A journal of this version holding items of the list is continued (its items
     // are not fetched again), unless `how` says to restart; a journal of another run is refused
-    // (JournalOfOtherRun) unless restarting. An earlier CSV file is replaced.
+    // (JournalOfOtherRun and the like) unless restarting, and one made with other settings
+    // unless `how` says which. An earlier CSV file is replaced.
     [[nodiscard]] std::optional<Problem> startRun(RunStart how = RunStart::Continue);
     // The plan of a run over the rows present now, into the output target shown: its journal
     // found, for the front end to ask how to go on. Nothing starts.

@@ -5,6 +5,7 @@
 
 #include "common/native_path.h"
 #include "engine/csv_row.h"
+#include "engine/picture_reference.h"
 
 namespace quill {
 namespace {
@@ -136,6 +137,21 @@ std::optional<int> unfinishedLastRow(const std::string& gbkPath, OutputVersion v
         return std::nullopt;
     }
     return wholeRows + 1;
+}
+
+std::string existingPicturePlace(const std::string& gbkPath) {
+    std::ifstream in(nativePath(gbkPath), std::ios::binary);
+    std::string line;
+    std::getline(in, line);  // the header
+    // A reference never spans lines: each is an attribute's value, ended by its quote.
+    while (std::getline(in, line)) {
+        const std::size_t start = line.find("file://");
+        if (start != std::string::npos) {
+            const std::size_t end = line.find_first_of("\"'<>\r", start);
+            return writtenPlaceOf(std::string_view(line).substr(start, end - start));
+        }
+    }
+    return {};
 }
 
 }  // namespace quill

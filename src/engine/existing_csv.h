@@ -33,4 +33,9 @@ bool forEachExistingRow(
 // the file is no file of that version).
 std::optional<int> unfinishedLastRow(const std::string& gbkPath, OutputVersion version);
 
+// Where the file's rows send Taobao Assistant for the pictures: the beginning of the first
+// picture reference after the header, up to its item folder (picture_reference.h's
+// writtenPlaceOf); empty when no row refers to a picture.
+std::string existingPicturePlace(const std::string& gbkPath);
+
 }  // namespace quill

@@ -6,6 +6,7 @@
 #include "common/md5_text.h"
 #include "engine/output_version.h"
 #include "engine/picture_reference.h"
+#include "engine/row_settings.h"
 
 namespace quill {
 namespace {
@@ -26,6 +27,7 @@ class ItemsOfRows {
     RunItems finish(const OptionsValues& options, const OutputTarget& target) {
         items_.journal.runKey = journalRunKey(options, target);
         items_.journal.version = versionNumber(outputVersionOf(options.pendingOutputVersion));
+        items_.journal.settings = rowSettingsOf(options, target.pictureFolder);
         return std::move(items_);
     }
 

@@ -73,9 +73,33 @@ PictureReferences::PictureReferences(const OptionsValues& settings, std::string_
 
 std::string PictureReferences::operator()(std::string_view itemFolder,
                                           std::string_view file) const {
-    const std::string path =
-        prefix_.substr(schemeLength_) + std::string(itemFolder) + separator_ + std::string(file);
+    return written(prefix_.substr(schemeLength_) + std::string(itemFolder) + separator_ +
+                   std::string(file));
+}
+
+std::string PictureReferences::writtenPrefix() const {
+    return written(prefix_.substr(schemeLength_));
+}
+
+std::string PictureReferences::written(std::string_view path) const {
     return htmlAttributeValue(prefix_.substr(0, schemeLength_) + fileUrlPath(path));
+}
+
+std::string writtenPlaceOf(std::string_view reference) {
+    if (!reference.starts_with("file://")) {
+        return {};
+    }
+    // Windows places separate with "\", this computer's with "/".
+    const std::string_view separator = gbkFindLast(reference, "\\") != npos ? "\\" : "/";
+    std::string_view place = reference;
+    for (int part = 0; part < 2; ++part) {
+        const std::size_t at = gbkFindLast(place, separator);
+        if (at == npos || at < 7) {
+            return {};
+        }
+        place = place.substr(0, at + (part == 0 ? 0 : 1));
+    }
+    return std::string(place);
 }
 
 }  // namespace quill

@@ -25,11 +25,18 @@ class PictureReferences {
     std::string operator()(std::string_view itemFolder, std::string_view file) const;
     // What every reference begins with, unencoded: two runs with the same one refer alike.
     const std::string& prefix() const { return prefix_; }
+    // The same as a reference writes it: what every written reference begins with.
+    std::string writtenPrefix() const;
 
   private:
+    std::string written(std::string_view path) const;
     std::string prefix_;            // up to and including the separator after the picture folder
     std::size_t schemeLength_ = 0;  // "file://", "file:///" or "file:///Z:" before the path
     char separator_ = '/';
 };
+
+// The picture place a written reference names: its beginning up to the item folder (the
+// reference without its last two parts). Empty for text that is no reference.
+std::string writtenPlaceOf(std::string_view reference);
 
 }  // namespace quill

@@ -197,7 +197,8 @@ std::string journalPath(const std::string& csvPath) {
 
 std::string journalHeader(const JournalExpectation& expected) {
     return std::string(kMagic) + ' ' + expected.runKey + ' ' + std::to_string(expected.version) +
-           ' ' + std::to_string(expected.itemIds.size()) + '\n';
+           ' ' + std::to_string(expected.itemIds.size()) + '\n' +
+           rowSettingsLine(expected.settings) + '\n';
 }
 
 std::string journalLine(const JournalRow& row) {
@@ -233,6 +234,13 @@ JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& ex
             scan.sameRun =
                 header && header->runKey == expected.runKey && header->version == expected.version;
             scan.headerItems = header ? header->items : 0;
+            scan.headerKey = header ? header->runKey : std::string();
+            scan.headerVersion = header ? header->version : 0;
+            continue;
+        }
+        // The second line: the record of the settings.
+        if (whole && !scan.recorded && scan.rowLines == 0 && scan.ignoredLines == 0 &&
+            (scan.recorded = parseRowSettingsLine(line))) {
             continue;
         }
         std::optional<JournalRow> row = whole ? parseRow(line) : std::nullopt;

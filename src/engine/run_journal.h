@@ -4,10 +4,12 @@
 //
 // Text lines, each written whole with one write and ended by LF; a kill leaves at most a torn
 // last line, which reading ignores. The first line names where the rows' pictures are (a
-// digest of the reference prefix), the output version and the run's number of items; each
-// further line is one row:
+// digest of the reference prefix), the output version and the run's number of items; the
+// second the settings the rows were made with (engine/row_settings.h; a journal of an earlier
+// release has none); each further line is one row:
 //
 //     quillmor-journal 3 <run key> <version> <items>
+//     settings =<name> =<value> =<saved> …
 //     row <position> <item id> <version> <row length> <checksum> <row, with \ CR LF escaped>
 //
 // The checksum is the MD5 of the line's fields up to it and the row's own bytes. The rows
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "engine/journal_file.h"
+#include "engine/row_settings.h"
 
 namespace quill {
 
@@ -38,6 +41,7 @@ struct JournalExpectation {
     std::string runKey;  // where the rows' pictures are: rows referring elsewhere would break
     int version = 0;
     std::vector<std::string> itemIds;  // the run's items, each once, in list order
+    RowSettings settings;              // what shapes the rows, recorded below the first line
 };
 
 struct JournalRow {
@@ -51,8 +55,11 @@ struct JournalScan {
     bool present = false;  // a file is there
     // Its first line names the expected run key and version.
     bool sameRun = false;
-    int headerItems = 0;      // the number of items its first line gives
-    int usableRows = 0;       // lines used (only when sameRun)
+    int headerItems = 0;    // the number of items its first line gives
+    std::string headerKey;  // its first line's run key and version; empty key: no journal
+    int headerVersion = 0;
+    std::optional<RowSettings> recorded;  // none: written before settings were recorded
+    int usableRows = 0;                   // lines used (only when sameRun)
     int leftRows = 0;         // whole lines of this run whose item is no longer in the list
     int rowLines = 0;         // whole row lines of any run
     int ignoredLines = 0;     // torn, damaged, of another version, or an item given before

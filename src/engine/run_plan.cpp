@@ -7,6 +7,7 @@
 #include "engine/csv_row.h"
 #include "engine/journal_expectation.h"
 #include "engine/picture_file.h"
+#include "engine/picture_reference.h"
 #include "settings/run_settings_check.h"
 
 namespace quill {
@@ -47,6 +48,76 @@ std::optional<Problem> targetProblem(const OutputTarget& target) {
 
 PlannedRun refused(Problem problem) {
     return {std::nullopt, std::move(problem)};
+}
+
+void takeRows(RunPlan& plan, const JournalScan& scan) {
+    plan.found.done = scan.usableRows;
+    plan.ignoredLines = scan.ignoredLines;
+    plan.leftRows = scan.leftRows;
+    plan.compact = scan.ignoredLines > 0 || scan.leftRows > 0 || scan.headerItems != plan.total();
+    plan.journaledItems = scan.done;
+}
+
+// What the journal at the output path holds for this plan (`found`).
+void readJournal(RunPlan& plan) {
+    using Kind = JournalState::Kind;
+    const JournalScan scan = scanJournal(plan.journalFile, plan.journal);
+    if (scan.sameRun && scan.usableRows > 0 &&
+        (!scan.recorded || changedSettings(*scan.recorded, plan.journal.settings).empty())) {
+        plan.found.kind = scan.recorded ? Kind::Matching : Kind::SettingsUnknown;
+        takeRows(plan, scan);
+        return;
+    }
+    if (!scan.present || scan.rowLines == 0) {
+        return;
+    }
+    // Rows of other settings, read as the journal's own settings would have them.
+    JournalExpectation then = plan.journal;
+    if (scan.recorded) {
+        plan.found.changes = changedSettings(*scan.recorded, plan.journal.settings);
+        plan.journalOptions = restoreRowSettings(plan.options, *scan.recorded);
+        if (plan.journalOptions) {
+            then.runKey = journalRunKey(*plan.journalOptions, plan.target);
+            then.version =
+                versionNumber(outputVersionOf(plan.journalOptions->pendingOutputVersion));
+            then.settings = rowSettingsOf(*plan.journalOptions, plan.target.pictureFolder);
+            plan.found.restorable = changedSettings(*scan.recorded, then.settings).empty();
+        }
+        if (!plan.found.restorable) {
+            plan.journalOptions.reset();
+            then.runKey = scan.headerKey;
+            then.version = scan.headerVersion;
+        }
+        const JournalScan thenScan = scanJournal(plan.journalFile, then);
+        if (thenScan.sameRun && thenScan.usableRows > 0) {
+            plan.found.kind = Kind::SettingsChanged;
+            takeRows(plan, thenScan);
+            return;
+        }
+    }
+    plan.found.kind = Kind::OtherRun;
+    plan.found.done = scan.rowLines;
+    plan.found.changes.clear();
+    plan.journalOptions.reset();
+    using Cause = JournalState::Cause;
+    plan.found.cause = scan.headerKey.empty()               ? Cause::Format
+                       : scan.headerVersion != then.version ? Cause::Version
+                       : scan.headerKey != then.runKey      ? Cause::PicturePlace
+                                                            : Cause::List;
+}
+
+ProblemCode otherRunCode(JournalState::Cause cause) {
+    switch (cause) {
+        case JournalState::Cause::Version:
+            return ProblemCode::JournalOfOtherVersion;
+        case JournalState::Cause::PicturePlace:
+            return ProblemCode::JournalOfOtherPlace;
+        case JournalState::Cause::Format:
+            return ProblemCode::JournalUnknownForm;
+        case JournalState::Cause::List:
+            break;
+    }
+    return ProblemCode::JournalOfOtherRun;
 }
 
 }  // namespace
@@ -100,19 +171,7 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
     plan.journalFile = journalPath(target.csvPath);
     plan.found.total = plan.total();
     plan.found.path = plan.journalFile;
-    const JournalScan scan = scanJournal(plan.journalFile, plan.journal);
-    if (scan.sameRun && scan.usableRows > 0) {
-        plan.found.kind = JournalState::Kind::Matching;
-        plan.found.done = scan.usableRows;
-        plan.ignoredLines = scan.ignoredLines;
-        plan.leftRows = scan.leftRows;
-        plan.compact =
-            scan.ignoredLines > 0 || scan.leftRows > 0 || scan.headerItems != plan.total();
-        plan.journaledItems = scan.done;
-    } else if (scan.present && scan.rowLines > 0) {
-        plan.found.kind = JournalState::Kind::OtherRun;
-        plan.found.done = scan.rowLines;
-    }
+    readJournal(plan);
     return {std::move(plan), std::nullopt};
 }
 
@@ -123,26 +182,54 @@ std::optional<Problem> checkCsvWrite(const RunPlan& plan) {
     if (plan.write == CsvWrite::Ask) {
         return Problem{ProblemCode::CsvHasRows, plan.target.csvPath};
     }
-    if (plan.write == CsvWrite::Append && plan.existing.version != plan.version) {
+    if (plan.write != CsvWrite::Append) {
+        return std::nullopt;
+    }
+    if (plan.existing.version != plan.version) {
         return Problem{ProblemCode::CsvVersionDiffers, plan.target.csvPath};
     }
     // Rows added after a row cut inside its quotes would all become part of it.
-    if (plan.write == CsvWrite::Append) {
-        if (const std::optional<int> row = unfinishedLastRow(plan.target.csvPath, plan.version)) {
-            return Problem{ProblemCode::CsvLastRowUnfinished,
-                           std::to_string(*row) + " " + plan.target.csvPath};
-        }
+    if (const std::optional<int> row = unfinishedLastRow(plan.target.csvPath, plan.version)) {
+        return Problem{ProblemCode::CsvLastRowUnfinished,
+                       std::to_string(*row) + " " + plan.target.csvPath};
+    }
+    // Rows sending Taobao Assistant to two places: one of them breaks on import.
+    const std::string place = existingPicturePlace(plan.target.csvPath);
+    const std::string ours =
+        PictureReferences(plan.options, plan.target.pictureFolder).writtenPrefix();
+    if (!place.empty() && place != ours) {
+        return Problem{ProblemCode::CsvPicturePlaceDiffers, place + '\n' + ours};
     }
     return std::nullopt;
 }
 
 std::optional<Problem> decideJournal(RunPlan& plan, RunStart how) {
-    const bool matching = plan.found.kind == JournalState::Kind::Matching;
-    // Another list's rows would land in this list's file; only the user may drop them.
-    if (how == RunStart::Continue && plan.found.kind == JournalState::Kind::OtherRun) {
-        return Problem{ProblemCode::JournalOfOtherRun, plan.journalFile};
+    using Kind = JournalState::Kind;
+    const Kind kind = plan.found.kind;
+    if (how != RunStart::Restart) {
+        // Another list's rows, or rows made otherwise, would land in this file: only the
+        // user may drop them or choose the settings they go on with.
+        if (kind == Kind::OtherRun) {
+            return Problem{otherRunCode(plan.found.cause), plan.journalFile};
+        }
+        if (kind == Kind::SettingsChanged &&
+            (how != RunStart::JournalSettings || !plan.journalOptions)) {
+            return Problem{ProblemCode::JournalSettingsChanged, plan.journalFile};
+        }
+        if (kind == Kind::SettingsUnknown && how != RunStart::SettingsNow) {
+            return Problem{ProblemCode::JournalSettingsUnknown, plan.journalFile};
+        }
     }
-    plan.resume = how == RunStart::Continue && matching;
+    plan.resume = how != RunStart::Restart && kind != Kind::None;
+    if (plan.resume && kind == Kind::SettingsChanged) {
+        plan.options = *plan.journalOptions;
+        plan.version = outputVersionOf(plan.options.pendingOutputVersion);
+        plan.journal.runKey = journalRunKey(plan.options, plan.target);
+        plan.journal.version = versionNumber(plan.version);
+        plan.journal.settings = rowSettingsOf(plan.options, plan.target.pictureFolder);
+    }
+    // Rewritten with the record the rows go on with.
+    plan.compact = plan.compact || (plan.resume && kind == Kind::SettingsUnknown);
     plan.journaledBefore = plan.resume ? plan.found.done : 0;
     if (!plan.resume) {
         plan.ignoredLines = 0;

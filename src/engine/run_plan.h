@@ -12,6 +12,7 @@
 #include "engine/existing_csv.h"
 #include "engine/output_target.h"
 #include "engine/output_version.h"
+#include "engine/row_settings.h"
 #include "engine/run_journal.h"
 #include "settings/options.h"
 
@@ -19,21 +20,36 @@ namespace quill {
 
 // How a run starts when an earlier one left its journal at the output path.
 enum class RunStart {
-    Continue,  // a journal of this list and version is continued; another one is refused
-    Restart,   // any journal is discarded
+    Continue,         // a journal of this list, version and settings is continued; another is
+                      // refused
+    JournalSettings,  // the same, and one whose settings differ is continued with its own
+    SettingsNow,      // the same, and one that recorded no settings is continued with these
+    Restart,          // any journal is discarded
 };
 
 // The journal at the output path, as a start would find it.
 struct JournalState {
     enum class Kind {
-        None,      // none, or none with a row worth keeping
-        Matching,  // holds items of this list, of this version: a start continues it
-        OtherRun,  // none of this list's items, or another version: only a restart drops it
+        None,             // none, or none with a row worth keeping
+        Matching,         // holds items of this list, version and settings: a start continues it
+        SettingsChanged,  // holds items of this list, made with other settings (`changes`)
+        SettingsUnknown,  // holds items of this list, by a release that recorded no settings
+        OtherRun,         // nothing a start may continue (`cause`): only a restart drops it
+    };
+    // Why an OtherRun cannot be continued.
+    enum class Cause {
+        List,          // none of this list's items
+        Version,       // rows of the other CSV version
+        PicturePlace,  // rows referring to the pictures elsewhere
+        Format,        // a journal of a form this program does not read
     };
     Kind kind = Kind::None;
-    int done = 0;   // the items it holds (Matching: of this list)
+    Cause cause = Cause::List;
+    int done = 0;   // the items it holds (Matching, Settings…: of this list)
     int total = 0;  // the run's items
     std::string path;
+    std::vector<SettingChange> changes;  // SettingsChanged: the journal's values and these
+    bool restorable = false;  // SettingsChanged: its settings can be put back for the run
 };
 
 // What a run does with a CSV file that already holds rows.
@@ -47,6 +63,8 @@ struct RunPlan {
     OutputTarget target;  // the CSV path as given, and the picture folder named after it
     OutputVersion version = OutputVersion::Assistant5;  // the page's, saved or not
     OptionsValues options;  // as they stood; both version fields say `version`
+    // SettingsChanged and restorable: the options with the journal's settings in force.
+    std::optional<OptionsValues> journalOptions;
     // The list's rows 1 to count keep their places until the run lets them go.
     HeldRows rows;
     // The run's items: each id of the held rows once, in list order. The journal is theirs.
@@ -80,13 +98,17 @@ struct PlannedRun {
 PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTarget& target);
 
 // How the plan goes on from its journal: Continue takes a journal of this run (only the items
-// it lacks are copied) and refuses another run's (JournalOfOtherRun); Restart copies every
-// item.
+// it lacks are copied) and refuses another run's (JournalOfOtherRun, …OtherVersion,
+// …OtherPlace, …UnknownForm) and one whose settings differ or are not recorded
+// (JournalSettingsChanged, JournalSettingsUnknown); JournalSettings puts the journal's settings
+// in force for the run and continues it, SettingsNow continues one that recorded none; Restart
+// copies every item.
 std::optional<Problem> decideJournal(RunPlan& plan, RunStart how);
 
-// Whether the plan may write its CSV file as chosen: a file with rows needs a choice, and
-// rows of another version, or after a last row cut inside its quotes, cannot join it
-// (CsvHasRows, CsvVersionDiffers, CsvLastRowUnfinished).
+// Whether the plan, its journal decided, may write its CSV file as chosen: a file with rows
+// needs a choice, and rows of another version, after a last row cut inside its quotes, or
+// referring to pictures elsewhere cannot join it (CsvHasRows, CsvVersionDiffers,
+// CsvLastRowUnfinished, CsvPicturePlaceDiffers).
 std::optional<Problem> checkCsvWrite(const RunPlan& plan);
 
 }  // namespace quill

@@ -106,10 +106,6 @@ std::optional<Problem> Session::startRun(RunPlan plan, RunStart how) {
     if (!controller_) {
         return std::nullopt;
     }
-    // A file with rows is replaced or added to only by the seller's choice.
-    if (auto problem = checkCsvWrite(plan)) {
-        return problem;
-    }
     return controller_->startRun(std::move(plan), how);
 }
 

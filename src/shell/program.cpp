@@ -19,6 +19,7 @@
 #include "shell/exit_confirm_window.h"
 #include "shell/header_bar.h"
 #include "shell/help_page.h"
+#include "shell/journal_choice.h"
 #include "shell/main_window.h"
 #include "shell/output_packer.h"
 #include "shell/qt_text.h"
@@ -321,24 +322,22 @@ void Program::startRun() {
     }
     // An earlier run into this file left its copied items: the user decides whether they
     // are kept, since starting over discards them.
-    RunStart how = RunStart::Continue;
     const JournalState journal = planned.plan->found;
-    if (journal.kind == JournalState::Kind::Matching && !continuing) {
-        const int choice = desktop_.choose(resumeQuestion(journal.done, journal.total));
-        if (choice != 0 && choice != 1) {
-            return;
-        }
-        how = choice == 0 ? RunStart::Continue : RunStart::Restart;
-    } else if (journal.kind == JournalState::Kind::OtherRun) {
-        if (desktop_.choose(otherRunQuestion(journal.done)) != 0) {
-            return;
-        }
-        how = RunStart::Restart;
+    const std::optional<RunStart> chosen = askAboutJournal(desktop_, journal, continuing);
+    if (!chosen) {
+        return;
     }
+    const RunStart how = *chosen;
+    // The settings the run goes on with: the journal's when the seller set them back.
+    const OptionsValues runOptions =
+        how == RunStart::JournalSettings && planned.plan->journalOptions
+            ? *planned.plan->journalOptions
+            : planned.plan->options;
     // A CSV file with rows is added to or replaced only as the seller says.
     RunPlan& plan = *planned.plan;
     plan.write = CsvWrite::Replace;
-    if (plan.existing.hasRows && plan.existing.version == plan.version) {
+    if (plan.existing.hasRows &&
+        plan.existing.version == outputVersionOf(runOptions.pendingOutputVersion)) {
         const bool named = session_.outputIsDefault();
         const int choice = desktop_.choose(csvHasRowsQuestion(plan.target.csvPath, named));
         if (choice != 0 && choice != 1) {
@@ -371,8 +370,7 @@ void Program::startRun() {
     window_->showRunProgress(0, journal.total);
     runCsv_ = plan.target.csvPath;
     // The run's references are fixed at its start: the package's advice follows them.
-    runReferencesThisComputer_ =
-        session_.options().read(&OptionsValues::referenceStyle) != ReferenceStyle::WindowsFolder;
+    runReferencesThisComputer_ = runOptions.referenceStyle != ReferenceStyle::WindowsFolder;
     runDone_ = 0;
     runTotal_ = journal.total;
     // It may compact the journal.

@@ -14,6 +14,11 @@ std::string typedText(const std::string& detail) {
     return "（现在是："_gbk + detail + "）"_gbk;
 }
 
+// Why the journal at the output path is not continued.
+std::string journalRefused(const std::string& cause, const std::string& journal) {
+    return "这个CSV文件有一份未完成的采集记录，但"_gbk + cause + "，不能继续：\r\n"_gbk + journal;
+}
+
 }  // namespace
 
 UserText userText(const Problem& problem) {
@@ -58,11 +63,24 @@ UserText userText(const Problem& problem) {
                     "提示"_gbk};
         case ProblemCode::JournalOfOtherRun:
             return {
-                "这个CSV文件有一份未完成的采集记录，但它属于另一个宝贝列表、另一种CSV版本或另一个图"
-                "片位置，"
-                "不能继续：\r\n"_gbk +
-                    detail,
+                journalRefused("它的宝贝都不在现在的宝贝列表中（属于另一个宝贝列表）"_gbk, detail),
                 "提示"_gbk};
+        case ProblemCode::JournalOfOtherVersion:
+            return {journalRefused("它是另一种数据格式（淘宝助理4.X/5.X）的"_gbk, detail),
+                    "提示"_gbk};
+        case ProblemCode::JournalOfOtherPlace:
+            return {journalRefused("它的宝贝引用的图片位置和现在的“图片位置”不同"_gbk, detail),
+                    "提示"_gbk};
+        case ProblemCode::JournalUnknownForm:
+            return {journalRefused("它是本程序不认识的格式（较早的版本写的）"_gbk, detail),
+                    "提示"_gbk};
+        case ProblemCode::JournalSettingsChanged:
+            return {
+                journalRefused("现在的设置和采集时不同，继续会让CSV文件里的宝贝不一致"_gbk, detail),
+                "提示"_gbk};
+        case ProblemCode::JournalSettingsUnknown:
+            return {journalRefused("它是较早的版本写的，没有记下采集时的设置"_gbk, detail),
+                    "提示"_gbk};
         case ProblemCode::JournalUnwritable:
             return {"无法写入采集记录文件，请检查保存路径：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::JournalPathForeign:
@@ -134,6 +152,16 @@ UserText userText(const Problem& problem) {
                         "请修正或删除这一行，或者替换这个文件、换一个文件名：\r\n"_gbk +
                         detail.substr(space + 1),
                     "提示"_gbk};
+        }
+        case ProblemCode::CsvPicturePlaceDiffers: {
+            const std::size_t end = detail.find('\n');
+            return {
+                "这个CSV文件里的宝贝引用的图片位置和这次采集的不同，追加后有的宝贝会找不到描述图片"
+                "，"
+                "不能追加。请换一个文件名，或替换这个文件：\r\n文件里的宝贝："_gbk +
+                    detail.substr(0, end) + "\r\n这次采集："_gbk +
+                    (end == std::string::npos ? std::string() : detail.substr(end + 1)),
+                "提示"_gbk};
         }
         case ProblemCode::ProxyUnreachable:
             return {"代理服务器无法连接："_gbk + detail +
@@ -319,14 +347,6 @@ UserQuestion resumeQuestion(int done, int total) {
                 " 个宝贝），是否继续？"_gbk,
             "提示"_gbk,
             {"继续"_gbk, "重新开始"_gbk, "取消"_gbk}};
-}
-
-UserQuestion otherRunQuestion(int rows) {
-    return {"保存路径上有一份未完成的采集记录（"_gbk + std::to_string(rows) +
-                " 个宝贝），但它属于另一个宝贝列表、另一种CSV版本或另一个图片位置，不能继续。\r\n"
-                "重新开始会丢弃这份记录，是否重新开始？"_gbk,
-            "提示"_gbk,
-            {"重新开始"_gbk, "取消"_gbk}};
 }
 
 UserQuestion importQuestion(std::size_t rows) {

@@ -70,9 +70,6 @@ struct UserQuestion {
 // Before a start that would continue a journal: the items it holds of the list's. Buttons:
 // continue, restart, cancel.
 UserQuestion resumeQuestion(int done, int total);
-// Before a start that would discard another list's or version's journal of that many items.
-// Buttons: restart, cancel.
-UserQuestion otherRunQuestion(int rows);
 
 // Before a start into a CSV file that holds rows. Buttons: append, replace, cancel; for a
 // file the program named itself: append, a new file, cancel.

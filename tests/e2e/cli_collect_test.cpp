@@ -474,9 +474,7 @@ TEST_F(CliCollect, AKilledRunContinuesAndAChangedListNeedsRestart) {
     const std::string journalBefore = test::readFile(home_.file("out/items.csv.journal"));
     result = collect();
     EXPECT_EQ(result.exitStatus, 64);
-    EXPECT_NE(result.err.find("属于另一个宝贝列表、另一种CSV版本或另一个图片位置"),
-              std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("它的宝贝都不在现在的宝贝列表中"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("--restart"), std::string::npos);
     EXPECT_EQ(test::readFile(home_.file("out/items.csv.journal")), journalBefore);
 
@@ -505,7 +503,10 @@ TEST_F(CliCollect, AnAlteredJournalLineIsNeverUsed) {
     for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
         lines.push_back(text.substr(at, end - at + 1));
     }
-    ASSERT_GE(lines.size(), 4u);
+    // The header and the settings' record, then the rows.
+    constexpr std::size_t kFirstRow = 2;
+    ASSERT_TRUE(lines[1].starts_with("settings "));
+    ASSERT_GE(lines.size(), kFirstRow + 3);
     const auto fields = [](const std::string& line) {
         std::istringstream in(line);
         std::vector<std::string> out(6);
@@ -514,18 +515,20 @@ TEST_F(CliCollect, AnAlteredJournalLineIsNeverUsed) {
         }
         return out;  // row, position, id, version, length, checksum
     };
-    const std::vector<std::string> altered = fields(lines[1]);
-    const std::vector<std::string> emptied = fields(lines[2]);
+    std::string& alteredLine = lines[kFirstRow];
+    std::string& emptiedLine = lines[kFirstRow + 1];
+    const std::vector<std::string> altered = fields(alteredLine);
+    const std::vector<std::string> emptied = fields(emptiedLine);
     // A byte in the row's middle, its length kept.
     std::size_t rowStart = 0;
     for (int spaces = 0; spaces < 6; ++spaces) {
-        rowStart = lines[1].find(' ', rowStart) + 1;
+        rowStart = alteredLine.find(' ', rowStart) + 1;
     }
-    const std::size_t at = rowStart + (lines[1].size() - rowStart) / 2;
-    ASSERT_NE(lines[1][at], '\\');
-    lines[1][at] = lines[1][at] == 'Z' ? 'Y' : 'Z';
+    const std::size_t at = rowStart + (alteredLine.size() - rowStart) / 2;
+    ASSERT_NE(alteredLine[at], '\\');
+    alteredLine[at] = alteredLine[at] == 'Z' ? 'Y' : 'Z';
     // The shape a lax reader once took for an empty row.
-    lines[2] = "row " + emptied[1] + " " + emptied[2] + " " + emptied[3] + " 0\n";
+    emptiedLine = "row " + emptied[1] + " " + emptied[2] + " " + emptied[3] + " 0\n";
     std::string tampered;
     for (const std::string& line : lines) {
         tampered += line;
@@ -540,7 +543,7 @@ TEST_F(CliCollect, AnAlteredJournalLineIsNeverUsed) {
     ASSERT_TRUE(sandbox_.setFaults("latency_ms=0"));
     const auto result = collect();
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    const int usable = static_cast<int>(lines.size()) - 3;
+    const int usable = static_cast<int>(lines.size() - kFirstRow) - 2;
     EXPECT_NE(
         result.out.find("继续上次未完成的采集：已完成 " + std::to_string(usable) + "/8 个宝贝"),
         std::string::npos)

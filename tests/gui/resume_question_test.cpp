@@ -6,12 +6,16 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "common/gbk_text.h"
 #include "engine/run_journal.h"
 #include "shell/completion_window.h"
 #include "shell/main_window.h"
+#include "support/catalogue_items.h"
 #include "support/csv_reader.h"
 #include "support/program_fixture.h"
 #include "support/sandbox_process.h"
@@ -152,6 +156,53 @@ class ResumeQuestionTest : public QObject {
         QCOMPARE(test::readCsv(test::readFile(csv)).size(), std::size_t{3 + 7});
         QVERIFY(desktop.messages.empty());
         running.program->activityLog().removeListener(&log_);
+    }
+
+    // A run stopped at 200 %, then the adjustment turned off: asked with the change named;
+    // "改回原来的设置并继续" finishes it at 200 % for this run alone, the page keeps its choice.
+    void changedSettingsAreNamedAndSetBackForTheRun() {
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        test::SandboxProcess sandbox({"--write-home", folder.path()});
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        test::addSandboxItems(running, sandbox.itemHost(), 1, 6);
+        test::child<QLineEdit>(running.program->mainWindow(), "pathBox")
+            ->setText(QString::fromStdString(folder.path() + "/price.csv"));
+        const std::string csv = running.program->outputTarget().csvPath;
+        auto& desktop = running.desktop;
+        running.program->options().update([](OptionsValues& v) {
+            v.adjustPrice = true;
+            v.pricePercent = "200";
+        });
+        startAndStopWithRows(running, sandbox, csv);
+        running.program->options().update([](OptionsValues& v) { v.adjustPrice = false; });
+        const std::string journal = test::readFile(journalPath(csv));
+
+        press(running, "startButton");
+        QCOMPARE(desktop.questions.size(), std::size_t{1});
+        QVERIFY2(
+            desktop.questions[0].text.contains(QStringLiteral("价格调整：原来 200%，现在 不调整")),
+            qPrintable(desktop.questions[0].text));
+        QCOMPARE(test::readFile(journalPath(csv)), journal);
+
+        desktop.choiceAnswers.push_back(0);
+        press(running, "startButton");
+        QTRY_VERIFY_WITH_TIMEOUT(running.program->completionWindow().isVisible(), 60000);
+        running.program->controller()->waitForWorkers();
+        const auto facts = test::catalogueItems(sandbox);
+        const auto records = test::readCsv(test::readFile(csv));
+        QCOMPARE(records.size(), std::size_t{3 + 6});
+        const auto column = [&](const char* name) {
+            return static_cast<std::size_t>(std::find(records[1].begin(), records[1].end(), name) -
+                                            records[1].begin());
+        };
+        for (std::size_t i = 3; i < records.size(); ++i) {
+            const double listed = std::atof(facts.at(records[i][column("num_id")]).price.c_str());
+            QCOMPARE(std::lround(std::atof(records[i][column("price")].c_str()) / listed * 100),
+                     200L);
+        }
+        QVERIFY(!running.program->options().read(&OptionsValues::adjustPrice));
+        QVERIFY(desktop.messages.empty());
     }
 };
 

@@ -496,9 +496,11 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     EXPECT_EQ(state.kind, JournalState::Kind::Matching);
     EXPECT_EQ(state.done, 3);
     EXPECT_EQ(state.total, 5);
-    // Rows referring to pictures elsewhere would break in the same file.
+    // Rows referring to pictures elsewhere would break in the same file: not continued
+    // until the place is set back.
     options_.update([](OptionsValues& v) { v.referenceStyle = ReferenceStyle::Wine; });
-    EXPECT_EQ(foundJournal(controller()).kind, JournalState::Kind::OtherRun);
+    EXPECT_EQ(foundJournal(controller()).kind, JournalState::Kind::SettingsChanged);
+    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::JournalSettingsChanged, state.path}));
     options_.update([](OptionsValues& v) { v.referenceStyle = ReferenceStyle::ThisComputer; });
 
     std::vector<std::string> journaled;

@@ -23,7 +23,7 @@ const std::string kRunKey = md5Text("/pictures/");
 
 JournalExpectation expectationOf(std::vector<std::string> ids, int version = 4,
                                  const std::string& runKey = kRunKey) {
-    return {runKey, version, std::move(ids)};
+    return {runKey, version, std::move(ids), {}};
 }
 
 struct Read {
