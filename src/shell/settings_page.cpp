@@ -2,6 +2,7 @@
 
 #include "texts/user_texts.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,6 +83,10 @@ QWidget* SettingsPage::buildFrame() {
     // In the order of PriceTail.
     priceTail_->addItems({QStringLiteral("不处理"), QStringLiteral("取整"),
                           QStringLiteral("尾数.9"), QStringLiteral("尾数.99")});
+    // As the proxy's box: the skin's border keeps Qt from sizing it to "尾数.99".
+    const int widestTail = priceTail_->view()->sizeHintForColumn(0);
+    priceTail_->view()->setMinimumWidth(widestTail);
+    priceTail_->setMinimumWidth(widestTail);
     overrideStock_ = checkBox(QStringLiteral("库存统一为"), QStringLiteral("overrideStock"), frame);
     stockValue_ = lineEdit(QStringLiteral("stockValue"), frame, 60);
     version4_ = new QRadioButton(QStringLiteral("生成淘宝助理4.X数据"), frame);
