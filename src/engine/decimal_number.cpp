@@ -1,6 +1,7 @@
 #include "engine/decimal_number.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quill {
 namespace {
