@@ -215,6 +215,7 @@ int collect(const Arguments& args) {
         // is what failed.
         const bool setting = problem->code == ProblemCode::PricePercentInvalid ||
                              problem->code == ProblemCode::PriceDecimalsInvalid ||
+                             problem->code == ProblemCode::PriceAmountInvalid ||
                              problem->code == ProblemCode::StockValueInvalid ||
                              problem->code == ProblemCode::CsvPicturePlaceDiffers ||
                              journalRefused || problem->code == ProblemCode::WindowsFolderInvalid;

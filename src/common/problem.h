@@ -39,6 +39,7 @@ enum class ProblemCode {
     PathNotGbk,               // detail: the path, a "?" for each character GBK lacks
     PricePercentInvalid,      // detail: the price percentage as typed
     PriceDecimalsInvalid,     // detail: the price's kept decimals as typed
+    PriceAmountInvalid,       // detail: the amount added to prices, as typed
     StockValueInvalid,        // detail: the stock number as typed
     WindowsFolderInvalid,     // detail: the Windows folder for picture references, as typed
     PackageSourceMissing,     // detail: the CSV path, which holds no file to pack

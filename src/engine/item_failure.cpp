@@ -106,6 +106,9 @@ std::string failureReasonLine(const ItemFailure& failure, std::string_view posit
         case FailureCause::RowUnwritable:
             cause = "无法写入："_gbk + failure.detail;
             break;
+        case FailureCause::PriceNotPositive:
+            cause = "价格规则得出的价格不大于0："_gbk + failure.detail;
+            break;
         case FailureCause::ProxyUnreachable:
             cause = transferReason(TransferEnd::ProxyUnreachable, failure.detail);
             break;

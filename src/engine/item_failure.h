@@ -29,6 +29,7 @@ enum class FailureCause {
     PictureIsPage,       // the picture's address answered with a web page
     PictureUnwritable,   // detail: the file
     RowUnwritable,       // detail: the journal that could not take the row
+    PriceNotPositive,    // detail: the source price and what the price rule made of it
     // detail: the proxy as shown (no password), then the client's words in brackets
     ProxyUnreachable,
     ProxyRefusedLogin,

@@ -1,11 +1,12 @@
 #include "engine/item_fields.h"
 
+#include <optional>
+
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
 #include "common/trim.h"
 #include "engine/price_adjustment.h"
 #include "engine/replacements.h"
-#include "settings/price_decimals.h"
 
 namespace quill {
 namespace {
@@ -68,7 +69,8 @@ std::string warrantyFlag(std::string_view hasWarranty) {
     return hasWarranty == "true" ? "1" : "0";
 }
 
-void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecord& r) {
+std::optional<ItemFailure> readItemFields(const ItemContext& ctx, const std::string& itemId,
+                                          ItemRecord& r) {
     const std::string n = std::to_string(ctx.worker);
     ctx.logTimed("线程："_gbk + n + "  开始获取 第："_gbk + ctx.position() +
                  " 个宝贝   基本信息！\r\n"_gbk);
@@ -91,19 +93,25 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
     r.approve_status = approveStatusCode(field(ctx, "approve_status"));
     r.has_warranty = warrantyFlag(field(ctx, "has_warranty"));
 
-    // The start refused a box that is not a whole number; a plan made without the check
-    // keeps the fen.
-    const int decimals = priceDecimalPlaces(ctx.options.priceDecimals).value_or(kMaxPriceDecimals);
+    // The item's failure names its own price, else its first SKU's.
+    std::optional<ItemFailure> itemRefused;
+    std::optional<ItemFailure> skuRefused;
+    auto listed = [&](const std::string& source, std::string_view subject,
+                      std::optional<ItemFailure>& refused) {
+        RuledPrice price = listedPrice(source, ctx.options);
+        if (price.refused) {
+            refused = ItemFailure{FailureCause::PriceNotPositive, std::string(subject),
+                                  "原价 "_gbk + source + "，调整后 "_gbk + price.text};
+        }
+        return std::move(price.text);
+    };
 
     // The SKUs last to first, each put in front, so the list reads in document order.
     r.skuList.clear();
     const int skuCount = ctx.xml.childCountAt("item_get_response/item/skus");
     for (int i = 1; i <= skuCount; ++i) {
         const std::string sku = "item_get_response/item/skus/@" + std::to_string(skuCount + 1 - i);
-        std::string price = ctx.xml.textAt(sku + "/price");
-        if (ctx.options.adjustPrice) {
-            price = adjustedPrice(price, ctx.options.pricePercent, decimals);
-        }
+        const std::string price = listed(ctx.xml.textAt(sku + "/price"), "SKU价格"_gbk, skuRefused);
         std::string quantity = ctx.xml.textAt(sku + "/quantity");
         if (ctx.options.overrideStock) {
             quantity = trimSpaces(ctx.options.stockValue);
@@ -112,16 +120,15 @@ void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecor
                                ":" + ctx.xml.textAt(sku + "/properties") + ";" + r.skuList);
     }
     r.skuList += ';';
+    r.price = listed(r.price, "宝贝价格"_gbk, itemRefused);
 
-    if (ctx.options.adjustPrice) {
-        r.price = adjustedPrice(r.price, ctx.options.pricePercent, decimals);
-    }
     r.input_pids = field(ctx, "input_pids");
     r.input_str = field(ctx, "input_str");
     r.outer_id = field(ctx, "outer_id");
     r.property_alias = field(ctx, "property_alias") + ";";
     ctx.logTimed("线程："_gbk + n + "  获取成功 第："_gbk + ctx.position() +
                  " 个宝贝   基本信息！\r\n"_gbk);
+    return itemRefused ? itemRefused : skuRefused;
 }
 
 }  // namespace quill

@@ -2,6 +2,7 @@
 // Turning a gateway answer into the fields of the CSV row, with the user's price and stock
 // adjustments.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,9 @@ std::string approveStatusCode(std::string_view status);
 std::string warrantyFlag(std::string_view hasWarranty);
 
 // Fills every field but desc and pictureList from the answer in ctx.xml, with the two log
-// lines around it.
-void readItemFields(const ItemContext& ctx, const std::string& itemId, ItemRecord& record);
+// lines around it. The prices are the run's listed prices (price_adjustment.h); when the price
+// rule gives the item or a SKU no price above 0, the item's failure.
+std::optional<ItemFailure> readItemFields(const ItemContext& ctx, const std::string& itemId,
+                                          ItemRecord& record);
 
 }  // namespace quill

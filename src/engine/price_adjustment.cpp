@@ -1,114 +1,79 @@
 #include "engine/price_adjustment.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <vector>
 
 #include "common/trim.h"
+#include "engine/decimal_number.h"
+#include "settings/price_decimals.h"
 
 namespace quill {
 namespace {
 
-// A decimal number as its digits (most significant first) and how many of them are
-// fraction digits.
-struct DecimalNumber {
-    bool negative = false;
-    std::vector<int> digits;
-    std::size_t scale = 0;
-};
-
-DecimalNumber leadingNumber(std::string_view text) {
-    DecimalNumber number;
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        number.negative = text[i++] == '-';
-    }
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        number.digits.push_back(text[i++] - '0');
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            number.digits.push_back(text[i++] - '0');
-            ++number.scale;
-        }
-    }
-    if (number.digits.empty()) {
-        return {};
-    }
-    return number;
+DecimalNumber numberOrZero(std::string_view text) {
+    return leadingDecimal(text).value_or(DecimalNumber{});
 }
 
-std::vector<int> product(const std::vector<int>& a, const std::vector<int>& b) {
-    std::vector<int> result(a.size() + b.size(), 0);
-    for (std::size_t i = a.size(); i-- > 0;) {
-        int carry = 0;
-        for (std::size_t j = b.size(); j-- > 0;) {
-            const int sum = result[i + j + 1] + a[i] * b[j] + carry;
-            result[i + j + 1] = sum % 10;
-            carry = sum / 10;
-        }
-        result[i] += carry;
+// The last two decimals a tail ends in.
+int tailCents(PriceTail tail) {
+    switch (tail) {
+        case PriceTail::Nine:
+            return 90;
+        case PriceTail::NinetyNine:
+            return 99;
+        case PriceTail::Whole:
+        case PriceTail::None:
+            break;
     }
-    return result;
+    return 0;
 }
 
-void addOneAtEnd(std::vector<int>& digits) {
-    for (std::size_t i = digits.size(); i-- > 0;) {
-        if (++digits[i] < 10) {
-            return;
-        }
-        digits[i] = 0;
-    }
-    digits.insert(digits.begin(), 1);
+std::size_t tailPlaces(PriceTail tail) {
+    return tail == PriceTail::Nine ? 1 : tail == PriceTail::NinetyNine ? 2 : 0;
 }
 
-std::string shortestText(bool negative, std::vector<int> digits, std::size_t scale) {
-    while (digits.size() <= scale) {
-        digits.insert(digits.begin(), 0);
-    }
-    while (scale > 0 && digits.back() == 0) {
-        digits.pop_back();
-        --scale;
-    }
-    std::size_t first = 0;
-    while (first + 1 < digits.size() - scale && digits[first] == 0) {
-        ++first;
-    }
-    std::string text;
-    for (std::size_t i = first; i < digits.size(); ++i) {
-        if (i == digits.size() - scale) {
-            text += '.';
-        }
-        text += static_cast<char>('0' + digits[i]);
-    }
-    const bool zero = text.find_first_not_of("0.") == std::string::npos;
-    return negative && !zero ? "-" + text : text;
+// The least price at or above a positive one that ends in the tail's cents.
+DecimalNumber movedUpToTail(const DecimalNumber& price, PriceTail tail) {
+    DecimalNumber cents = roundedHalfUp(price, 2);  // already at most two places
+    cents.digits.resize(cents.digits.size() + 2 - cents.scale, 0);
+    cents.scale = 2;
+    const std::size_t size = cents.digits.size();
+    const int now = (size >= 2 ? cents.digits[size - 2] * 10 : 0) + cents.digits[size - 1];
+    const int up = (tailCents(tail) - now + 100) % 100;
+    return sum(cents, DecimalNumber{false, {up / 10, up % 10}, 2});
 }
 
 }  // namespace
 
+RuledPrice ruledPrice(std::string_view price, const PriceRule& rule) {
+    DecimalNumber percent = numberOrZero(trimSpaces(rule.percent));
+    percent.scale += 2;  // the "/ 100"
+    const DecimalNumber exact =
+        sum(product(numberOrZero(price), percent), numberOrZero(trimSpaces(rule.amount)));
+    const std::size_t kept = static_cast<std::size_t>(std::clamp(rule.decimals, 0, 2));
+    const DecimalNumber rounded = roundedHalfUp(exact, kept);
+    // With at most two decimals kept, anything above 0 is at least a fen.
+    if (rounded.negative || isZero(rounded)) {
+        return {shortestText(rounded), true};
+    }
+    if (rule.tail == PriceTail::None) {
+        return {shortestText(rounded), false};
+    }
+    return {fixedText(movedUpToTail(rounded, rule.tail), tailPlaces(rule.tail)), false};
+}
+
+RuledPrice listedPrice(std::string_view source, const OptionsValues& settings) {
+    if (!settings.adjustPrice) {
+        return {std::string(source), false};
+    }
+    return ruledPrice(source,
+                      {settings.pricePercent, settings.priceAmount,
+                       priceDecimalPlaces(settings.priceDecimals).value_or(kMaxPriceDecimals),
+                       settings.priceTail});
+}
+
 std::string adjustedPrice(std::string_view price, std::string_view percent, int decimals) {
-    const DecimalNumber p = leadingNumber(price);
-    const DecimalNumber q = leadingNumber(trimSpaces(percent));
-    if (p.digits.empty() || q.digits.empty()) {
-        return "0";
-    }
-    std::vector<int> digits = product(p.digits, q.digits);
-    std::size_t scale = p.scale + q.scale + 2;  // the "/ 100"
-    while (digits.size() <= scale) {
-        digits.insert(digits.begin(), 0);
-    }
-    const std::size_t kept = static_cast<std::size_t>(decimals < 0 ? 0 : decimals);
-    if (scale > kept) {
-        const std::size_t dropped = scale - kept;
-        const bool up = digits[digits.size() - dropped] >= 5;
-        digits.resize(digits.size() - dropped);
-        if (up) {
-            addOneAtEnd(digits);
-        }
-        scale = kept;
-    }
-    return shortestText(p.negative != q.negative, std::move(digits), scale);
+    return ruledPrice(price, {percent, {}, decimals, PriceTail::None}).text;
 }
 
 }  // namespace quill

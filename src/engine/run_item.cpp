@@ -54,10 +54,15 @@ void Run::processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
         }
         failures.push_back(std::move(*failure));
     }
-    readItemFields(ctx, itemId, record);
-    processDescription(ctx, record, [&] { expectMainAndPropertyPictures(ctx); });
-    downloadMainPictures(ctx, record, namer);
-    downloadPropertyPictures(ctx, record, namer);
+    // An item the price rule refuses is not listed: none of its pictures is fetched.
+    std::optional<ItemFailure> priceRefused = readItemFields(ctx, itemId, record);
+    if (priceRefused && failures.empty()) {
+        failures.push_back(std::move(*priceRefused));
+    } else {
+        processDescription(ctx, record, [&] { expectMainAndPropertyPictures(ctx); });
+        downloadMainPictures(ctx, record, namer);
+        downloadPropertyPictures(ctx, record, namer);
+    }
     if (failures.empty() && record.title.empty()) {
         failures.push_back({FailureCause::NoTitle, "淘宝接口"_gbk, {}});
     }

@@ -142,31 +142,7 @@ bool IniEdit::write(std::string_view section, std::string_view key, std::string_
         entry += replaceAll(replaceAll(value, "\r\n", " "), "\n", " ");
     }
 
-    std::optional<std::size_t> sectionLine;
-    std::optional<std::size_t> lastEntry;  // last non-blank line of the section
-    std::optional<std::size_t> keyLine;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (const auto name = sectionOf(lines_[i])) {
-            if (sectionLine) {
-                break;  // the section ended
-            }
-            if (sameName(*name, section)) {
-                sectionLine = i;
-                lastEntry = i;
-            }
-            continue;
-        }
-        if (!sectionLine) {
-            continue;
-        }
-        if (!trimBlanks(lines_[i]).empty()) {
-            lastEntry = i;
-        }
-        if (const auto lineKey = keyOf(lines_[i]); lineKey && sameName(*lineKey, key)) {
-            keyLine = i;
-            break;
-        }
-    }
+    const auto [sectionLine, lastEntry, keyLine] = find(section, key);
     if (keyLine) {
         lines_[*keyLine] = entry;
     } else if (sectionLine) {
@@ -176,6 +152,37 @@ bool IniEdit::write(std::string_view section, std::string_view key, std::string_
         lines_.push_back(entry);
     }
     return true;
+}
+
+IniEdit::Place IniEdit::find(std::string_view section, std::string_view key) const {
+    Place place;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (const auto name = sectionOf(lines_[i])) {
+            if (place.sectionLine) {
+                break;  // the section ended
+            }
+            if (sameName(*name, section)) {
+                place.sectionLine = i;
+                place.lastEntry = i;
+            }
+            continue;
+        }
+        if (!place.sectionLine) {
+            continue;
+        }
+        if (!trimBlanks(lines_[i]).empty()) {
+            place.lastEntry = i;
+        }
+        if (const auto lineKey = keyOf(lines_[i]); lineKey && sameName(*lineKey, key)) {
+            place.keyLine = i;
+            break;
+        }
+    }
+    return place;
+}
+
+bool IniEdit::has(std::string_view section, std::string_view key) const {
+    return find(section, key).keyLine.has_value();
 }
 
 std::string IniEdit::text() const {

@@ -51,10 +51,20 @@ class IniEdit {
     // False, changing nothing, when a name cannot be written.
     bool write(std::string_view section, std::string_view key, std::string_view value);
 
+    // Whether the key has a line where write would put it: in the first section of that name.
+    bool has(std::string_view section, std::string_view key) const;
+
     // Every line ending in CR LF.
     std::string text() const;
 
   private:
+    struct Place {
+        std::optional<std::size_t> sectionLine;
+        std::optional<std::size_t> lastEntry;  // last non-blank line of the section
+        std::optional<std::size_t> keyLine;
+    };
+    Place find(std::string_view section, std::string_view key) const;
+
     std::vector<std::string_view> lines_;  // into the content or into made_
     std::deque<std::string> made_;         // the lines written; a deque keeps them in place
 };

@@ -19,6 +19,14 @@ enum class ReferenceStyle {
     WindowsFolder = 2,  // the Windows folder the CSV file will be carried to
 };
 
+// Where "价格调整" moves a price up to: its last digits, in the order of the "尾数" list.
+enum class PriceTail {
+    None = 0,
+    Whole = 1,       // a whole yuan
+    Nine = 2,        // .9
+    NinetyNine = 3,  // .99
+};
+
 struct ReplacementPair {
     std::string from;
     std::string to;
@@ -34,6 +42,8 @@ struct OptionsValues {
     bool adjustPrice = false;
     std::string pricePercent;  // the page's defaults are the settings table's (options_table.h)
     std::string priceDecimals;
+    std::string priceAmount;  // yuan added after the percent; empty adds nothing
+    PriceTail priceTail = PriceTail::None;
     bool overrideStock = false;
     std::string stockValue;
     std::array<ReplacementPair, 3> replacements;

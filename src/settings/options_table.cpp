@@ -48,12 +48,14 @@ OptionSetting checkBox(std::string_view section, std::string_view key, std::stri
         // Checked only by exactly "真".
         [](OptionsValues& v, std::string_view stored) { Field::of(v) = stored == "真"_gbk; },
         nullptr,
+        nullptr,
         nullptr};
 }
 
 template <typename Field>
 OptionSetting lineEdit(std::string_view section, std::string_view key, std::string_view control,
-                       const char* formDefault = nullptr, Check check = nullptr) {
+                       const char* formDefault = nullptr, Check check = nullptr,
+                       const char* absentText = nullptr) {
     return {section,
             key,
             OptionControl::LineEdit,
@@ -65,7 +67,8 @@ OptionSetting lineEdit(std::string_view section, std::string_view key, std::stri
             // Into the box unchanged; an absent key empties it.
             [](OptionsValues& v, std::string_view stored) { Field::of(v) = stored; },
             check,
-            nullptr};
+            nullptr,
+            absentText};
 }
 
 std::optional<Problem> checkPercent(const OptionsValues& v) {
@@ -78,6 +81,13 @@ std::optional<Problem> checkPercent(const OptionsValues& v) {
 std::optional<Problem> checkDecimals(const OptionsValues& v) {
     if (v.adjustPrice && !priceDecimalPlaces(v.priceDecimals)) {
         return Problem{ProblemCode::PriceDecimalsInvalid, v.priceDecimals};
+    }
+    return std::nullopt;
+}
+
+std::optional<Problem> checkAmount(const OptionsValues& v) {
+    if (v.adjustPrice && !isPriceAmount(v.priceAmount)) {
+        return Problem{ProblemCode::PriceAmountInvalid, v.priceAmount};
     }
     return std::nullopt;
 }
@@ -130,6 +140,7 @@ const OptionSetting kFailureMode{
     [](OptionsValues& v, const OptionsValues& saved) {
         v.pictureFailureMode = saved.pendingFailureMode;
     },
+    nullptr,
 };
 
 const OptionSetting kOutputVersion{
@@ -154,6 +165,7 @@ const OptionSetting kOutputVersion{
     [](OptionsValues& v, const OptionsValues& saved) {
         v.outputVersion = saved.pendingOutputVersion == 4 ? 4 : 5;
     },
+    nullptr,
 };
 
 const OptionSetting kReferenceStyle{
@@ -180,6 +192,33 @@ const OptionSetting kReferenceStyle{
     },
     nullptr,
     nullptr,
+    nullptr,
+};
+
+// The combo's items are the tails in order; a file without the key has none.
+const OptionSetting kPriceTail{
+    "PR_INFO",
+    "tail",
+    OptionControl::ComboBox,
+    {"priceTail"},
+    nullptr,
+    [](const OptionsValues& v) { return choiceValue(static_cast<int>(v.priceTail)); },
+    [](OptionsValues& v, std::string_view page) {
+        const int position = choicePosition(page);
+        v.priceTail =
+            position >= 0 && position <= 3 ? static_cast<PriceTail>(position) : PriceTail::None;
+    },
+    [](const OptionsValues& v) -> std::optional<std::string> {
+        return std::to_string(static_cast<int>(v.priceTail));
+    },
+    [](OptionsValues& v, std::string_view stored) {
+        v.priceTail = stored == "1" || stored == "2" || stored == "3"
+                          ? static_cast<PriceTail>(stored[0] - '0')
+                          : PriceTail::None;
+    },
+    nullptr,
+    nullptr,
+    "0",
 };
 
 // The second pair's to-text lives under "to3" and the third's under "to2"; files already
@@ -197,6 +236,9 @@ const std::vector<OptionSetting>& table() {
                                                        checkPercent),
         lineEdit<Member<&OptionsValues::priceDecimals>>("PR_INFO", "price_num", "priceDecimals",
                                                         "0", checkDecimals),
+        lineEdit<Member<&OptionsValues::priceAmount>>("PR_INFO", "add", "priceAmount", nullptr,
+                                                      checkAmount, ""),
+        kPriceTail,
         lineEdit<Member<&OptionsValues::stockValue>>("PR_INFO", "num", "stockValue", "100",
                                                      checkStock),
         lineEdit<ReplacementText<0, &From::from>>("REPLACE", "1", "replaceFrom1"),

@@ -41,6 +41,10 @@ struct OptionSetting {
     std::optional<Problem> (*check)(const OptionsValues&);
     // What a completed save of the page `saved` makes of the applied values; nullptr: nothing.
     void (*applySaved)(OptionsValues& values, const OptionsValues& saved);
+    // The stored text an absent key stands for: a save leaves the key out while it would
+    // write this, so that files written before the setting existed keep their bytes; nullptr:
+    // always written.
+    const char* absentText;
 };
 
 // In the order "保存配置" writes them, which is the order of a new file's lines.

@@ -30,6 +30,10 @@ OptionsSave saveOptionsToText(Options& options, std::string_view content) {
         if (!stored) {
             return {edit.text(), false};
         }
+        if (setting.absentText && *stored == setting.absentText &&
+            !edit.has(setting.section, setting.key)) {
+            continue;
+        }
         edit.write(setting.section, setting.key, *stored);
     }
     options.update([&](OptionsValues& v) {

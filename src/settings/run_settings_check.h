@@ -10,8 +10,9 @@
 namespace quill {
 
 // The checks of the settings table (options_table.h), in its order; the first refusal. With
-// "价格调整" on, its percentage must be a number above 0 and below 1000000 and its kept
-// decimals ("保留小数位") empty or a whole number (setting_checks.h, price_decimals.h); with
+// "价格调整" on, its percentage must be a number above 0 and below 1000000, its amount empty
+// or a signed number below 100000000 either way, and its kept decimals ("保留小数位") empty or
+// a whole number (setting_checks.h, price_decimals.h); with
 // "库存统一为" on, its number must be 1 to 9 digits; a setting that is off is not checked.
 // With references into a Windows folder, the folder must be an absolute drive or UNC path
 // (common/windows_folder.h). The problem's detail is the text as typed.

@@ -11,6 +11,10 @@ namespace quill {
 // million percent keeps its digits short.
 bool isPricePercent(std::string_view typed);
 
+// Empty (adds nothing), or digits with at most one decimal point after an optional sign,
+// below 100000000 either way (a marketplace price's limit), spaces around allowed: "5", "-3.5".
+bool isPriceAmount(std::string_view typed);
+
 // 1 to 9 digits, spaces around allowed.
 bool isStockNumber(std::string_view typed);
 

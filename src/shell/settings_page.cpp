@@ -2,6 +2,7 @@
 
 #include "texts/user_texts.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,6 +77,16 @@ QWidget* SettingsPage::buildFrame() {
     adjustPrice_ = checkBox(QStringLiteral("价格调整"), QStringLiteral("adjustPrice"), frame);
     pricePercent_ = lineEdit(QStringLiteral("pricePercent"), frame, 60);
     priceDecimals_ = lineEdit(QStringLiteral("priceDecimals"), frame, 40);
+    priceAmount_ = lineEdit(QStringLiteral("priceAmount"), frame, 60);
+    priceTail_ = new QComboBox(frame);
+    priceTail_->setObjectName(QStringLiteral("priceTail"));
+    // In the order of PriceTail.
+    priceTail_->addItems({QStringLiteral("不处理"), QStringLiteral("取整"),
+                          QStringLiteral("尾数.9"), QStringLiteral("尾数.99")});
+    // As the proxy's box: the skin's border keeps Qt from sizing it to "尾数.99".
+    const int widestTail = priceTail_->view()->sizeHintForColumn(0);
+    priceTail_->view()->setMinimumWidth(widestTail);
+    priceTail_->setMinimumWidth(widestTail);
     overrideStock_ = checkBox(QStringLiteral("库存统一为"), QStringLiteral("overrideStock"), frame);
     stockValue_ = lineEdit(QStringLiteral("stockValue"), frame, 60);
     version4_ = new QRadioButton(QStringLiteral("生成淘宝助理4.X数据"), frame);
@@ -130,8 +141,13 @@ QWidget* SettingsPage::buildFrame() {
     auto* price = new QHBoxLayout;
     price->addWidget(adjustPrice_);
     price->addWidget(pricePercent_);
-    price->addWidget(new QLabel(QStringLiteral("％ 保留小数位"), frame));
+    price->addWidget(new QLabel(QStringLiteral("％ 加"), frame));
+    price->addWidget(priceAmount_);
+    price->addWidget(new QLabel(QStringLiteral("元  保留小数位"), frame));
     price->addWidget(priceDecimals_);
+    price->addSpacing(8);
+    price->addWidget(new QLabel(QStringLiteral("尾数"), frame));
+    price->addWidget(priceTail_);
     price->addStretch(1);
     grid->addWidget(new QLabel(QStringLiteral("宝贝价格："), frame), row, 0);
     grid->addLayout(price, row++, 1);

@@ -59,6 +59,8 @@ class SettingsPage : public QWidget {
     QCheckBox* adjustPrice_;
     QLineEdit* pricePercent_;
     QLineEdit* priceDecimals_;
+    QLineEdit* priceAmount_;
+    QComboBox* priceTail_;
     QCheckBox* overrideStock_;
     QLineEdit* stockValue_;
     std::array<QLineEdit*, 3> replaceFrom_;

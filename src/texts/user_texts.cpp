@@ -113,6 +113,10 @@ UserText userText(const Problem& problem) {
         case ProblemCode::PriceDecimalsInvalid:
             return {"“保留小数位”必须是整数（0、1或2，空着为2）"_gbk + typedText(detail),
                     "提示"_gbk};
+        case ProblemCode::PriceAmountInvalid:
+            return {"“价格调整”加的金额必须是大于-100000000、小于100000000的数字（空着为0）"_gbk +
+                        typedText(detail),
+                    "提示"_gbk};
         case ProblemCode::StockValueInvalid:
             return {"“库存统一为”的数量必须是不小于0的整数，最多9位"_gbk + typedText(detail),
                     "提示"_gbk};

@@ -45,9 +45,11 @@ class SettingsPageTest : public QObject {
         // A first start shows the neutral percentage: ticking "价格调整" alone keeps prices.
         QCOMPARE(control<QLineEdit>(running, "pricePercent")->text(), QStringLiteral("100"));
         QCOMPARE(running.program->options().read(&OptionsValues::pricePercent), std::string("100"));
-        for (const char* box : {"priceDecimals", "stockValue", "replaceFrom1", "replaceTo3"}) {
+        for (const char* box :
+             {"priceDecimals", "priceAmount", "stockValue", "replaceFrom1", "replaceTo3"}) {
             QCOMPARE(control<QLineEdit>(running, box)->text(), QString());
         }
+        QCOMPARE(control<QComboBox>(running, "priceTail")->currentText(), QStringLiteral("不处理"));
         QVERIFY(control<QRadioButton>(running, "version5")->isChecked());
         const OptionsValues values = running.program->options().snapshot();
         QCOMPARE(values.pictureFailureMode, PictureFailureMode::RetryThenDelete);
@@ -90,6 +92,10 @@ class SettingsPageTest : public QObject {
             type(control<QLineEdit>(running, "pricePercent"), QStringLiteral("120"));
             QCOMPARE(options.read(&OptionsValues::pricePercent), std::string("120"));
             type(control<QLineEdit>(running, "priceDecimals"), QStringLiteral("2"));
+            type(control<QLineEdit>(running, "priceAmount"), QStringLiteral("-5.5"));
+            QCOMPARE(options.read(&OptionsValues::priceAmount), std::string("-5.5"));
+            control<QComboBox>(running, "priceTail")->setCurrentIndex(2);
+            QCOMPARE(options.read(&OptionsValues::priceTail), PriceTail::Nine);
             type(control<QLineEdit>(running, "stockValue"), QStringLiteral("50"));
             type(control<QLineEdit>(running, "replaceFrom2"), QStringLiteral("QQ号"));
             type(control<QLineEdit>(running, "replaceTo2"), QStringLiteral("旺旺"));
@@ -119,6 +125,7 @@ class SettingsPageTest : public QObject {
         const QByteArray bytes = ini.readAll();
         QVERIFY(bytes.contains("to3=" + QByteArray::fromStdString("旺旺"_gbk)));
         QVERIFY(bytes.contains("fall=2"));
+        QVERIFY(bytes.contains("add=-5.5\r\ntail=2\r\n"));
 
         test::RunningProgram restarted(folder);
         QVERIFY(restarted.program->start());
@@ -130,6 +137,9 @@ class SettingsPageTest : public QObject {
                  QStringLiteral("删除图片"));
         QCOMPARE(control<QLineEdit>(restarted, "pricePercent")->text(), QStringLiteral("120"));
         QCOMPARE(control<QLineEdit>(restarted, "priceDecimals")->text(), QStringLiteral("2"));
+        QCOMPARE(control<QLineEdit>(restarted, "priceAmount")->text(), QStringLiteral("-5.5"));
+        QCOMPARE(control<QComboBox>(restarted, "priceTail")->currentText(),
+                 QStringLiteral("尾数.9"));
         QCOMPARE(control<QLineEdit>(restarted, "stockValue")->text(), QStringLiteral("50"));
         QCOMPARE(control<QLineEdit>(restarted, "replaceFrom2")->text(), QStringLiteral("QQ号"));
         QCOMPARE(control<QLineEdit>(restarted, "replaceTo2")->text(), QStringLiteral("旺旺"));

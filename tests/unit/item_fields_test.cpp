@@ -161,3 +161,53 @@ TEST_F(ReadItemFields, AnswerWithoutFieldsGivesTheEmptyCodes) {
 
 }  // namespace
 }  // namespace quill
+
+namespace quill {
+namespace {
+
+// A price the rule takes to 0 or below fails the item, naming its own price first, else its
+// first SKU in the answer's order.
+TEST_F(ReadItemFields, APriceRuleGivingNoPriceFailsTheItem) {
+    loadAnswer(
+        "<price>30</price><skus><sku><price>8</price><quantity>2</quantity><outer_id>a</outer_id>"
+        "<properties>1:1</properties></sku><sku><price>5</price><quantity>3</quantity>"
+        "<outer_id>b</outer_id><properties>1:2</properties></sku></skus>");
+    struct Case {
+        const char* amount;
+        const char* price;
+        const char* skuList;
+        const char* failure;  // UTF-8; empty: none
+    };
+    const Case cases[] = {
+        {"-4.5", "25.9", "3.9:2:a:1:1;0.9:3:b:1:2;;", ""},
+        {"-5", "25.9", "3.9:2:a:1:1;0:3:b:1:2;;", "SKU价格 原价 5，调整后 0"},
+        {"-9", "21.9", "-1:2:a:1:1;-4:3:b:1:2;;", "SKU价格 原价 8，调整后 -1"},
+        {"-30", "0", "-22:2:a:1:1;-25:3:b:1:2;;", "宝贝价格 原价 30，调整后 0"},
+    };
+    for (const Case& c : cases) {
+        options_.update([&](OptionsValues& v) {
+            v.adjustPrice = true;
+            v.pricePercent = "100";
+            v.priceDecimals = "2";
+            v.priceAmount = c.amount;
+            v.priceTail = PriceTail::Nine;
+        });
+        ItemRecord r;
+        const std::optional<ItemFailure> failure = readItemFields(context(), "1", r);
+        EXPECT_EQ(r.price, c.price) << c.amount;
+        EXPECT_EQ(r.skuList, c.skuList) << c.amount;
+        if (*c.failure == '\0') {
+            EXPECT_FALSE(failure) << c.amount;
+            continue;
+        }
+        ASSERT_TRUE(failure) << c.amount;
+        EXPECT_EQ(failure->cause, FailureCause::PriceNotPositive);
+        EXPECT_EQ(gbkToUtf8(failure->subject + " " + failure->detail), c.failure);
+        EXPECT_NE(
+            gbkToUtf8(failureReasonLine(*failure, "2/3")).find("价格规则得出的价格不大于0：原价"),
+            std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace quill

@@ -68,6 +68,15 @@ TEST_F(OptionsFileTest, AFileReadAndSavedAgainKeepsEveryByte) {
                   "[REPLACE]\r\nto2=三\r\n3=c\r\nto3=二\r\n2=b\r\nto1=客服\r\n1=QQ12345\r\n"
                   "[DL_PIC]\r\nfall=1\r\ntaobao_only=真\r\ndownload=真\r\n"
                   "[EXPORT]\r\nref_folder=D:\\淘宝\\\r\nref_style=2\r\n"),
+        // The price rule's keys, where a save put them, kept even at their empty values.
+        utf8ToGbk("[DL_PIC]\r\ndownload=假\r\ntaobao_only=假\r\nfall=3\r\n"
+                  "[PR_INFO]\r\np_type=真\r\nn_type=假\r\nprice=100\r\nprice_num=0\r\nnum=100\r\n"
+                  "add=\r\ntail=0\r\n[REPLACE]\r\n1=\r\n2=\r\n3=\r\nto1=\r\nto3=\r\nto2=\r\n"
+                  "[SAVE]\r\ntype=5\r\n[EXPORT]\r\nref_style=0\r\nref_folder=\r\n"),
+        utf8ToGbk("[PR_INFO]\r\ntail=3\r\nadd=-2.5\r\np_type=真\r\nn_type=假\r\nprice=100\r\n"
+                  "price_num=0\r\nnum=100\r\n[DL_PIC]\r\nfall=1\r\ntaobao_only=假\r\n"
+                  "download=假\r\n[REPLACE]\r\n1=\r\n2=\r\n3=\r\nto1=\r\nto3=\r\nto2=\r\n"
+                  "[SAVE]\r\ntype=4\r\n[EXPORT]\r\nref_style=1\r\nref_folder=\r\n"),
     };
     for (const std::string& file : files) {
         folder_.write("options/options.ini", file);
@@ -75,6 +84,48 @@ TEST_F(OptionsFileTest, AFileReadAndSavedAgainKeepsEveryByte) {
         loadOptions(options, iniPath());
         EXPECT_EQ(saveOptions(options, iniPath()), std::nullopt);
         EXPECT_EQ(gbkToUtf8(readFile(iniPath())), gbkToUtf8(file));
+    }
+}
+
+// Files written before the price rule lack its keys; a save adds them only once they hold
+// something, after the section's last entry.
+TEST_F(OptionsFileTest, ThePriceRuleIsWrittenOnceItHoldsSomething) {
+    const std::string before = utf8ToGbk(
+        "[DL_PIC]\r\nfall=3\r\n[PR_INFO]\r\np_type=真\r\nn_type=假\r\nprice=95\r\nprice_num=2\r\n"
+        "num=100\r\n[SAVE]\r\ntype=5\r\n");
+    folder_.write("options/options.ini", before);
+    loadOptions(options_, iniPath());
+    EXPECT_EQ(options_.read(&OptionsValues::priceAmount), "");
+    EXPECT_EQ(options_.read(&OptionsValues::priceTail), PriceTail::None);
+    options_.update([](OptionsValues& v) {
+        v.priceAmount = "-5";
+        v.priceTail = PriceTail::Nine;
+    });
+    EXPECT_EQ(saveOptions(options_, iniPath()), std::nullopt);
+    const std::string saved = gbkToUtf8(readFile(iniPath()));
+    EXPECT_NE(saved.find("num=100\r\nadd=-5\r\ntail=2\r\n[SAVE]"), std::string::npos) << saved;
+
+    Options loaded;
+    loadOptions(loaded, iniPath());
+    EXPECT_EQ(loaded.read(&OptionsValues::priceAmount), "-5");
+    EXPECT_EQ(loaded.read(&OptionsValues::priceTail), PriceTail::Nine);
+
+    // Back to nothing: the keys stay, holding it.
+    loaded.update([](OptionsValues& v) {
+        v.priceAmount.clear();
+        v.priceTail = PriceTail::None;
+    });
+    EXPECT_EQ(saveOptions(loaded, iniPath()), std::nullopt);
+    EXPECT_NE(gbkToUtf8(readFile(iniPath())).find("num=100\r\nadd=\r\ntail=0\r\n"),
+              std::string::npos);
+
+    // A tail of no known number is none.
+    for (const char* stored : {"4", "x", "-1", "02", ""}) {
+        folder_.write("options/options.ini", std::string("[PR_INFO]\r\ntail=") + stored);
+        Options options;
+        options.update([](OptionsValues& v) { v.priceTail = PriceTail::Whole; });
+        loadOptions(options, iniPath());
+        EXPECT_EQ(options.read(&OptionsValues::priceTail), PriceTail::None) << stored;
     }
 }
 

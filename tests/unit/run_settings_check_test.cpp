@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "common/gbk_text.h"
 #include "settings/price_decimals.h"
 
@@ -129,6 +131,43 @@ TEST(RunSettingsCheck, PriceDecimalsMustBeAWholeNumber) {
 
         values.adjustPrice = false;
         EXPECT_EQ(checkRunSettings(values), std::nullopt) << "off: " << c.typed;
+    }
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// The amount added to prices may be negative or empty; anything the run would read otherwise
+// than the user meant is refused while "价格调整" is on.
+TEST(RunSettingsCheck, PriceAmountIsASignedNumberOrEmpty) {
+    const char* const accepted[] = {
+        "",    "   ", "5", "-5", "+5",     "-3.5",        ".5",
+        "-.5", "5.",  "0", "-0", "　-5　", "99999999.99", "-099999999",
+    };
+    const char* const refused[] = {
+        "100000000", "-100000000",  // beyond any marketplace price
+        "abc",       "-",          "+", ".", "-.", "1e3", "5元", "--5", "- 5", "1,5", "5-", "1.2.3",
+        "１",  // a full-width digit
+    };
+    for (const bool valid : {true, false}) {
+        for (const char* utf8 : valid ? std::span<const char* const>(accepted)
+                                      : std::span<const char* const>(refused)) {
+            const std::string typed = utf8ToGbk(utf8);
+            OptionsValues values;
+            values.adjustPrice = true;
+            values.pricePercent = "100";
+            values.priceAmount = typed;
+            const std::optional<Problem> expected =
+                valid ? std::nullopt
+                      : std::optional<Problem>(Problem{ProblemCode::PriceAmountInvalid, typed});
+            EXPECT_EQ(checkRunSettings(values), expected) << "\"" << utf8 << "\"";
+
+            values.adjustPrice = false;
+            EXPECT_EQ(checkRunSettings(values), std::nullopt) << "off: " << utf8;
+        }
     }
 }
 
