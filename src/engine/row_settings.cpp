@@ -73,6 +73,20 @@ const std::string& failureModeName(PictureFailureMode mode) {
     return "未设置"_gbk;
 }
 
+const std::string& tailName(PriceTail tail) {
+    switch (tail) {
+        case PriceTail::Whole:
+            return "取整"_gbk;
+        case PriceTail::Nine:
+            return "尾数.9"_gbk;
+        case PriceTail::NinetyNine:
+            return "尾数.99"_gbk;
+        case PriceTail::None:
+            break;
+    }
+    return "不处理"_gbk;
+}
+
 const std::string& styleName(ReferenceStyle style) {
     switch (style) {
         case ReferenceStyle::Wine:
@@ -108,6 +122,31 @@ const std::vector<ShapingSetting>& table() {
          [](OptionsValues& v, const Saved& saved) {
              return saved.size() == 1 && (v.priceDecimals = saved[0], true);
          }},
+        // The price rule after the percent; records made before it stand for no rule.
+        {[]() -> const std::string& { return "价格调整加（元）"_gbk; },
+         [](const OptionsValues& v, std::string_view) {
+             const std::string amount = trimSpaces(v.priceAmount);
+             return v.adjustPrice ? (amount.empty() ? std::string("0") : amount) : std::string();
+         },
+         [](const OptionsValues& v) { return v.priceAmount; },
+         [](OptionsValues& v, const Saved& saved) {
+             return saved.size() == 1 && (v.priceAmount = saved[0], true);
+         },
+         "0", ""},
+        {[]() -> const std::string& { return "尾数"_gbk; },
+         [](const OptionsValues& v, std::string_view) {
+             return v.adjustPrice ? std::string(tailName(v.priceTail)) : std::string();
+         },
+         [](const OptionsValues& v) { return std::to_string(static_cast<int>(v.priceTail)); },
+         [](OptionsValues& v, const Saved& saved) {
+             if (saved.size() != 1 || saved[0].size() != 1 || saved[0][0] < '0' ||
+                 saved[0][0] > '3') {
+                 return false;
+             }
+             v.priceTail = static_cast<PriceTail>(saved[0][0] - '0');
+             return true;
+         },
+         "\xb2\xbb\xb4\xa6\xc0\xed" /* 不处理 in GBK */, "0"},
         {[]() -> const std::string& { return "库存统一为"_gbk; },
          [](const OptionsValues& v, std::string_view) {
              return v.overrideStock ? trimSpaces(v.stockValue) : "不统一"_gbk;

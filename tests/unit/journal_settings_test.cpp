@@ -71,6 +71,17 @@ TEST(RowSettings, EveryChangeThatShapesARowIsNamedWithBothValues) {
         {"percent spaced", [](OptionsValues& v) { v.pricePercent = " 200 "; }, {}},
         {"decimals", [](OptionsValues& v) { v.priceDecimals = "0"; }, {{"保留小数位", "2", "0"}}},
         {"empty decimals are two", [](OptionsValues& v) { v.priceDecimals = ""; }, {}},
+        {"amount",
+         [](OptionsValues& v) { v.priceAmount = "-5.5"; },
+         {{"价格调整加（元）", "0", "-5.5"}}},
+        {"tail",
+         [](OptionsValues& v) { v.priceTail = PriceTail::Nine; },
+         {{"尾数", "不处理", "尾数.9"}}},
+        {"rule while price off",
+         [](OptionsValues& v) {
+             v.adjustPrice = false, v.priceAmount = "3", v.priceTail = PriceTail::Whole;
+         },
+         {{"价格调整", "200%", "不调整"}}},
         {"stock",
          [](OptionsValues& v) { v.overrideStock = true, v.stockValue = "7"; },
          {{"库存统一为", "不统一", "7"}}},
@@ -125,6 +136,21 @@ TEST(RowSettings, ARecordOfAnotherBuildIsNeverTakenAsTheSame) {
     RowSettings lacking(now.begin() + 1, now.end());
     EXPECT_EQ(named(changedSettings(lacking, now)), (std::vector<Named>{{"价格调整", "", "200%"}}));
     EXPECT_FALSE(restoreRowSettings(baseOptions(), lacking).has_value());
+
+    // A record made before the price rule stands for no amount and no tail.
+    RowSettings beforeRule;
+    for (const RowSetting& setting : now) {
+        const std::string name = gbkToUtf8(setting.name);
+        if (name != "价格调整加（元）" && name != "尾数") {
+            beforeRule.push_back(setting);
+        }
+    }
+    EXPECT_TRUE(changedSettings(beforeRule, now).empty());
+    OptionsValues ruled = baseOptions();
+    ruled.priceTail = PriceTail::Whole;
+    EXPECT_EQ(named(changedSettings(beforeRule, rowSettingsOf(ruled, kFolder))),
+              (std::vector<Named>{{"尾数", "不处理", "取整"}}));
+    EXPECT_EQ(restoreRowSettings(ruled, beforeRule)->priceTail, PriceTail::None);
 
     RowSettings more = now;
     more.push_back({utf8ToGbk("价格规则"), "x", "x"});
