@@ -27,12 +27,14 @@ constexpr const char* kUsage = R"(usage: quillmor-sandbox [options]
   --picture-shape M,P,D   every item alike: M main, P (0 to 3) property and D description
                           pictures (default: eight kinds of item in turn)
   --threads N             request threads shared by all servers (default 64)
+  --backlog N             each server's queue of connections not yet accepted (default 256);
+                          a short one drops the handshakes of a burst, as a busy server does
   --time-window S         allowed distance of a time stamp from the local clock (default 600)
   --credential KEY:SECRET an accepted app key and secret; repeat for more. Replaces the
                           default three pairs (which app2.xml lists)
   --write-home DIR        write DIR/options/endpoints.ini, DIR/options/app2.xml and
                           DIR/sample-list.txt for this instance
-  --verbose               one line per request on stderr
+  --verbose               one line per answer on stderr: ms since start, ports, status
 
 fault switches (also at run time: POST /control?name=value&..., GET /control to read):
   --latency-ms N          latency_ms      added before every answer (not /control)
@@ -187,6 +189,11 @@ int main(int argc, char** argv) {
                 return usageError("bad thread count (4 to 1024): " + value);
             }
             config.threads = static_cast<int>(number);
+        } else if (flag == "--backlog") {
+            if (!parseNumber(value, 0, 4096, number)) {
+                return usageError("bad backlog (0 to 4096): " + value);
+            }
+            config.backlog = static_cast<int>(number);
         } else if (flag == "--time-window") {
             if (!parseNumber(value, 0, 10LL * 365 * 86400, number)) {
                 return usageError("bad time window: " + value);

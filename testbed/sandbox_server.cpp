@@ -37,8 +37,9 @@ thread_local bool tNewConnection = false;
 class ListeningServer : public httplib::Server {
   public:
     // The library listens with an accept queue of 5; a burst of workers, walkers and picture
-    // downloads would see refused connections and retry a second later.
-    void deepenBacklog() { ::listen(svr_sock_, 256); }
+    // downloads would see refused connections and retry a second later. A test of that burst
+    // asks for a short queue.
+    void setBacklog(int backlog) { ::listen(svr_sock_, backlog); }
 };
 
 // Hands the connections of every server to one pool. Shutting a server's queue down does
@@ -433,7 +434,7 @@ bool SandboxServer::start(std::string& error) {
             s.servers.clear();
             return false;
         }
-        server->deepenBacklog();
+        server->setBacklog(s.config.backlog);
         server->set_keep_alive_timeout(2);
         // A client that keeps its connections open keeps them for a whole run.
         server->set_keep_alive_max_count(100000);
@@ -483,9 +484,16 @@ bool SandboxServer::start(std::string& error) {
                 reply(res, 500, "sandbox fault\n", kTextType);
             });
         if (s.config.verbose) {
-            server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-                std::fprintf(stderr, "sandbox: %d %s %d %s\n", req.local_port, req.method.c_str(),
-                             res.status, req.target.c_str());
+            // Milliseconds since the start and the client's port: a timeline of the answers,
+            // connection by connection.
+            server.set_logger([started = std::chrono::steady_clock::now()](
+                                  const httplib::Request& req, const httplib::Response& res) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - started)
+                                    .count();
+                std::fprintf(stderr, "sandbox: %6lld ms %d<-%d %s %d %s\n",
+                             static_cast<long long>(ms), req.local_port, req.remote_port,
+                             req.method.c_str(), res.status, req.target.c_str());
             });
         }
     };

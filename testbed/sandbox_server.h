@@ -32,6 +32,7 @@ struct SandboxConfig {
     PictureShape shape;            // every item alike when set
     std::size_t pictureBytes = 0;  // 0: smallest pictures; else padded to about this size
     int threads = 64;              // shared by every server
+    int backlog = 256;             // each server's queue of connections not yet accepted
     int timeWindowSeconds = 600;   // allowed distance of a time stamp from the local clock
     std::vector<Credential> credentials = defaultCredentials();
     bool verbose = false;  // one line per request on stderr
