@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,8 +59,23 @@ void SystemDesktop::messageToCopy(const QString& text, const QString& caption) {
 
 namespace {
 
+// Qt's translations leave the type column in English ("Folder", "txt File").
+class ChineseFileTypes : public QFileIconProvider {
+  public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return QStringLiteral("文件夹");
+        }
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("文件")
+                                : suffix.toUpper() + QStringLiteral(" 文件");
+    }
+};
+
 // The chooser wide enough that its columns show whole, the name taking what is left.
 QString chooseWith(QFileDialog& dialog) {
+    static ChineseFileTypes types;
+    dialog.setIconProvider(&types);
     dialog.resize(860, 520);
     if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = list->header();
