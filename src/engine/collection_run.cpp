@@ -75,6 +75,8 @@ std::optional<Problem> CollectionController::startRun(RunPlan plan, RunStart how
         listener_.runEvent(RunProgress{journaled, total});
     }
     run_ = std::move(run);
+    // Told before any worker starts: a short run's workers may finish before this returns.
+    listener_.runEvent(RunStateChanged{RunState::Running, held_});
     for (int n = 1; n <= Run::kWorkers; ++n) {
         // The workers keep their run alive; a stop reaches them through its gate.
         if (!environment_.tasks.start(TaskKind::RunWorker,
@@ -82,11 +84,12 @@ std::optional<Problem> CollectionController::startRun(RunPlan plan, RunStart how
             // The program is closing: the workers already started leave at once.
             int kept = 0;
             int done = 0;
-            (void)run_->stop(kept, done);
+            if (run_->stop(kept, done)) {
+                listener_.runEvent(RunStateChanged{RunState::Idle, false});
+            }
             return std::nullopt;
         }
     }
-    listener_.runEvent(RunStateChanged{RunState::Running, held_});
     return std::nullopt;
 }
 
