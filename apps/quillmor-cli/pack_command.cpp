@@ -24,6 +24,7 @@ int pack(const Arguments& args) {
             case ProblemCode::PackageSourceMissing:
                 return kNoInput;
             case ProblemCode::OutputInUse:
+            case ProblemCode::PackageInUse:
                 return kBusy;
             default:
                 return kCannotWrite;

@@ -1,6 +1,7 @@
 #include "common/file_replace.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,23 +58,34 @@ bool replaceFileContent(const std::string& gbkPath, const std::vector<std::strin
     });
 }
 
-bool replaceFileContent(const std::string& gbkPath,
-                        const std::function<bool(std::ostream&)>& write) {
+bool replaceFileContent(const std::string& gbkPath, const std::function<bool(std::ostream&)>& write,
+                        WriteFailure* failure) {
+    const auto failed = [failure](WriteFailure why) {
+        if (failure) {
+            *failure = why;
+        }
+        return false;
+    };
+    failed(WriteFailure::None);
     const std::string target = replaceableTarget(gbkPath);
     if (target.empty()) {
-        return false;
+        return failed(WriteFailure::Other);
     }
     const std::string temporary = temporaryPathOf(target);
     {
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
-            return false;
+            return failed(noRoomLeft(errno, temporary) ? WriteFailure::NoRoom
+                                                       : WriteFailure::Other);
         }
         const bool complete = write(out);
         out.close();
         if (!complete || !out) {
+            // Judged before the partial file goes and frees its room.
+            const bool noRoom = !out && noRoomLeft(errno, temporary);
             std::remove(temporary.c_str());
-            return false;
+            return failed(noRoom ? WriteFailure::NoRoom : WriteFailure::Other);
         }
     }
     // The new content keeps the old file's permissions.
@@ -83,9 +95,21 @@ bool replaceFileContent(const std::string& gbkPath,
     }
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         std::remove(temporary.c_str());
-        return false;
+        return failed(WriteFailure::Other);
     }
     return true;
+}
+
+bool noRoomLeft(int error, const std::string& path) {
+    if (error == ENOSPC || error == EDQUOT) {
+        return true;
+    }
+    // The stream may not keep the write's error: a disk with nothing left is judged by itself.
+    std::error_code spaceError;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::space_info space =
+        std::filesystem::space(folder.empty() ? "." : folder, spaceError);
+    return !spaceError && space.available == 0;
 }
 
 namespace {

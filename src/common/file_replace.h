@@ -17,10 +17,17 @@ namespace quill {
 // content then stays as it was.
 bool replaceFileContent(const std::string& gbkPath, const std::vector<std::string_view>& pieces);
 
+// Why a replace failed, for the user's words: a disk (or quota) without room is told apart.
+enum class WriteFailure { None, NoRoom, Other };
+
 // The same with the content streamed by `write`, for content too large to hold at once; a
-// false from `write` leaves the old content as it was.
-bool replaceFileContent(const std::string& gbkPath,
-                        const std::function<bool(std::ostream&)>& write);
+// false from `write` leaves the old content as it was. `failure`, when given, says why.
+bool replaceFileContent(const std::string& gbkPath, const std::function<bool(std::ostream&)>& write,
+                        WriteFailure* failure = nullptr);
+
+// A write into the file (native path) failed with `error` (errno) for want of room: the disk
+// or the user's quota is full.
+bool noRoomLeft(int error, const std::string& path);
 
 // The temporary file a replace of the file (native path) writes first: its name, ".part" and
 // the process number.

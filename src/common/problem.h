@@ -11,6 +11,7 @@ enum class ProblemCode {
     PictureFolderUnmakeable,  // detail: the picture folder
     CsvPathIsFolder,          // detail: the CSV path, which names a folder
     CsvWriteFailed,           // detail: the CSV path
+    DiskFull,                 // detail: the file that could not be written for want of room
     OutputNameInvalid,        // a chosen output path without a file name
     FailureModeUnset,         // settings saved without a picture failure mode
     OptionsUnwritable,        // detail: options.ini's path
@@ -45,6 +46,7 @@ enum class ProblemCode {
     PackageSourceMissing,     // detail: the CSV path, which holds no file to pack
     PackageUnwritable,        // detail: the package's path
     PackageNameRefused,       // detail: the names (CR LF between) a package cannot hold
+    PackageInUse,             // detail: the package's path, which another pack is writing
     OutputUnlockable,         // detail: the CSV path, beside which no lock file can be made
     WalkInProgress,           // a start while a shop or category walk still adds rows
     ListHeldByRun,            // deleting, clearing or importing while a run copies the rows
@@ -53,6 +55,7 @@ enum class ProblemCode {
     CsvLastRowUnfinished,     // detail: the row's number after the header, " " and the CSV path
     // detail: the place the CSV file's rows refer to, LF, the run's (reference beginnings)
     CsvPicturePlaceDiffers,
+    CsvNotAssistant,          // detail: the CSV path, a file that is no CSV file of either version
     CallLimitSpent,           // detail: the journal; every key refused for the call limit
     ProxyUnreachable,         // detail: the proxy (no password) and the client's words
     ProxyAddressInvalid,      // detail: the proxy address as typed

@@ -80,17 +80,21 @@ std::optional<Problem> CollectionController::startRun(RunPlan plan, RunStart how
         listener_.runEvent(RunProgress{journaled, total});
     }
     run_ = std::move(run);
+    // Told before any worker starts: a short run's workers may finish before this returns.
+    listener_.runEvent(RunStateChanged{RunState::Running, held_});
     for (int n = 1; n <= Run::kWorkers; ++n) {
         // The workers keep their run alive; a stop reaches them through its gate.
         if (!environment_.tasks.start(TaskKind::RunWorker,
                                       [run = run_, n](std::stop_token) { run->work(n); })) {
             // The program is closing: the workers already started leave at once.
             int kept = 0;
-            (void)run_->stop(kept);
+            int done = 0;
+            if (run_->stop(kept, done)) {
+                listener_.runEvent(RunStateChanged{RunState::Idle, false});
+            }
             return std::nullopt;
         }
     }
-    listener_.runEvent(RunStateChanged{RunState::Running, held_});
     return std::nullopt;
 }
 
@@ -108,13 +112,22 @@ void CollectionController::pauseOrResume() {
 
 bool CollectionController::stopRun() {
     int kept = 0;
-    if (!run_ || !run_->stop(kept)) {
+    int done = 0;
+    if (!run_ || !run_->stop(kept, done)) {
         return false;
     }
+    // The last count, which the front end shows beside the log's: an item whose row was
+    // journaled as the stop came is counted in both.
+    const int total = run_->plan().total();
+    listener_.runEvent(RunProgress{done, total});
+    const std::string counted = timeText() + "  已停止：已完成 "_gbk + std::to_string(done) + "/" +
+                                std::to_string(total) + " 个宝贝，"_gbk;
     if (kept > 0) {
-        environment_.log.append(timeText() + "  已停止：已采集的 "_gbk + std::to_string(kept) +
+        environment_.log.append(counted + "已采集的 "_gbk + std::to_string(kept) +
                                 " 个宝贝保存在采集记录中，再次开始采集即可继续："_gbk +
                                 run_->plan().journalFile + "\r\n");
+    } else {
+        environment_.log.append(counted + "没有采集成功的宝贝。\r\n"_gbk);
     }
     held_ = false;
     listener_.runEvent(RunStateChanged{RunState::Idle, held_});
@@ -123,6 +136,10 @@ bool CollectionController::stopRun() {
 
 bool CollectionController::running() const {
     return run_ && !run_->ended();
+}
+
+bool CollectionController::writingCsv() const {
+    return run_ && run_->writing();
 }
 
 void CollectionController::waitForWorkers() {

@@ -49,6 +49,8 @@ class CollectionController {
     bool stopRun();
 
     bool running() const;
+    // The last run has announced its end and is writing its failed list and CSV file.
+    bool writingCsv() const;
     // Waits until every worker of every run so far has ended.
     void waitForWorkers();
 

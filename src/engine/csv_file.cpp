@@ -5,14 +5,18 @@
 
 namespace quill {
 
-bool writeCsvFile(const std::string& gbkPath, OutputVersion version, const CsvRowSource& rows) {
-    return replaceFileContent(gbkPath, [&](std::ostream& out) {
-        const std::string& header = csvHeader(version);
-        out.write(header.data(), static_cast<std::streamsize>(header.size()));
-        return rows([&](std::string_view row) {
-            out.write(row.data(), static_cast<std::streamsize>(row.size()));
-        });
-    });
+bool writeCsvFile(const std::string& gbkPath, OutputVersion version, const CsvRowSource& rows,
+                  WriteFailure* failure) {
+    return replaceFileContent(
+        gbkPath,
+        [&](std::ostream& out) {
+            const std::string& header = csvHeader(version);
+            out.write(header.data(), static_cast<std::streamsize>(header.size()));
+            return rows([&](std::string_view row) {
+                out.write(row.data(), static_cast<std::streamsize>(row.size()));
+            });
+        },
+        failure);
 }
 
 }  // namespace quill

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_replace.h"
 #include "engine/output_version.h"
 
 namespace quill {
@@ -15,7 +16,8 @@ using CsvRowSource = std::function<bool(const std::function<void(std::string_vie
 
 // Writes the whole file under a temporary name in the same folder and renames it into place,
 // so that a crash never leaves half a file; the rows are streamed, never held at once. False
-// when it could not be written (the old file then stays as it was).
-bool writeCsvFile(const std::string& gbkPath, OutputVersion version, const CsvRowSource& rows);
+// when it could not be written (the old file then stays as it was); `failure` says why.
+bool writeCsvFile(const std::string& gbkPath, OutputVersion version, const CsvRowSource& rows,
+                  WriteFailure* failure = nullptr);
 
 }  // namespace quill

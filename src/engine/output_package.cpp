@@ -98,6 +98,11 @@ std::optional<Problem> writePackage(const OutputTarget& target) {
     if (!fs::is_regular_file(csv, error)) {
         return Problem{ProblemCode::PackageSourceMissing, target.csvPath};
     }
+    // Another pack of this file writes the same package: it is told apart from a run.
+    const FileLock packageLock(packagePath(target.csvPath));
+    if (packageLock.busy()) {
+        return Problem{ProblemCode::PackageInUse, packagePath(target.csvPath)};
+    }
     // A run writing this CSV file would leave half of its pictures out.
     const FileLock lock(target.csvPath);
     if (lock.busy()) {
@@ -183,7 +188,9 @@ std::optional<Problem> writePackage(const OutputTarget& target) {
     }
     // The files are read and the package written here.
     if (zip_close(archive.get()) < 0) {
-        return unwritable;  // the archive is discarded, libzip's temporary file with it
+        // The archive is discarded, libzip's temporary file with it.
+        const int error = zip_error_code_system(zip_get_error(archive.get()));
+        return noRoomLeft(error, temporary) ? Problem{ProblemCode::DiskFull, zipPath} : unwritable;
     }
     archive.release();
     if (std::rename(temporary.c_str(), nativePath(zipPath).c_str()) != 0) {

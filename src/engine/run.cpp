@@ -59,7 +59,7 @@ void Run::work(int n) {
     }
 }
 
-bool Run::stop(int& kept) {
+bool Run::stop(int& kept, int& done) {
     if (!gate_.stop()) {
         return false;
     }
@@ -67,6 +67,7 @@ bool Run::stop(int& kept) {
     letGo();  // nothing of the run writes any more
     std::lock_guard lock(csvMutex_);
     kept = successCount_;
+    done = itemsDone_.load();
     return true;
 }
 
@@ -112,12 +113,12 @@ void Run::log(std::string line) {
 }
 
 void Run::recordFailure(int r, const std::optional<ItemListRow>& row) {
-    if (!row) {
-        return;
-    }
     gate_.output([&] {
         std::lock_guard lock(csvMutex_);
-        failedRows_.emplace_back(r, *row);
+        ++itemsDone_;
+        if (row) {
+            failedRows_.emplace_back(r, *row);
+        }
     });
 }
 
@@ -134,6 +135,7 @@ void Run::appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const I
         journaled = !row.itemId.empty() && journal_.append(row);
         if (journaled) {
             ++successCount_;
+            ++itemsDone_;
         }
     });
     if (!journaled && !gate_.stopped()) {

@@ -39,10 +39,12 @@ class Run {
     void release() { gate_.release(); }
     // Stops the run: once it returns nothing more of it appears, and its CSV lock and rows
     // are let go. False when it was stopped already or has announced its end. `kept` is then
-    // the number of items its journal keeps.
-    bool stop(int& kept);
+    // the number of items its journal keeps, `done` the items ended, failed ones included.
+    bool stop(int& kept, int& done);
     // Stopped, or finished its work.
     bool ended() const { return ended_.load(); }
+    // Its work is done and its failed list and CSV file are being written.
+    bool writing() const { return writing_.load(); }
 
     const RunPlan& plan() const { return plan_; }
 
@@ -51,6 +53,7 @@ class Run {
     int takeNextItem();
     std::string position(int item) const;
     void log(std::string line);
+    // Counts the item as ended; its list row, when it has one, goes to the failed list.
     void recordFailure(int r, const std::optional<ItemListRow>& row);
     void appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const ItemRecord& record,
                       ItemFailures& failures);
@@ -75,6 +78,7 @@ class Run {
     std::atomic<int> workersFinished_{0};
     std::atomic<int> itemsDone_;
     std::atomic<bool> ended_{false};
+    std::atomic<bool> writing_{false};
     RunGate gate_;
     RunNotices notices_;
 

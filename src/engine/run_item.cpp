@@ -79,9 +79,8 @@ void Run::processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
     for (const ItemFailure& failure : failures) {
         log(failureReasonLine(failure, position(r)));
     }
-    gate_.output([&] {
-        listener_.runEvent(RunProgress{itemsDone_.fetch_add(1) + 1, plan_.total()});
-    });
+    // Counted already, with its row or its failure: a stop in between keeps the count whole.
+    gate_.output([&] { listener_.runEvent(RunProgress{itemsDone_.load(), plan_.total()}); });
 }
 
 }  // namespace quill

@@ -33,6 +33,7 @@ void Run::finish(int n, int r) {
     // file away from a completion that has been announced.
     const bool finished = gate_.finish([&] {
         ended_ = true;
+        writing_ = true;
         env_.log.append(std::move(line));
         listener_.runEvent(RunStateChanged{RunState::Finishing, held_});
     });
@@ -50,6 +51,7 @@ void Run::finish(int n, int r) {
     listener_.runEvent(
         RunCompleted{counts, counts.failure > 0 && listed ? failedPath : std::string()});
     writeCsv();
+    writing_ = false;
 }
 
 void Run::writeCsv() {
@@ -86,38 +88,49 @@ void Run::writeCsv() {
         }
     }
     // One version for the header and every row: the plan's.
+    WriteFailure failure = WriteFailure::None;
     const bool written =
-        !scan.readFailed && writeCsvFile(path, plan_.version, [&](const auto& put) {
-            // The file's other rows first, byte for byte and in their order.
-            if (append && !forEachExistingRow(path, plan_.version,
-                                              [&](std::string_view row, std::string_view id) {
-                                                  if (!copied.contains(id)) {
-                                                      put(row);
-                                                  }
-                                              })) {
-                return false;
-            }
-            std::ifstream journal(nativePath(plan_.journalFile), std::ios::binary);
-            int rows = 0;
-            for (std::size_t i = 0; i < ids.size(); ++i) {
-                if (lineOf[i] < 0) {
-                    continue;
+        !scan.readFailed &&
+        writeCsvFile(
+            path, plan_.version,
+            [&](const auto& put) {
+                // The file's other rows first, byte for byte and in their order.
+                if (append && !forEachExistingRow(path, plan_.version,
+                                                  [&](std::string_view row, std::string_view id) {
+                                                      if (!copied.contains(id)) {
+                                                          put(row);
+                                                      }
+                                                  })) {
+                    return false;
                 }
-                const std::optional<JournalRow> row = readJournalRow(journal, lineOf[i]);
-                if (!row || row->itemId != ids[i]) {
-                    return false;  // the journal changed under the run
+                std::ifstream journal(nativePath(plan_.journalFile), std::ios::binary);
+                int rows = 0;
+                for (std::size_t i = 0; i < ids.size(); ++i) {
+                    if (lineOf[i] < 0) {
+                        continue;
+                    }
+                    const std::optional<JournalRow> row = readJournalRow(journal, lineOf[i]);
+                    if (!row || row->itemId != ids[i]) {
+                        return false;  // the journal changed under the run
+                    }
+                    put(row->row);
+                    ++rows;
                 }
-                put(row->row);
-                ++rows;
-            }
-            // A journal changed under the run would give a file short of the rows announced.
-            return rows == success;
-        });
+                // A journal changed under the run would give a file short of the rows announced.
+                return rows == success;
+            },
+            &failure);
     if (written) {
         removeJournal(plan_.journalFile);
         // The last line says where the work is.
         env_.log.append(timeText() + "  CSV文件已保存："_gbk + path + "  图片文件夹："_gbk +
                         plan_.target.pictureFolder + "\r\n");
+    } else if (failure == WriteFailure::NoRoom) {
+        env_.log.append(timeText() + "  CSV文件写入失败，磁盘已满："_gbk + path + "\r\n");
+        env_.log.append(timeText() +
+                        "  已采集的宝贝保存在采集记录中，腾出磁盘空间后再点开始采集即可继续："_gbk +
+                        plan_.journalFile + "\r\n");
+        listener_.runEvent(RunProblem{{ProblemCode::DiskFull, path}});
     } else {
         env_.log.append(timeText() + "  CSV文件写入失败，请检查保存路径："_gbk + path + "\r\n");
         env_.log.append(timeText() +

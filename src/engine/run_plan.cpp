@@ -46,6 +46,21 @@ std::optional<Problem> targetProblem(const OutputTarget& target) {
     return std::nullopt;
 }
 
+// The folders of the path that do not exist yet, deepest first.
+std::vector<std::string> missingFolders(std::string folder) {
+    std::vector<std::string> missing;
+    std::error_code error;
+    while (!folder.empty() && !std::filesystem::exists(nativePath(folder), error)) {
+        missing.push_back(folder);
+        const std::size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos || slash == 0) {
+            break;
+        }
+        folder.resize(slash);
+    }
+    return missing;
+}
+
 PlannedRun refused(Problem problem) {
     return {std::nullopt, std::move(problem)};
 }
@@ -134,17 +149,20 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
     }
     // Without its folder every picture and then the CSV file would fail at the end of a long
     // run; a CSV path in a folder not made yet gets it made, before the lock that lies there.
+    std::vector<std::string> made = missingFolders(target.pictureFolder);
     if (!createFolderWithParents(target.pictureFolder)) {
         return refused({ProblemCode::PictureFolderUnmakeable, target.pictureFolder});
     }
     RunPlan plan;
+    plan.madeFolders = std::move(made);
     // Two runs into one file would leave one run's rows and the other's pictures.
     plan.lock = FileLock(target.csvPath);
-    if (plan.lock.busy()) {
-        return refused({ProblemCode::OutputInUse, target.csvPath});
-    }
-    if (plan.lock.outcome() != FileLock::Outcome::Held) {
-        return refused({ProblemCode::OutputUnlockable, target.csvPath});
+    if (plan.lock.busy() || plan.lock.outcome() != FileLock::Outcome::Held) {
+        const ProblemCode code =
+            plan.lock.busy() ? ProblemCode::OutputInUse : ProblemCode::OutputUnlockable;
+        std::optional<RunPlan> refusedPlan(std::move(plan));
+        abandonPlan(refusedPlan);
+        return refused({code, target.csvPath});
     }
     // Under the lock: what a killed run's final writes left is no other's work in progress.
     // Each only when it begins as the file it was to become: a file of the user's named so
@@ -175,6 +193,18 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
     return {std::move(plan), std::nullopt};
 }
 
+void abandonPlan(std::optional<RunPlan>& plan) {
+    if (!plan) {
+        return;
+    }
+    const std::vector<std::string> made = std::move(plan->madeFolders);
+    plan.reset();  // the lock file lies in one of them
+    for (const std::string& folder : made) {
+        std::error_code error;
+        std::filesystem::remove(nativePath(folder), error);  // a folder with files stays
+    }
+}
+
 std::optional<Problem> checkCsvWrite(const RunPlan& plan) {
     if (!plan.existing.hasRows) {
         return std::nullopt;
@@ -184,6 +214,9 @@ std::optional<Problem> checkCsvWrite(const RunPlan& plan) {
     }
     if (plan.write != CsvWrite::Append) {
         return std::nullopt;
+    }
+    if (!plan.existing.version) {
+        return Problem{ProblemCode::CsvNotAssistant, plan.target.csvPath};
     }
     if (plan.existing.version != plan.version) {
         return Problem{ProblemCode::CsvVersionDiffers, plan.target.csvPath};

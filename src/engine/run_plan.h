@@ -84,6 +84,8 @@ struct RunPlan {
     FileLock lock;         // the CSV file's (the file a link names), until the run lets go
     ExistingCsv existing;  // what the CSV file held at the start
     CsvWrite write = CsvWrite::Ask;
+    // The folders made for it (the picture folder and parents it lacked), deepest first.
+    std::vector<std::string> madeFolders;
 
     int total() const { return static_cast<int>(journal.itemIds.size()); }
 };
@@ -96,6 +98,10 @@ struct PlannedRun {
 // Checks the settings and the target, makes the picture folder, takes the CSV file's lock,
 // holds the list's rows and reads the journal (`found`). The plan then copies every row.
 PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTarget& target);
+
+// Drops a plan that will not run: its lock and rows go, then the folders it made, those
+// still empty.
+void abandonPlan(std::optional<RunPlan>& plan);
 
 // How the plan goes on from its journal: Continue takes a journal of this run (only the items
 // it lacks are copied) and refuses another run's (JournalOfOtherRun, …OtherVersion,

@@ -146,6 +146,21 @@ bool Session::outputIsDefault() const {
     return output_.get().csvPath == defaultCsvPath_;
 }
 
+std::string Session::chooserFolder() const {
+    std::string folder = output_.get().csvPath;
+    std::error_code error;
+    while (true) {
+        const std::size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos) {
+            return folder_;
+        }
+        folder.resize(slash == 0 ? 1 : slash);
+        if (std::filesystem::is_directory(nativePath(folder), error) || folder == "/") {
+            return folder;
+        }
+    }
+}
+
 void Session::useNewDefaultOutput() {
     OutputTarget target = defaultOutputTarget(folder_);
     defaultCsvPath_ = target.csvPath;

@@ -116,6 +116,9 @@ class Session {
     std::optional<UnfinishedRun> unfinishedRun() const;
     // The CSV path shown is the one the session made, not one the seller chose.
     bool outputIsDefault() const;
+    // Where file choosers open: the folder of the CSV path shown, beside its failed list (the
+    // nearest folder of that path that exists; the program's folder without a path).
+    std::string chooserFolder() const;
     // Makes a new default path that no earlier run used, and shows it: a new run's own file.
     void useNewDefaultOutput();
 

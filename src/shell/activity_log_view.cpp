@@ -3,12 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "shell/qt_text.h"
@@ -27,10 +26,8 @@ ActivityLogView::ActivityLogView(ActivityLog& log, QWidget* parent)
     : QAbstractScrollArea(parent), log_(log), pending_(this, [this] { flushNow(); }) {
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(1);
-    horizontalScrollBar()->setSingleStep(20);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // long lines wrap
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
-            qOverload<>(&QWidget::update));
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
             qOverload<>(&QWidget::update));
     menu_ = new QMenu(this);
     QAction* copyAction = menu_->addAction(QStringLiteral("复制"), this, &ActivityLogView::copy);
@@ -142,48 +139,81 @@ int ActivityLogView::linesInSight() const {
     return std::max(1, (viewport()->height() - kTop) / lineHeight());
 }
 
+QStringList ActivityLogView::rowsOf(std::size_t i) const {
+    const QString text = lineText(i);
+    const int width = std::max(1, viewport()->width() - 2 * kMargin);
+    // Most lines fit: only those that do not are laid out.
+    if (fontMetrics().horizontalAdvance(text) <= width) {
+        return {text};
+    }
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList rows;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        rows << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return rows;
+}
+
 void ActivityLogView::updateScrollRanges() {
+    // The bar counts lines: its end is the first line from which the rest fills the box.
     QScrollBar* bar = verticalScrollBar();
     const int inSight = linesInSight();
+    int first = static_cast<int>(lines_.size());
+    for (int rows = 0; first > 0;) {
+        rows += static_cast<int>(rowsOf(static_cast<std::size_t>(first - 1)).size());
+        if (rows > inSight) {
+            break;
+        }
+        --first;
+    }
     bar->setPageStep(inSight);
-    bar->setRange(0, std::max(0, static_cast<int>(lines_.size()) - inSight));
-    QScrollBar* side = horizontalScrollBar();
-    side->setPageStep(viewport()->width());
-    side->setRange(0, std::max(0, widest_ + 2 * kMargin - viewport()->width()));
+    bar->setRange(0, std::min(first, std::max(0, static_cast<int>(lines_.size()) - 1)));
 }
 
 std::uint64_t ActivityLogView::numberAt(int y) const {
-    const int row =
-        verticalScrollBar()->value() + (y < 0 ? -1 : std::max(0, y - kTop) / lineHeight());
     const int last = static_cast<int>(lines_.size()) - 1;
-    return firstNumber_ + static_cast<std::uint64_t>(std::clamp(row, 0, std::max(0, last)));
+    int line = verticalScrollBar()->value();
+    if (y < 0) {
+        --line;
+    } else {
+        for (int bottom = kTop; line < last; ++line) {
+            bottom +=
+                static_cast<int>(rowsOf(static_cast<std::size_t>(line)).size()) * lineHeight();
+            if (y < bottom) {
+                break;
+            }
+        }
+    }
+    return firstNumber_ + static_cast<std::uint64_t>(std::clamp(line, 0, std::max(0, last)));
 }
 
 void ActivityLogView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const QFontMetrics metrics = fontMetrics();
     const int height = lineHeight();
-    const int first = verticalScrollBar()->value();
-    const int left = kMargin - horizontalScrollBar()->value();
     const std::uint64_t selectedFrom = std::min(anchor_, cursor_);
     const std::uint64_t selectedTo = std::max(anchor_, cursor_);
-    int widest = widest_;
-    const int end = std::min(static_cast<int>(lines_.size()), first + linesInSight() + 1);
-    for (int i = std::max(0, first); i < end; ++i) {
-        const QString text = lineText(static_cast<std::size_t>(i));
-        const int y = kTop + (i - first) * height;
+    int y = kTop;
+    for (int i = std::max(0, verticalScrollBar()->value());
+         i < static_cast<int>(lines_.size()) && y < viewport()->height(); ++i) {
+        const QStringList rows = rowsOf(static_cast<std::size_t>(i));
         const std::uint64_t number = firstNumber_ + static_cast<std::uint64_t>(i);
         const bool selected = selecting_ && number >= selectedFrom && number <= selectedTo;
         if (selected) {
-            painter.fillRect(0, y, viewport()->width(), height, palette().highlight());
+            painter.fillRect(0, y, viewport()->width(), height * static_cast<int>(rows.size()),
+                             palette().highlight());
         }
         painter.setPen(selected ? palette().highlightedText().color() : palette().text().color());
-        painter.drawText(left, y + metrics.ascent(), text);
-        widest = std::max(widest, metrics.horizontalAdvance(text));
-    }
-    if (widest != widest_) {
-        widest_ = widest;
-        updateScrollRanges();
+        for (const QString& row : rows) {
+            painter.drawText(kMargin, y + metrics.ascent(), row);
+            y += height;
+        }
     }
 }
 
@@ -237,24 +267,6 @@ void ActivityLogView::keyPressEvent(QKeyEvent* event) {
     } else {
         QAbstractScrollArea::keyPressEvent(event);
     }
-}
-
-bool ActivityLogView::viewportEvent(QEvent* event) {
-    if (event->type() != QEvent::ToolTip) {
-        return QAbstractScrollArea::viewportEvent(event);
-    }
-    auto* help = static_cast<QHelpEvent*>(event);
-    const std::uint64_t number = numberAt(help->pos().y());
-    if (number >= firstNumber_ && number - firstNumber_ < lines_.size()) {
-        const QString text = lineText(static_cast<std::size_t>(number - firstNumber_));
-        if (fontMetrics().horizontalAdvance(text) > viewport()->width()) {
-            QToolTip::showText(help->globalPos(), text, viewport());
-            return true;
-        }
-    }
-    QToolTip::hideText();
-    event->ignore();
-    return true;
 }
 
 void ActivityLogView::contextMenuEvent(QContextMenuEvent* event) {

@@ -4,8 +4,10 @@
 // window. It keeps the newest kMaxLines lines as the log gave them (GBK) and lays out only the
 // lines in sight when it paints: a text document kept a laid-out block per line, about 400
 // bytes each, and trimming its top held the UI thread for hundreds of milliseconds a batch.
-// Lines do not wrap; the box scrolls sideways to the widest line it has shown. Whole lines
-// are selected with the mouse (shift extends) or Ctrl+A, and copied with Ctrl+C or the menu.
+// A line wider than the box wraps (at a word where it can, anywhere in a long path), so that
+// no problem or end line runs off its right edge; the box scrolls a whole line at a time. Whole
+// lines are selected with the mouse (shift extends) or Ctrl+A, and copied with Ctrl+C or the
+// menu.
 
 #include <QAbstractScrollArea>
 #include <cstdint>
@@ -46,13 +48,13 @@ class ActivityLogView : public QAbstractScrollArea, private ActivityLogListener 
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // A line wider than the box shows whole in a tooltip.
-    bool viewportEvent(QEvent* event) override;
 
   private:
     void lineAppended(const std::string& line) override;
     int lineHeight() const;
     int linesInSight() const;
+    // Line i as shown: one piece per row the box's width gives it.
+    QStringList rowsOf(std::size_t i) const;
     void updateScrollRanges();
     // The number (counted since the box was made, so trimming does not move it) of the line
     // at viewport height y.
@@ -62,7 +64,6 @@ class ActivityLogView : public QAbstractScrollArea, private ActivityLogListener 
     UiBatch<std::string> pending_;
     std::deque<std::string> lines_;
     std::uint64_t firstNumber_ = 0;  // the number of lines_.front()
-    int widest_ = 0;                 // pixels, of the lines painted so far
     bool selecting_ = false;
     std::uint64_t anchor_ = 0;
     std::uint64_t cursor_ = 0;

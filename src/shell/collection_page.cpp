@@ -234,7 +234,8 @@ void CollectionPage::showOutputPath() {
 
 void CollectionPage::browseForOutput() {
     const QString chosen =
-        desktop_.saveFileName(QStringLiteral("逗号分隔符文件(*.csv)"), QStringLiteral("csv"));
+        desktop_.saveFileName(QStringLiteral("逗号分隔符文件(*.csv)"), QStringLiteral("csv"),
+                              fromGbk(session_.chooserFolder()));
     if (chosen.isEmpty()) {
         return;
     }

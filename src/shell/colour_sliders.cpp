@@ -44,10 +44,18 @@ ColourSliders::ColourSliders(QWidget* parent) : QWidget(parent) {
         slider->setRange(0, spec.maximum);
         slider->setFixedSize(125, 20);
         slider->setToolTip(QString::fromUtf8(spec.caption));
-        connect(slider, &ReleaseSlider::releasedAt, this, [this, &spec](int position) {
+        const auto apply = [this, &spec](int position) {
             SkinAdjustment next = state_;
             next.*spec.component = position - spec.offset;
             take(next);
+        };
+        connect(slider, &ReleaseSlider::releasedAt, this, apply);
+        // Keys, the wheel and clicks beside the handle move it without a drag: each step
+        // applies. A drag applies once, at its release.
+        connect(slider, &QSlider::valueChanged, this, [slider, apply](int position) {
+            if (!slider->isSliderDown()) {
+                apply(position);
+            }
         });
         layout->addWidget(new QLabel(QString::fromUtf8(spec.caption), this));
         layout->addWidget(slider);

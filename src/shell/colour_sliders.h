@@ -2,7 +2,8 @@
 // The three colour sliders: hue (positions 0 to 361), saturation and brightness (0 to 201).
 // A slider's value is its position − 181 for hue and − 101 for the others. They start at the
 // positions of the start-up adjustment (180, −14, 10), so that a release which moved nothing
-// changes nothing; "恢复默认" puts them and the colours back there.
+// changes nothing; "恢复默认" puts them and the colours back there. A drag applies at its
+// release, a key or a click beside the handle at once.
 
 #include <QSlider>
 #include <QWidget>

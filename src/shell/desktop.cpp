@@ -2,8 +2,12 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 #include "shell/qt_text.h"
 
@@ -11,6 +15,10 @@ namespace quill::shell {
 
 void Desktop::message(const UserText& userText) {
     message(fromGbk(userText.text), fromGbk(userText.caption));
+}
+
+void Desktop::messageToCopy(const UserText& userText) {
+    messageToCopy(fromGbk(userText.text), fromGbk(userText.caption));
 }
 
 int Desktop::choose(const UserQuestion& question) {
@@ -41,21 +49,64 @@ void SystemDesktop::message(const QString& text, const QString& caption, Message
     box.exec();
 }
 
-QString SystemDesktop::openFileName(const QString& filter) {
-    return QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
+void SystemDesktop::messageToCopy(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::NoIcon, caption.isEmpty() ? QStringLiteral("信息：") : caption,
+                    text, QMessageBox::Ok);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
 }
 
-QString SystemDesktop::saveFileName(const QString& filter, const QString& defaultSuffix) {
-    QFileDialog dialog(nullptr, QString(), QString(), filter);
+namespace {
+
+// Qt's translations leave the type column in English ("Folder", "txt File").
+class ChineseFileTypes : public QFileIconProvider {
+  public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return QStringLiteral("文件夹");
+        }
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("文件")
+                                : suffix.toUpper() + QStringLiteral(" 文件");
+    }
+};
+
+// The chooser wide enough that its columns show whole, the name taking what is left.
+QString chooseWith(QFileDialog& dialog) {
+    static ChineseFileTypes types;
+    dialog.setIconProvider(&types);
+    dialog.resize(860, 520);
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+QString SystemDesktop::openFileName(const QString& filter, const QString& folder) {
+    QFileDialog dialog(nullptr, QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chooseWith(dialog);
+}
+
+QString SystemDesktop::saveFileName(const QString& filter, const QString& defaultSuffix,
+                                    const QString& folder) {
+    QFileDialog dialog(nullptr, QString(), folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
     // The chooser accepts a file that exists as well; the writer replaces it.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
+    return chooseWith(dialog);
 }
 
 bool SystemDesktop::openExternally(const QUrl& url) {

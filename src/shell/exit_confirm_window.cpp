@@ -44,9 +44,17 @@ ExitConfirmWindow::ExitConfirmWindow(std::function<void()> endProgram, QWidget* 
 
 void ExitConfirmWindow::openConfirmation(const QString& runNote) {
     arrange(runNote);
+    ok_->setEnabled(true);
+    cancel_->setEnabled(true);
     show();
     raise();
     activateWindow();
+}
+
+void ExitConfirmWindow::showWaiting(const QString& note) {
+    arrange(note);
+    ok_->setEnabled(false);
+    cancel_->setEnabled(false);
 }
 
 void ExitConfirmWindow::arrange(const QString& runNote) {

@@ -19,6 +19,8 @@ class ExitConfirmWindow : public QDialog {
     // Opens the window (or brings it forward) without blocking the caller. runNote, when a
     // run goes, says below the question what ending the program does to it.
     void openConfirmation(const QString& runNote = {});
+    // The exit has been chosen and waits: the note says for what, and the buttons are off.
+    void showWaiting(const QString& note);
 
   private:
     void arrange(const QString& runNote);

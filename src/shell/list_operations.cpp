@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMetaObject>
@@ -77,7 +78,8 @@ void ListOperations::showMenu(const QPoint& position) {
 }
 
 void ListOperations::importList() {
-    const QString chosen = desktop_.openFileName(kListFilter);
+    // Beside the CSV file lies its failed list, which is imported to retry.
+    const QString chosen = desktop_.openFileName(kListFilter, fromGbk(session_.chooserFolder()));
     if (chosen.isEmpty()) {
         return;
     }
@@ -140,7 +142,8 @@ void ListOperations::exportList() {
     if (rows.empty()) {
         return;
     }
-    const QString chosen = desktop_.saveFileName(kListFilter, QStringLiteral("txt"));
+    const QString chosen = desktop_.saveFileName(kListFilter, QStringLiteral("txt"),
+                                                 fromGbk(session_.chooserFolder()));
     if (chosen.isEmpty()) {
         return;
     }
@@ -176,6 +179,14 @@ void ListOperations::deleteSelected() {
 }
 
 void ListOperations::clearList() {
+    // Rows beyond those in sight (a walk's thousands) are not thrown away by one stray click.
+    const int rowHeight = std::max(1, view_.verticalHeader()->defaultSectionSize());
+    const std::size_t inSight = static_cast<std::size_t>(view_.viewport()->height() / rowHeight);
+    if (const std::size_t rows = list_.size(); rows > inSight) {
+        if (desktop_.choose(clearListQuestion(rows)) != 0) {
+            return;
+        }
+    }
     if (!list_.clear()) {
         desktop_.message(userText(Problem{ProblemCode::ListHeldByRun, {}}));
     }
@@ -215,7 +226,7 @@ void ListOperations::openAddress() {
         return;
     }
     if (!desktop_.openExternally(QUrl(fromGbk(row->address), QUrl::TolerantMode))) {
-        desktop_.message(notOpenedText(OpenTarget::WebPage, row->address));
+        desktop_.messageToCopy(notOpenedText(OpenTarget::WebPage, row->address));
     }
 }
 
@@ -228,7 +239,7 @@ void ListOperations::openInSpreadsheet() {
                 const QString shown = fromGbk(path);
                 if (written) {
                     if (!desktop_.openExternally(QUrl::fromLocalFile(shown))) {
-                        desktop_.message(notOpenedText(OpenTarget::Spreadsheet, path));
+                        desktop_.messageToCopy(notOpenedText(OpenTarget::Spreadsheet, path));
                     }
                 } else {
                     desktop_.message(userText(Problem{ProblemCode::SpreadsheetUnwritable, path}));

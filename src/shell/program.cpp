@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTextBrowser>
 
 #include "common/native_path.h"
@@ -39,7 +40,6 @@ constexpr int kTrimIntervalMs = 3000;
 constexpr int kSplashLingerMs = 300;
 constexpr int kMainWindowHeight = 618;
 constexpr int kHelpViewHeight = 440;
-constexpr int kHelpEntry = 6;
 
 void lingerFor(int milliseconds) {
     QEventLoop loop;
@@ -59,7 +59,7 @@ Program::Program(std::string programFolder, Desktop& desktop, std::function<void
     settings->addBelowFrame(sliders_);
     window_ = std::make_unique<MainWindow>(new StartPage, new CollectionPage(session_, desktop_),
                                            settings, new HelpPage);
-    exit_ = std::make_unique<ExitConfirmWindow>(endProgram_);
+    exit_ = std::make_unique<ExitConfirmWindow>([this] { leave(); });
     completion_ = std::make_unique<CompletionWindow>();
     connectWindows();
 }
@@ -110,7 +110,7 @@ void Program::connectWindows() {
     connect(completion_.get(), &CompletionWindow::openFolderRequested, this,
             [this](const QString& folder) {
                 if (!desktop_.openExternally(QUrl::fromLocalFile(folder))) {
-                    desktop_.message(notOpenedText(OpenTarget::Folder, toGbk(folder)));
+                    desktop_.messageToCopy(notOpenedText(OpenTarget::Folder, toGbk(folder)));
                 }
             });
     connect(&bridge_, &RunBridge::problem, this,
@@ -277,21 +277,6 @@ void Program::showFirstStartDefaults() {
     }
 }
 
-void Program::installTray() {
-    tray_ = std::make_unique<TrayIcon>(*window_, [this] { confirmExit(); });
-    window_->setHidesOnClose(true);
-}
-
-void Program::confirmExit() {
-    // Ending the program stops a run: the seller is told which, and that its work is kept.
-    CollectionController* controller = session_.controller();
-    if (controller && controller->running()) {
-        exit_->openConfirmation(fromGbk(runGoingExitNote(runCsv_, runDone_, runTotal_).text));
-    } else {
-        exit_->openConfirmation();
-    }
-}
-
 void Program::startRun() {
     CollectionController* controller = session_.controller();
     if (!controller || controller->running()) {
@@ -313,6 +298,8 @@ void Program::startRun() {
     // It digests the whole list (a tenth of a second for 100,000 rows) and reads the journal.
     PlannedRun planned;
     runWhilePainting(session_.tasks(), [&] { planned = session_.prepareRun(); });
+    // A start given up leaves behind no folder its plan made.
+    const auto giveUp = qScopeGuard([&planned] { abandonPlan(planned.plan); });
     if (planned.problem) {
         desktop_.message(userText(*planned.problem));
         return;
@@ -353,9 +340,10 @@ void Program::startRun() {
         }
         plan.write = choice == 0 ? CsvWrite::Append : CsvWrite::Replace;
     } else if (plan.existing.hasRows) {
-        const int choice = desktop_.choose(csvOtherVersionQuestion(plan.target.csvPath));
+        const int choice = desktop_.choose(
+            csvOtherVersionQuestion(plan.target.csvPath, plan.existing.version.has_value()));
         if (choice == 1) {
-            planned.plan.reset();  // the file and the rows are free while the seller chooses
+            abandonPlan(planned.plan);  // the file and the rows are free while the seller chooses
             window_->collectionPage()->browseForOutput();
         }
         if (choice != 0) {
@@ -375,8 +363,11 @@ void Program::startRun() {
     runTotal_ = journal.total;
     // It may compact the journal.
     std::optional<Problem> problem;
-    runWhilePainting(session_.tasks(),
-                     [&] { problem = session_.startRun(std::move(*planned.plan), how); });
+    runWhilePainting(session_.tasks(), [&] {
+        RunPlan started = std::move(*planned.plan);
+        planned.plan.reset();
+        problem = session_.startRun(std::move(started), how);
+    });
     if (problem) {
         window_->hideRunProgress();
         desktop_.message(userText(*problem));
@@ -384,47 +375,6 @@ void Program::startRun() {
     }
     if (!controller->running()) {
         window_->hideRunProgress();  // the list was emptied meanwhile
-    }
-}
-
-void Program::showInstructions() {
-    const QUrl help =
-        vendorPage(session_.endpoints().vendorServerBase, QStringLiteral("/vrenqohelp.html"));
-    if (help.isValid() && desktop_.openExternally(help)) {
-        return;
-    }
-    if (help.isValid()) {
-        desktop_.message(notOpenedText(OpenTarget::Instructions, toGbk(help.toString())));
-    }
-    window_->headerBar()->choose(kHelpEntry);  // the help bundled here
-}
-
-void Program::loadWebPages() {
-    const std::string& base = session_.endpoints().vendorServerBase;
-    const std::pair<QTextBrowser*, QUrl> pages[] = {
-        {window_->startPage()->newsView(), vendorPage(base, QStringLiteral("/news.html"))},
-        {window_->helpPage()->helpView(), vendorPage(base, QStringLiteral("/vrenqohelp.html"))},
-    };
-    const QString bundled[] = {QStringLiteral(":/pages/news.html"),
-                               QStringLiteral(":/pages/help.html")};
-    for (std::size_t i = 0; i < std::size(pages); ++i) {
-        QTextBrowser* view = pages[i].first;
-        const QUrl page = pages[i].second;
-        connect(view, &QTextBrowser::anchorClicked, this,
-                [this, view, page](const QUrl& link) { openLink(view, page, link); });
-        pageLoader_.show(view, page, bundled[i]);
-    }
-}
-
-void Program::openLink(QTextBrowser* view, const QUrl& page, const QUrl& link) {
-    if (link.isRelative() && link.path().isEmpty() && link.hasFragment()) {
-        view->scrollToAnchor(link.fragment());
-        return;
-    }
-    // Only web pages: a page from the network must not start programs or open local files.
-    const QUrl target = webLinkTarget(page, link);
-    if (target.isValid() && !desktop_.openExternally(target)) {
-        desktop_.message(notOpenedText(OpenTarget::WebPage, toGbk(target.toString())));
     }
 }
 

@@ -77,6 +77,8 @@ class Program : public QObject {
     bool offerUnfinishedRun();
     void showInstructions();
     void confirmExit();
+    // "确 定" of the exit question: ends the program once a CSV file being written is whole.
+    void leave();
     void loadWebPages();
     void showFirstStartDefaults();
     void openLink(QTextBrowser* view, const QUrl& page, const QUrl& link);

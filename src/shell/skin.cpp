@@ -61,6 +61,7 @@ QSlider::handle:horizontal { background: @base; width: 10px; margin: -5px 0; bor
 QMenu { background: @field; border: 1px solid @border; }
 QMenu::item { padding: 4px 20px; }
 QMenu::item:selected { background: @base; color: white; }
+QMenu::item:disabled, QMenu::item:disabled:selected { background: @field; color: @disabledText; }
 QMenu::separator { height: 1px; background: @border; margin: 3px 6px; }
 QToolBar { background: @buttonTop; border: none; border-bottom: 1px solid @border; spacing: 4px; }
 QToolButton { padding: 2px 10px; border: 1px solid transparent; border-radius: 3px; }

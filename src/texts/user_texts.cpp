@@ -19,6 +19,11 @@ std::string journalRefused(const std::string& cause, const std::string& journal)
     return "这个CSV文件有一份未完成的采集记录，但"_gbk + cause + "，不能继续：\r\n"_gbk + journal;
 }
 
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 UserText userText(const Problem& problem) {
@@ -32,6 +37,10 @@ UserText userText(const Problem& problem) {
             return {"保存路径是一个文件夹，请输入CSV文件名：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::CsvWriteFailed:
             return {"CSV文件写入失败，请检查保存路径及文件是否被占用：\r\n"_gbk + detail,
+                    "提示"_gbk};
+        case ProblemCode::DiskFull:
+            return {"磁盘已满，无法写入：\r\n"_gbk + detail +
+                        "\r\n请删除一些文件，腾出磁盘空间后再试。"_gbk,
                     "提示"_gbk};
         case ProblemCode::OutputNameInvalid:
             return {"请检查文件名是否正确！"_gbk, "提示"_gbk};
@@ -128,6 +137,8 @@ UserText userText(const Problem& problem) {
                 "提示"_gbk};
         case ProblemCode::PackageSourceMissing:
             return {"没有找到要打包的CSV文件，请先采集：\r\n"_gbk + detail, "提示"_gbk};
+        case ProblemCode::PackageInUse:
+            return {"这个CSV文件正在打包，请等这次打包结束：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::PackageUnwritable:
             return {"打包失败，无法写入压缩文件：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::PackageNameRefused:
@@ -149,6 +160,10 @@ UserText userText(const Problem& problem) {
                 "这个CSV文件是另一种淘宝助理格式（4.X/5.X），不能追加，只能替换或换一个文件名：\r\n"_gbk +
                     detail,
                 "提示"_gbk};
+        case ProblemCode::CsvNotAssistant:
+            return {"这个文件不是淘宝助理的CSV文件，不能追加，只能替换或换一个文件名：\r\n"_gbk +
+                        detail,
+                    "提示"_gbk};
         case ProblemCode::CsvLastRowUnfinished: {
             const std::size_t space = detail.find(' ');
             return {"这个CSV文件的最后一行（表头后第 "_gbk + detail.substr(0, space) +
@@ -270,9 +285,16 @@ UserText notOpenedText(OpenTarget target, const std::string& where) {
     return {};
 }
 
+UserText csvWritingExitNote(const std::string& csvPath) {
+    return {"正在写入 CSV 文件 "_gbk + fileNameOf(csvPath) + "，退出会等它写完。"_gbk, {}};
+}
+
+UserText csvWaitExitNote(const std::string& csvPath) {
+    return {"正在等待 CSV 文件 "_gbk + fileNameOf(csvPath) + " 写完，写完后程序退出……"_gbk, {}};
+}
+
 UserText runGoingExitNote(const std::string& csvPath, int done, int total) {
-    const std::size_t slash = csvPath.rfind('/');
-    const std::string name = slash == std::string::npos ? csvPath : csvPath.substr(slash + 1);
+    const std::string name = fileNameOf(csvPath);
     return {"正在采集到 "_gbk + name + "（已完成 "_gbk + std::to_string(done) + "/" +
                 std::to_string(total) +
                 " 个宝贝）。退出会停止采集；已采集的宝贝保存在采集记录中，"
@@ -339,7 +361,13 @@ UserText unfinishedRunChosenText(const std::string& csvPath) {
             "提示"_gbk};
 }
 
-UserQuestion csvOtherVersionQuestion(const std::string& path) {
+UserQuestion csvOtherVersionQuestion(const std::string& path, bool assistantCsv) {
+    if (!assistantCsv) {
+        return {"这个文件不是淘宝助理的CSV文件，采集会替换它的全部内容：\r\n"_gbk + path +
+                    "\r\n替换它，还是换一个文件名？"_gbk,
+                "提示"_gbk,
+                {"替换"_gbk, "换一个文件名"_gbk, "取消"_gbk}};
+    }
     return {"这个CSV文件里已经有宝贝，但它是另一种淘宝助理格式（4.X/5.X），不能追加：\r\n"_gbk +
                 path + "\r\n替换它，还是换一个文件名？"_gbk,
             "提示"_gbk,
@@ -351,6 +379,13 @@ UserQuestion resumeQuestion(int done, int total) {
                 " 个宝贝），是否继续？"_gbk,
             "提示"_gbk,
             {"继续"_gbk, "重新开始"_gbk, "取消"_gbk}};
+}
+
+UserQuestion clearListQuestion(std::size_t rows) {
+    return {"列表里有 "_gbk + std::to_string(rows) +
+                " 个宝贝，清空后全部从列表中删除。确定要清空吗？"_gbk,
+            "提示"_gbk,
+            {"清空"_gbk, "取消"_gbk}};
 }
 
 UserQuestion importQuestion(std::size_t rows) {

@@ -41,6 +41,9 @@ UserText notOpenedText(OpenTarget target, const std::string& where);
 
 // Under the exit question while a run goes: which run, how far, and that its work is kept.
 UserText runGoingExitNote(const std::string& csvPath, int done, int total);
+// Under the exit question while a finished run writes its CSV file; then while the exit waits.
+UserText csvWritingExitNote(const std::string& csvPath);
+UserText csvWaitExitNote(const std::string& csvPath);
 
 // The package has been written: where, and what to do with it. thisComputerOnly: the CSV
 // file's picture references name this computer's folders ("本机路径", Wine), which another
@@ -79,14 +82,16 @@ UserQuestion csvHasRowsQuestion(const std::string& path, bool namedByProgram = f
 UserQuestion unfinishedRunQuestion(const std::string& csvPath, int done, int total);
 // After choosing to continue it: what to do next.
 UserText unfinishedRunChosenText(const std::string& csvPath);
-// The same for a file of the other version, which rows cannot join. Buttons: replace,
-// another name, cancel.
-UserQuestion csvOtherVersionQuestion(const std::string& path);
+// The same for a file of the other version, which rows cannot join, or (assistantCsv false)
+// a file that is no CSV file of either version. Buttons: replace, another name, cancel.
+UserQuestion csvOtherVersionQuestion(const std::string& path, bool assistantCsv = true);
 
 // At start-up, when no keys came through the proxy `proxy` (as shown): start without it?
 // Buttons: retry directly, quit.
 UserQuestion directStartQuestion(const std::string& source, const std::string& proxy);
 
+// "清空" of more rows than the list shows at once. Buttons: clear, cancel.
+UserQuestion clearListQuestion(std::size_t rows);
 // "导入" while the list holds rows: replace them with the file's or add the file's to them.
 // Buttons: replace, add, cancel.
 UserQuestion importQuestion(std::size_t rows);

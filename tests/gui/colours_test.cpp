@@ -84,6 +84,34 @@ class ColoursTest : public QObject {
             QCOMPARE(shell::readableAdjustment(adjustment), adjustment);
         }
     }
+
+    // A slider moved with the keyboard applies at once, as a drag does at its release; a
+    // drag applies only then, so that the windows are not restyled at every pixel.
+    void keysMoveTheColoursAndADragAppliesAtItsRelease() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        shell::MainWindow& window = running.program->mainWindow();
+        auto* hue = test::child<QSlider>(window, "hueSlider");
+        const auto appliedHue = [&] { return running.program->skin().applied().hue; };
+        QCOMPARE(hue->value(), 361);  // the start-up hue, at the slider's end
+        struct Step {
+            Qt::Key key;
+            int position;
+        };
+        for (const Step& step : {Step{Qt::Key_Left, 360}, Step{Qt::Key_PageDown, 350},
+                                 Step{Qt::Key_Home, 0}, Step{Qt::Key_End, 361}}) {
+            QTest::keyClick(hue, step.key);
+            QCOMPARE(hue->value(), step.position);
+            QCOMPARE(appliedHue(), step.position - 181);
+        }
+        hue->setSliderDown(true);
+        hue->setValue(100);
+        QCOMPARE(appliedHue(), 361 - 181);  // not yet
+        hue->setSliderDown(false);
+        QTest::mouseRelease(hue, Qt::LeftButton);
+        QCOMPARE(appliedHue(), 100 - 181);
+    }
 };
 
 QTEST_MAIN(ColoursTest)

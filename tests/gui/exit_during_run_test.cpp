@@ -2,15 +2,22 @@
 // its own executable again as the program (QUILLMOR_EXIT_CHILD names the program folder),
 // which starts a run against a gateway that never answers and clicks "确 定"; the parent
 // checks that the child ended promptly with status 0 and wrote no CSV file.
+// Once the run has ended and writes its CSV file, the exit waits for the file instead.
 
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+
+#include "common/gbk_literal.h"
 
 #include "shell/collection_page.h"
 #include "shell/exit_confirm_window.h"
@@ -28,6 +35,40 @@ namespace {
 
 constexpr const char* kChildVariable = "QUILLMOR_EXIT_CHILD";
 constexpr int kRows = 8;
+
+// Holds the run's worker where the failed list has been written and the CSV file is next,
+// until released.
+class CsvWriteHold : public ActivityLogListener {
+  public:
+    void lineAppended(const std::string& line) override {
+        if (line.find("失败的宝贝已保存到"_gbk) == std::string::npos) {
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        reached_ = true;
+        changed_.wait(lock, [this] { return released_; });
+    }
+    bool reached() {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    bool released_ = false;
+};
+
+struct ReleaseAtEnd {
+    CsvWriteHold& hold;
+    ~ReleaseAtEnd() { hold.release(); }
+};
 
 // The child: the real program (its exit ends the process for real) on the given folder.
 // Returns only when the exit did not happen.
@@ -114,6 +155,37 @@ class ExitDuringRunTest : public QObject {
             }
             QVERIFY2(name.find(".csv") == std::string::npos, name.c_str());
         }
+    }
+
+    void okWhileTheCsvFileIsWrittenWaitsForIt() {
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        test::SandboxProcess sandbox({"--write-home", folder.path()});
+        CsvWriteHold hold;  // outlives the program, whose worker it holds
+        test::RunningProgram running(folder);
+        const ReleaseAtEnd releaseAtEnd{hold};
+        QVERIFY(running.program->start());
+        running.program->activityLog().addListener(&hold);
+        test::addSandboxItems(running, sandbox.itemHost(), 1, 2);
+        // Not in the marketplace: its failure writes the failed list before the CSV file.
+        running.program->itemList().append({"gone", "1.00", "", "49999999999"});
+        const std::string csv = running.program->outputTarget().csvPath;
+        QTest::mouseClick(test::child<QPushButton>(running.program->mainWindow(), "startButton"),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.reached(), 60000);
+
+        test::clickEntry(*running.program, 7);
+        shell::ExitConfirmWindow& confirm = running.program->exitConfirmWindow();
+        QVERIFY(confirm.isVisible());
+        const QString note = test::child<QLabel>(confirm, "exitRunNote")->text();
+        QVERIFY2(note.startsWith(QStringLiteral("正在写入 CSV 文件 ")) &&
+                     note.contains(QStringLiteral("，退出会等它写完")),
+                 qPrintable(note));
+        QVERIFY(note.contains(QString::fromStdString(std::filesystem::path(csv).filename())));
+        // Let go only once the exit is waiting: the program must not end before the file is.
+        QTimer::singleShot(0, &confirm, [&hold] { hold.release(); });
+        QTest::mouseClick(test::child<QPushButton>(confirm, "exitOkButton"), Qt::LeftButton);
+        QCOMPARE(running.endRequests, 1);
+        QVERIFY(test::fileExists(csv));
     }
 };
 

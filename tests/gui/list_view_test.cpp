@@ -461,6 +461,7 @@ class ListViewTest : public QObject {
         QCOMPARE(running_->desktop.messages.size(), 1u);
         QVERIFY(running_->desktop.messages[0].text.contains(QStringLiteral("浏览器")));
         QVERIFY(running_->desktop.messages[0].text.endsWith(address));
+        QVERIFY(running_->desktop.messages[0].selectable);  // to be copied into a browser
 
         QSignalSpy written(operations(), &shell::ListOperations::spreadsheetDone);
         operations()->openInSpreadsheet();
@@ -469,6 +470,7 @@ class ListViewTest : public QObject {
         QVERIFY(running_->desktop.messages[1].text.contains(QStringLiteral("表格程序")));
         QVERIFY(
             running_->desktop.messages[1].text.endsWith(folder_.file(QStringLiteral("temp.xlsx"))));
+        QVERIFY(running_->desktop.messages[1].selectable);
     }
 };
 

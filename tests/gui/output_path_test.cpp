@@ -1,6 +1,8 @@
 // "浏览" and the path box: the chosen path, the derived picture folder, and the refusal of a
 // file name without a base name.
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +178,39 @@ class OutputPathTest : public QObject {
         QVERIFY(QFileInfo(base + QStringLiteral("/pasted/new")).isDir());
         QVERIFY(!QFileInfo::exists(base + QStringLiteral("/chosen")));
         running_.reset();  // before its gateway and folder go
+    }
+
+    // A file of another kind at the path is named as such, not as the other version's CSV
+    // file; cancelling leaves neither its picture folder nor a lock behind. The chooser opens
+    // beside it.
+    void aFileOfAnotherKindIsNamedSoAndCancellingLeavesNothing() {
+        test::ScriptedHttpServer gateway(test::silence());
+        test::ProgramFolder folder;
+        folder.pointAt(gateway.address());
+        running_ = std::make_unique<test::RunningProgram>(folder);
+        QVERIFY(running_->program->start());
+        running_->program->itemList().append({"item", "", "", "1001"});
+        running_->program->mainWindow().collectionPage()->model()->flushNow();
+        const QString base = QString::fromStdString(folder.path()) + QStringLiteral("/mine");
+        QVERIFY(QDir().mkpath(base));
+        folder.write(QStringLiteral("mine/notes.csv"), "my own notes\r\n");
+
+        pathBox()->setText(base + QStringLiteral("/notes.csv"));
+        browse(QString());  // cancelled
+        QCOMPARE(running_->desktop.fileFolders.back(), base);
+
+        running_->desktop.choiceAnswers = {2};  // 取消
+        startButton()->click();
+        QCOMPARE(running_->desktop.questions.size(), 1u);
+        const QString asked = running_->desktop.questions[0].text;
+        QVERIFY2(!asked.contains(QStringLiteral("另一种淘宝助理格式")), qPrintable(asked));
+        QVERIFY2(asked.contains(QStringLiteral("不是淘宝助理的CSV文件")), qPrintable(asked));
+        QVERIFY(!running_->program->controller()->running());
+        QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("notes.csv")});
+        QCOMPARE(QFile(base + QStringLiteral("/notes.csv")).size(), 14);
+
+        running_.reset();
     }
 };
 

@@ -11,12 +11,16 @@
 #include <QTest>
 #include <QWidget>
 
+#include "common/activity_log.h"
+#include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 #include "shell/collection_page.h"
 #include "shell/completion_window.h"
 #include "shell/exit_confirm_window.h"
 #include "shell/item_list_model.h"
 #include "shell/main_window.h"
 #include "support/program_fixture.h"
+#include "support/sandbox_process.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
 
@@ -221,6 +225,39 @@ class RunControlsTest : public QObject {
                  QStringLiteral("确 定"));
         QTest::mouseClick(test::child<QPushButton>(confirm, "exitOkButton"), Qt::LeftButton);
         QCOMPARE(running.endRequests, 1);
+    }
+
+    // Three items copied, one failed, two whose calls never answer: the stopped bar and the
+    // log's stop line give one count, failures included, and the log says how many are kept.
+    void afterAStopTheBarAndTheLogGiveOneCount() {
+        test::ProgramFolder folder(/*withCredentials=*/false);
+        test::SandboxProcess sandbox({"--write-home", folder.path()});
+        QVERIFY(sandbox.setFaults("stall_items=41000000004,41000000005&stall_seconds=120"));
+        ActivityLogRecorder lines;  // outlives the program, whose workers append to it
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        running.program->activityLog().addListener(&lines);
+        test::addSandboxItems(running, sandbox.itemHost(), 1, 5);
+        running.program->itemList().append({"gone", "1.00", "", "49999999999"});
+        press(running, "startButton");
+        const auto ended = [&lines] {
+            int count = 0;
+            for (const std::string& line : lines.lines()) {
+                count += line.find("下载完成！"_gbk) != std::string::npos;
+            }
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(ended(), 4, 60000);
+        press(running, "stopButton");
+        QTRY_VERIFY(!running.program->controller()->running());
+        running.program->waitForRunEvents();
+        QCoreApplication::processEvents();
+        auto* progress = test::child<QProgressBar>(running.program->mainWindow(), "runProgress");
+        QCOMPARE(progress->text(), QStringLiteral("已停止  4 / 6"));
+        const QString said = QString::fromStdString(gbkToUtf8(lines.text()));
+        QVERIFY2(said.contains(QStringLiteral(
+                     "已停止：已完成 4/6 个宝贝，已采集的 3 个宝贝保存在采集记录中")),
+                 qPrintable(said));
     }
 };
 

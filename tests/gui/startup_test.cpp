@@ -338,6 +338,7 @@ class StartupTest : public QObject {
         QCOMPARE(running.desktop.messages.size(), 1u);
         QVERIFY(running.desktop.messages[0].text.endsWith(
             QString::fromStdString(vendor.address("/vrenqohelp.html"))));
+        QVERIFY(running.desktop.messages[0].selectable);  // to be copied into a browser
         QCOMPARE(running.program->mainWindow().currentPage(), shell::Page::Help);
     }
 

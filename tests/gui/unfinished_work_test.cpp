@@ -98,6 +98,14 @@ class UnfinishedWorkTest : public QObject {
         QTest::mouseClick(test::child<QPushButton>(done, "openFolderButton"), Qt::LeftButton);
         QCOMPARE(tomorrow.desktop.opened.back(),
                  QUrl::fromLocalFile(QString::fromStdString(folder.path() + "/")));
+        // Nothing opens folders here: the seller copies the folder's path out of the message.
+        tomorrow.desktop.openSucceeds = false;
+        const std::size_t shown = tomorrow.desktop.messages.size();
+        QTest::mouseClick(test::child<QPushButton>(done, "openFolderButton"), Qt::LeftButton);
+        QCOMPARE(tomorrow.desktop.messages.size(), shown + 1);
+        QVERIFY(tomorrow.desktop.messages.back().text.endsWith(
+            QString::fromStdString(folder.path() + "/")));
+        QVERIFY(tomorrow.desktop.messages.back().selectable);
     }
 
     void aFileTheProgramNamedIsNeverReplaced() {

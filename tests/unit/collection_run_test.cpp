@@ -490,7 +490,7 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     ASSERT_FALSE(controller().startRun().has_value());
     ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(3, 2));
     ASSERT_TRUE(gateway_.waitForRequests(5));  // the held calls too, once their connections close
-    EXPECT_EQ(linesContaining("已停止：已采集的 3 个宝贝保存在采集记录中"), 1);
+    EXPECT_EQ(linesContaining("已停止：已完成 3/5 个宝贝，已采集的 3 个宝贝保存在采集记录中"), 1);
     EXPECT_FALSE(test::fileExists(target_.csvPath));
     const JournalState state = foundJournal(controller());
     EXPECT_EQ(state.kind, JournalState::Kind::Matching);

@@ -90,6 +90,31 @@ TEST(FileReplace, OnlyLeftoversThatBeginAsTheFileAreRemovedWhenAsked) {
     }
 }
 
+// The temporary file is a link to /dev/full, whose writes fail as a full disk's do.
+TEST(FileReplace, AFullDiskIsToldApart) {
+    test::TempFolder folder;
+    folder.write("shop.csv", "old");
+    const std::string path = folder.file("shop.csv");
+    fs::create_symlink("/dev/full", temporaryPathOf(path));
+    const std::string rows(1 << 20, 'x');  // more than the stream's buffer
+    WriteFailure failure = WriteFailure::None;
+    EXPECT_FALSE(replaceFileContent(
+        path,
+        [&](std::ostream& out) {
+            out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+            return true;
+        },
+        &failure));
+    EXPECT_EQ(failure, WriteFailure::NoRoom);
+    EXPECT_EQ(test::readFile(path), "old");
+
+    // Any other failure is not blamed on the disk.
+    fs::create_directory(folder.file("taken.csv"));
+    EXPECT_FALSE(replaceFileContent(
+        folder.file("taken.csv"), [](std::ostream&) { return true; }, &failure));
+    EXPECT_EQ(failure, WriteFailure::Other);
+}
+
 TEST(FileLock, OneHolderAtATimeWhicheverNameIsUsed) {
     test::TempFolder folder;
     folder.write("shop.csv", "");

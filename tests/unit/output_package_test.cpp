@@ -94,6 +94,13 @@ TEST_F(OutputPackage, RefusalsNameTheirCause) {
         ASSERT_FALSE(run.busy());
         EXPECT_EQ(writePackage(target()), (Problem{ProblemCode::OutputInUse, target().csvPath}));
     }
+    {
+        // Another pack of the same file holds its package, and is named as a pack.
+        const std::string package = packagePath(target().csvPath);
+        FileLock pack(package);
+        ASSERT_FALSE(pack.busy());
+        EXPECT_EQ(writePackage(target()), (Problem{ProblemCode::PackageInUse, package}));
+    }
 
     // Names Windows cannot extract as they stand ("\" is its separator: "..\x" would land
     // outside the folder), and one that is not UTF-8: all named, nothing written.

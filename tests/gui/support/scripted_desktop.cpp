@@ -7,6 +7,11 @@ void ScriptedDesktop::message(const QString& text, const QString& caption,
     messages.push_back({text, caption.isEmpty() ? QStringLiteral("信息：") : caption, icon});
 }
 
+void ScriptedDesktop::messageToCopy(const QString& text, const QString& caption) {
+    messages.push_back({text, caption.isEmpty() ? QStringLiteral("信息：") : caption,
+                        shell::MessageIcon::None, true});
+}
+
 int ScriptedDesktop::choose(const QString& text, const QString& caption, const QStringList&) {
     questions.push_back({text, caption, shell::MessageIcon::None});
     if (choiceAnswers.empty()) {
@@ -17,8 +22,9 @@ int ScriptedDesktop::choose(const QString& text, const QString& caption, const Q
     return answer;
 }
 
-QString ScriptedDesktop::openFileName(const QString& filter) {
+QString ScriptedDesktop::openFileName(const QString& filter, const QString& folder) {
     fileFilters << filter;
+    fileFolders << folder;
     if (fileAnswers.empty()) {
         return {};
     }
@@ -27,8 +33,9 @@ QString ScriptedDesktop::openFileName(const QString& filter) {
     return answer;
 }
 
-QString ScriptedDesktop::saveFileName(const QString& filter, const QString&) {
-    return openFileName(filter);
+QString ScriptedDesktop::saveFileName(const QString& filter, const QString&,
+                                      const QString& folder) {
+    return openFileName(filter, folder);
 }
 
 bool ScriptedDesktop::openExternally(const QUrl& url) {
