@@ -77,6 +77,9 @@ void Run::processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
     gate_.output([&] {
         listener_.runEvent(RunProgress{itemsDone_.fetch_add(1) + 1, plan_.total()});
     });
+    if (const std::optional<ItemFailure> cause = failingStart_.itemEnded(failures)) {
+        stopForFailingConnection(*cause);
+    }
 }
 
 }  // namespace quill

@@ -18,7 +18,12 @@ CredentialLoad loadCredentials(const Endpoints& endpoints, const std::string& pr
         ScriptedHttpFetchOptions options;
         options.stop = std::move(stop);
         options.wholeLimit = true;
-        document = scriptedHttpFetch(load.source, options).body;
+        ScriptedHttpResult fetched = scriptedHttpFetch(load.source, options);
+        load.transfer = std::move(fetched.outcome);
+        // An error page is the proxy's or the server's words, never a list of keys.
+        if (load.transfer->answered() && load.transfer->httpStatus < 400) {
+            document = std::move(fetched.body);
+        }
     } else {
         load.source = programFolder + "/options/app2.xml";
         std::ifstream in(nativePath(load.source), std::ios::binary);
