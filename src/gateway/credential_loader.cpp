@@ -3,8 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/gbk_search.h"
 #include "common/native_path.h"
 #include "web/scripted_http_fetch.h"
+#include "web/xml_document.h"
 
 namespace quill {
 
@@ -33,6 +35,11 @@ CredentialLoad loadCredentials(const Endpoints& endpoints, const std::string& pr
     }
     load.nothingRead = document.empty();
     CredentialList list = parseCredentialList(document);
+    // A web page (a proxy's or a portal's own) is no list with entries to skip.
+    XmlDocument page;
+    if (page.load(document) && asciiLower(page.rootName()) == "html") {
+        list = {};
+    }
     load.entries = std::move(list.entries);
     load.incomplete = list.incomplete;
     return load;
