@@ -27,11 +27,13 @@ std::string serverCredentialCause(const TransferOutcome& transfer, bool nothingR
         case TransferEnd::Answered:
             break;
         case TransferEnd::TimedOut:
-            return "30秒内没有答复完"_gbk + through(transfer);
+            return "预定信息服务器30秒内没有答复完"_gbk + through(transfer);
         case TransferEnd::CannotConnect:
+            return "无法连接预定信息服务器（"_gbk + transfer.detail + "）"_gbk + through(transfer);
         case TransferEnd::Broken:
         case TransferEnd::TooLarge:
-            return transferReason(transfer.end, transfer.detail) + through(transfer);
+            return "预定信息服务器"_gbk + transferReason(transfer.end, transfer.detail) +
+                   through(transfer);
         case TransferEnd::Stopped:
         case TransferEnd::Unusable:
         default:
