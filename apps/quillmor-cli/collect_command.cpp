@@ -14,6 +14,7 @@
 #include "intake/list_file.h"
 #include "session/session.h"
 #include "terminal.h"
+#include "texts/credential_cause.h"
 #include "texts/journal_texts.h"
 #include "texts/user_texts.h"
 #include "web/address_parts.h"
@@ -32,9 +33,11 @@ class RunWaiter : public RunListener {
             terminal_.progress(progress->done, progress->total);
         } else if (const auto* problem = std::get_if<RunProblem>(&event)) {
             printError(userText(problem->problem).text);
-            if (problem->problem.code == ProblemCode::CallLimitSpent) {
+            if (problem->problem.code == ProblemCode::CallLimitSpent ||
+                problem->problem.code == ProblemCode::ConnectionFailing) {
                 std::lock_guard lock(mutex_);
-                stoppedByRun_ = true;  // no CSV file comes: the journal waits for another day
+                // No CSV file comes: the journal waits for another day, or a mended network.
+                stoppedByRun_ = problem->problem.code;
                 changed_.notify_all();
             }
         } else if (const auto* completed = std::get_if<RunCompleted>(&event)) {
@@ -59,7 +62,8 @@ class RunWaiter : public RunListener {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return done_ || interrupted_ || stoppedByRun_; });
     }
-    bool stoppedByRun() {
+    // Why the run stopped itself, if it did.
+    std::optional<ProblemCode> stoppedByRun() {
         std::lock_guard lock(mutex_);
         return stoppedByRun_;
     }
@@ -87,7 +91,7 @@ class RunWaiter : public RunListener {
     RunCounts counts_;
     std::string failedListPath_;
     bool interrupted_ = false;
-    bool stoppedByRun_ = false;
+    std::optional<ProblemCode> stoppedByRun_;
 };
 
 }  // namespace
@@ -159,11 +163,15 @@ int collect(const Arguments& args) {
         terminal.drain();
         printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
         const bool server = opened.credentialSource.starts_with("http");
-        const std::string cause = !opened.nothingRead ? "：其中没有完整的App参数"_gbk
+        const std::string told = opened.transfer && opened.incompleteKeys == 0
+                                     ? serverCredentialCause(*opened.transfer, opened.nothingRead)
+                                     : std::string();
+        const std::string cause = !told.empty()         ? "："_gbk + told
+                                  : !opened.nothingRead ? "：其中没有完整的App参数"_gbk
                                   : server ? "：服务器没有答复，或30秒内没有答复完"_gbk
                                            : "：文件不存在或为空"_gbk;
         std::string through;
-        if (server) {
+        if (server && told.empty()) {
             const ProxyRoute route = proxyRoute(transferSettings(), opened.credentialSource);
             if (!route.direct()) {
                 through = "，经代理服务器 "_gbk + route.shown + "（它可能要求登录或密码不对）"_gbk;
@@ -235,13 +243,13 @@ int collect(const Arguments& args) {
         return setting ? kUsage : kCannotWrite;
     }
     waiter.waitForEndOrInterrupt();
-    if (waiter.stoppedByRun()) {
-        // The day's calls are spent: said already; the same command continues later.
+    if (const std::optional<ProblemCode> stopped = waiter.stoppedByRun()) {
+        // Said already; the same command continues later.
         session.close();
         session.log().removeListener(&terminal);
         terminal.endProgress();
         terminal.drain();
-        return kBusy;
+        return *stopped == ProblemCode::ConnectionFailing ? kConnectionFailing : kBusy;
     }
     // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.
     if (interrupted() && controller.stopRun()) {

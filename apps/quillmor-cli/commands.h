@@ -46,6 +46,8 @@ constexpr int kUsage = 64;
 constexpr int kNoInput = 66;    // the list cannot be read, or gives no rows
 constexpr int kProxyDown = 68;  // the proxy takes no connection
 constexpr int kNoCredentials = 69;
+// The run's first items all failed for one cause of the connection: it stopped, journal kept.
+constexpr int kConnectionFailing = 69;
 constexpr int kCannotWrite = 73;
 constexpr int kBusy = 75;  // another run or writer holds the file
 constexpr int kNothingAdded = 65;

@@ -59,6 +59,7 @@ enum class ProblemCode {
     CallLimitSpent,           // detail: the journal; every key refused for the call limit
     ProxyUnreachable,         // detail: the proxy (no password) and the client's words
     ProxyAddressInvalid,      // detail: the proxy address as typed
+    ConnectionFailing,        // detail: the cause the run's first items all failed for
 };
 
 struct Problem {

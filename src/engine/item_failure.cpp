@@ -8,8 +8,7 @@ namespace quill {
 ItemFailure transferFailure(const TransferOutcome& outcome, std::string subject) {
     switch (outcome.end) {
         case TransferEnd::Answered:
-            return {FailureCause::HttpStatus, std::move(subject),
-                    std::to_string(outcome.httpStatus)};
+            return {FailureCause::HttpStatus, std::move(subject), transferReasonDetail(outcome)};
         case TransferEnd::TimedOut:
             return {FailureCause::TimedOut, std::move(subject), {}};
         case TransferEnd::CannotConnect:
@@ -34,6 +33,17 @@ ItemFailure transferFailure(const TransferOutcome& outcome, std::string subject)
     return {FailureCause::AddressUnusable, std::move(subject), outcome.detail};
 }
 
+ItemFailure gatewayTransferFailure(const TransferOutcome& outcome, std::string subject) {
+    ItemFailure failure = transferFailure(outcome, std::move(subject));
+    const bool proxied = !outcome.proxy.empty();
+    failure.shared = outcome.viaProxyFailure() || outcome.end == TransferEnd::CannotConnect ||
+                     outcome.secureChannelFailed ||
+                     (proxied && outcome.end == TransferEnd::TimedOut) ||
+                     // the HTTP proxy's own error status, for a gateway it cannot reach
+                     (outcome.answered() && failure.detail != std::to_string(outcome.httpStatus));
+    return failure;
+}
+
 std::string shortAddress(std::string_view address) {
     const std::string plain = withoutPassword(address);
     constexpr std::size_t kLongest = 80;
@@ -49,7 +59,7 @@ std::string shortAddress(std::string_view address) {
     return parts.host + "/…"_gbk + tail;
 }
 
-std::string failureReasonLine(const ItemFailure& failure, std::string_view position) {
+std::string failureCauseText(const ItemFailure& failure) {
     std::string cause;
     switch (failure.cause) {
         case FailureCause::TimedOut:
@@ -119,8 +129,12 @@ std::string failureReasonLine(const ItemFailure& failure, std::string_view posit
             cause = transferReason(TransferEnd::ProxyCannotReachTarget, failure.detail);
             break;
     }
-    return "  失败原因：第："_gbk + std::string(position) + " 个宝贝 "_gbk + failure.subject + " " +
-           cause + "\r\n";
+    return failure.subject + " " + cause;
+}
+
+std::string failureReasonLine(const ItemFailure& failure, std::string_view position) {
+    return "  失败原因：第："_gbk + std::string(position) + " 个宝贝 "_gbk +
+           failureCauseText(failure) + "\r\n";
 }
 
 }  // namespace quill

@@ -14,7 +14,7 @@ enum class FailureCause {
     TimedOut,
     CannotConnect,
     ConnectionBroken,
-    HttpStatus,  // detail: the status
+    HttpStatus,  // detail: the status, with the HTTP proxy that may have given it
     AnswerTooLarge,
     AddressUnusable,     // detail: the client's words
     NoAnswer,            // an empty body
@@ -40,6 +40,9 @@ struct ItemFailure {
     FailureCause cause;
     std::string subject;  // GBK: what failed ("淘宝接口" or the picture's shortened address)
     std::string detail;   // GBK
+    // A cause every item of the run meets alike (the proxy, the gateway's host or its secure
+    // connection), not this item's own.
+    bool shared{};
 };
 
 using ItemFailures = std::vector<ItemFailure>;
@@ -47,6 +50,12 @@ using ItemFailures = std::vector<ItemFailure>;
 // The failure of a transfer that did not bring a usable answer (not answered, or an HTTP
 // error status), for the named subject.
 ItemFailure transferFailure(const TransferOutcome& outcome, std::string subject);
+
+// The failure of the gateway's call, marked shared when its cause is the connection's.
+ItemFailure gatewayTransferFailure(const TransferOutcome& outcome, std::string subject);
+
+// What failed and why, in the log's words: the subject, a space, the cause.
+std::string failureCauseText(const ItemFailure& failure);
 
 // A picture's address short enough for a log line: host, "…" and the file name.
 std::string shortAddress(std::string_view address);

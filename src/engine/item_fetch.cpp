@@ -39,7 +39,7 @@ std::optional<ItemFailure> call(const ItemContext& ctx, const AppCredential& cre
     }
     ctx.xml.load(body);
     if (!outcome.answered() || outcome.httpStatus >= 400) {
-        return transferFailure(outcome, gatewayName());
+        return gatewayTransferFailure(outcome, gatewayName());
     }
     if (body.empty()) {
         return ItemFailure{FailureCause::NoAnswer, gatewayName(), {}};

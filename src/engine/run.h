@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/failing_start.h"
 #include "engine/item_context.h"
 #include "engine/item_failure.h"
 #include "engine/item_record.h"
@@ -62,6 +63,9 @@ class Run {
     void finish(int n, int r);
     // The day's calls are spent: the run stops as a stop would, its journal kept, and says why.
     void stopForCallLimit();
+    // The run's first items all failed for one cause of the connection: the run stops as a
+    // stop would, its journal kept, and names the cause.
+    void stopForFailingConnection(const ItemFailure& cause);
     // True when the list was written (or none was needed).
     bool writeFailedList(const std::string& failedPath);
     void writeCsv();
@@ -81,6 +85,7 @@ class Run {
     std::atomic<bool> writing_{false};
     RunGate gate_;
     RunNotices notices_;
+    FailingStart failingStart_;
 
     std::mutex letGoMutex_;  // the plan's lock and rows are let go once, by stop or finish
     // The rows live in the journal, not in memory: the CSV file is streamed from it at the

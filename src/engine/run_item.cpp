@@ -81,6 +81,9 @@ void Run::processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
     }
     // Counted already, with its row or its failure: a stop in between keeps the count whole.
     gate_.output([&] { listener_.runEvent(RunProgress{itemsDone_.load(), plan_.total()}); });
+    if (const std::optional<ItemFailure> cause = failingStart_.itemEnded(failures)) {
+        stopForFailingConnection(*cause);
+    }
 }
 
 }  // namespace quill

@@ -10,6 +10,7 @@
 #include "intake/pasted_address.h"
 #include "intake/row_text.h"
 #include "web/address_parts.h"
+#include "web/proxy_probe.h"
 
 namespace quill {
 namespace {
@@ -79,6 +80,11 @@ void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode,
     std::optional<IntakeEnd> over = end;
     if (hasControlBytes(addressBoxText)) {
         log(refusalLine(mode));
+    } else if (const std::optional<TransferOutcome> down =
+                   proxyDown(pastedAddress(addressBoxText), own.get_token())) {
+        // Hundreds of page reads would each fail on it: named once, before any.
+        log("  "_gbk + transferReason(*down) + "\r\n");
+        ++over->pagesFailed;
     } else {
         // The steps use the address exactly as typed (or as found in pasted text); only the
         // emptiness test trims it.
@@ -176,7 +182,8 @@ std::optional<IntakeEnd> AddressIntake::shopSteps(const std::string& address,
     if (stop.stop_requested()) {
         return tally;  // nothing more of this intake appears
     }
-    if (page.empty()) {
+    // A page that could not be read has said why: the address may well be right.
+    if (page.empty() && tally.pagesFailed == 0) {
         log(refusalLine(IntakeMode::Shop));
     }
     return countSteps(page, std::move(target), tally, onEnd);
@@ -213,7 +220,7 @@ std::optional<IntakeEnd> AddressIntake::listSteps(const std::string& address,
     if (stop.stop_requested()) {
         return tally;  // nothing more of this intake appears
     }
-    if (page.empty()) {
+    if (page.empty() && tally.pagesFailed == 0) {
         log("  店铺地址输入不正确，未识别到宝贝！1\r\n"_gbk);
     }
     return countSteps(page, std::move(target), tally, onEnd);
@@ -223,7 +230,9 @@ std::optional<IntakeEnd> AddressIntake::countSteps(const std::string& page,
                                                    EnumerationTarget target, IntakeEnd tally,
                                                    const IntakeEndHandler& onEnd) {
     const SearchPageCounts counts = readSearchPageCounts(page);
-    log("  共搜索到："_gbk + counts.items + " 个商品\r\n"_gbk);
+    if (!counts.items.empty()) {
+        log("  共搜索到："_gbk + counts.items + " 个商品\r\n"_gbk);
+    }
     if (isItemId(counts.items) && counts.items.size() < 18) {
         tally.announced = std::stoll(counts.items);
     }

@@ -39,8 +39,8 @@ OpenOutcome Session::open(RunListener& listener, std::stop_token stop) {
         if (load.source.starts_with("http")) {
             proxy = proxyRoute(transferSettings(), load.source).shown;
         }
-        return {OpenStatus::NoCredentials, load.source, load.nothingRead, load.incomplete,
-                std::move(proxy)};
+        return {OpenStatus::NoCredentials, load.source,      load.nothingRead,
+                load.incomplete,           std::move(proxy), load.transfer};
     }
     loadOptions(options_, optionsFilePath());
     pool_ = std::make_unique<CredentialPool>(load.entries);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -31,6 +32,7 @@
 #include "session/run_event_queue.h"
 #include "settings/endpoints.h"
 #include "settings/options.h"
+#include "web/transfer_outcome.h"
 
 namespace quill {
 
@@ -45,6 +47,8 @@ struct OpenOutcome {
     bool nothingRead = false;      // NoCredentials: nothing came from there (in time)
     int incompleteKeys = 0;        // entries left out for a blank key or secret
     std::string proxy{};           // NoCredentials: the proxy asked, as shown; empty if none
+    // NoCredentials from a server: how its transfer ended.
+    std::optional<TransferOutcome> transfer{};
 };
 
 class Session {

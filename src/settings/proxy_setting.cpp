@@ -43,6 +43,14 @@ ProxyChoice readProxySetting(std::string_view content) {
     choice.address = std::move(read[1]);
     choice.userName = std::move(read[2]);
     choice.password = std::move(read[3]);
+    // Credentials written into the address, the boxes left empty, read as the page shows them:
+    // in their boxes, so that the address is one the page accepts and nothing shows them.
+    if (choice.userName.empty() && choice.password.empty()) {
+        ProxyCredentials split = splitProxyCredentials(choice.address);
+        choice.address = std::move(split.address);
+        choice.userName = std::move(split.userName);
+        choice.password = std::move(split.password);
+    }
     return choice;
 }
 
@@ -132,19 +140,9 @@ std::optional<ProxyChoice> proxyFromArgument(std::string_view argument) {
     }
     // Credentials in the address move to their own fields, where the client and the
     // printing of the address expect them.
-    std::string address(argument);
-    ProxyChoice choice{ProxyMode::Manual, {}, {}, {}};
-    const std::size_t mark = address.find("://");
-    const std::size_t at = address.rfind('@');
-    if (mark != std::string::npos && at != std::string::npos && at > mark) {
-        const std::string credentials = address.substr(mark + 3, at - mark - 3);
-        const std::size_t colon = credentials.find(':');
-        choice.userName = credentials.substr(0, colon);
-        if (colon != std::string::npos) {
-            choice.password = credentials.substr(colon + 1);
-        }
-        address.erase(mark + 3, at - mark - 2);
-    }
+    ProxyCredentials split = splitProxyCredentials(argument);
+    const std::string& address = split.address;
+    ProxyChoice choice{ProxyMode::Manual, {}, std::move(split.userName), std::move(split.password)};
     if (!isProxyAddress(address)) {
         return std::nullopt;
     }

@@ -21,7 +21,8 @@
 namespace quill {
 
 // The setting in the content of options.ini; a missing section or an unknown mode reads as
-// no proxy.
+// no proxy. An address with "user:password@" and empty user and password entries reads with
+// the two (percent-decoded) in their fields.
 ProxyChoice readProxySetting(std::string_view content);
 
 // The content with the setting written into [PROXY]. A content without the section and a

@@ -113,8 +113,7 @@ void Program::connectWindows() {
                     desktop_.messageToCopy(notOpenedText(OpenTarget::Folder, toGbk(folder)));
                 }
             });
-    connect(&bridge_, &RunBridge::problem, this,
-            [this](const Problem& problem) { desktop_.message(userText(problem)); });
+    connect(&bridge_, &RunBridge::problem, this, &Program::showRunProblem);
 
     connect(window_.get(), &MainWindow::exitConfirmationRequested, this, &Program::confirmExit);
     connect(window_.get(), &MainWindow::hiddenInTray, this, [this] {
@@ -210,7 +209,7 @@ bool Program::start() {
     if (opened.status != OpenStatus::Ready && opened.nothingRead && !opened.proxy.empty()) {
         // A proxy that is down would keep the program, and with it the setting, out of reach.
         const std::string source = withoutPassword(opened.credentialSource);
-        if (desktop_.choose(directStartQuestion(source, opened.proxy)) != 0) {
+        if (desktop_.choose(directStartQuestion(source, opened.proxy, opened.transfer)) != 0) {
             splash_.reset();
             return false;
         }
@@ -223,7 +222,8 @@ bool Program::start() {
         splash_->setStatus(fromGbk(userText(Problem{ProblemCode::NoCredentials, {}}).text));
         // The seller can only mend what is named: the server, the file or the keys in it.
         desktop_.message(noCredentialsText(withoutPassword(opened.credentialSource),
-                                           opened.nothingRead, opened.incompleteKeys));
+                                           opened.nothingRead, opened.incompleteKeys,
+                                           opened.transfer));
         splash_.reset();
         return false;
     }

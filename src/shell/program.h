@@ -72,6 +72,8 @@ class Program : public QObject {
     void showIntakeBusy(bool busy);
     void intakeEnded(const IntakeEnd& end);
     void startRun();
+    // A run's problem in a message; one the settings can mend offers the settings page.
+    void showRunProblem(const Problem& problem);
     // Offers the newest unfinished work (once each); true when the seller chose to continue
     // it, which sets the path.
     bool offerUnfinishedRun();

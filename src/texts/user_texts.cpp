@@ -2,6 +2,7 @@
 
 #include "common/gbk_literal.h"
 #include "common/trim.h"
+#include "texts/credential_cause.h"
 
 namespace quill {
 namespace {
@@ -198,6 +199,13 @@ UserText userText(const Problem& problem) {
                 "采集已停止，已采集的宝贝保存在采集记录中，稍后（通常是第二天）再点开始采集即可继续：\r\n"_gbk +
                     detail,
                 "提示"_gbk};
+        case ProblemCode::ConnectionFailing:
+            return {
+                "开头的宝贝都因同一个网络原因失败，后面的宝贝也会这样失败，采集已停止：\r\n"_gbk +
+                    detail +
+                    "\r\n请检查“下载配置”里的“网络代理”和网络连接，改好后再开始采集，"
+                    "已采集的宝贝保存在采集记录中，会接着采集"_gbk,
+                "提示"_gbk};
         case ProblemCode::WalkInProgress:
             return {"店铺或分类的宝贝还在添加到列表中，请等添加完成后再开始采集"_gbk, "提示"_gbk};
     }
@@ -228,10 +236,15 @@ UserText userText(Notice notice) {
     return {};
 }
 
-UserText noCredentialsText(const std::string& source, bool nothingRead, int incompleteKeys) {
+UserText noCredentialsText(const std::string& source, bool nothingRead, int incompleteKeys,
+                           const std::optional<TransferOutcome>& transfer) {
     const bool server = source.starts_with("http");
     std::string cause;
-    if (nothingRead) {
+    const std::string told =
+        transfer && incompleteKeys == 0 ? serverCredentialCause(*transfer, nothingRead) : "";
+    if (!told.empty()) {
+        cause = told + "："_gbk;
+    } else if (nothingRead) {
         cause = server ? "无法连接预定信息服务器，或它30秒内没有答复完："_gbk
                        : "没有找到App参数文件，或文件是空的："_gbk;
     } else if (incompleteKeys > 0) {
@@ -245,16 +258,23 @@ UserText noCredentialsText(const std::string& source, bool nothingRead, int inco
     return text;
 }
 
-UserQuestion directStartQuestion(const std::string& source, const std::string& proxy) {
+UserQuestion directStartQuestion(const std::string& source, const std::string& proxy,
+                                 const std::optional<TransferOutcome>& transfer) {
+    const std::string told = transfer ? serverCredentialCause(*transfer, true) : std::string();
+    const std::string cause = !told.empty() ? "（"_gbk + told + "）：\r\n"_gbk
+                                            : "（代理服务器可能没有运行，或要求登录、密码不对），"
+                                              "或30秒内没有读完：\r\n"_gbk;
     // Not the failure's "请重新启动": the seller can go on from here.
-    return {"经代理服务器 "_gbk + proxy +
-                " 无法读取预定信息（代理服务器可能没有运行，或要求登录、密码不对），"
-                "或30秒内没有读完：\r\n"_gbk +
-                source +
+    return {"经代理服务器 "_gbk + proxy + " 无法读取预定信息"_gbk + cause + source +
                 "\r\n\r\n不使用代理服务器再试一次吗？“网络代理”将改为“不使用”，"
                 "填好的代理地址保留，以后可以在“下载配置”里再选“手动”。"_gbk,
             "提示"_gbk,
             {"不使用代理再试"_gbk, "退出"_gbk}};
+}
+
+UserQuestion connectionFailingQuestion(const std::string& cause) {
+    UserText text = userText(Problem{ProblemCode::ConnectionFailing, cause});
+    return {std::move(text.text), std::move(text.caption), {"打开下载配置"_gbk, "关闭"_gbk}};
 }
 
 UserText notOpenedText(OpenTarget target, const std::string& where) {

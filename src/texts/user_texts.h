@@ -4,10 +4,12 @@
 // shows these in message boxes, the command-line program prints their texts. GBK.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/problem.h"
+#include "web/transfer_outcome.h"
 
 namespace quill {
 
@@ -32,7 +34,9 @@ UserText userText(Notice notice);
 // The start-up failure without credentials, with its cause: nothing came from `source` (the
 // vendor server's address, or the file), what came was no key list, or every key in it
 // lacked its key or secret.
-UserText noCredentialsText(const std::string& source, bool nothingRead, int incompleteKeys);
+// transfer: the server's, whose end names the cause when it tells more (texts/credential_cause.h).
+UserText noCredentialsText(const std::string& source, bool nothingRead, int incompleteKeys,
+                           const std::optional<TransferOutcome>& transfer = std::nullopt);
 
 // What the desktop could not open for want of a program: a web page (the browser), the
 // spreadsheet file, a folder. `where` is the address or path, for the seller to open by hand.
@@ -88,7 +92,13 @@ UserQuestion csvOtherVersionQuestion(const std::string& path, bool assistantCsv 
 
 // At start-up, when no keys came through the proxy `proxy` (as shown): start without it?
 // Buttons: retry directly, quit.
-UserQuestion directStartQuestion(const std::string& source, const std::string& proxy);
+// transfer: how the fetch ended, named in place of the likely causes when it tells more.
+UserQuestion directStartQuestion(const std::string& source, const std::string& proxy,
+                                 const std::optional<TransferOutcome>& transfer = std::nullopt);
+
+// A run stopped for a cause of the connection (ProblemCode::ConnectionFailing's text).
+// Buttons: open the settings page, close.
+UserQuestion connectionFailingQuestion(const std::string& cause);
 
 // "清空" of more rows than the list shows at once. Buttons: clear, cancel.
 UserQuestion clearListQuestion(std::size_t rows);

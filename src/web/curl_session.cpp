@@ -62,7 +62,7 @@ Easy makeEasy(const TransferSettings& settings, const ProxyRoute& route, bool ke
     // its no_proxy from overruling the route, which has taken it into account already.
     curl_easy_setopt(h, CURLOPT_PROXY, route.address.c_str());
     curl_easy_setopt(h, CURLOPT_NOPROXY, "");
-    if (!route.direct() && !route.userName.empty()) {
+    if (!route.direct() && (!route.userName.empty() || !route.password.empty())) {
         curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, route.userName.c_str());
         curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, route.password.c_str());
         curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);

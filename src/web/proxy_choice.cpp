@@ -1,6 +1,59 @@
 #include "web/proxy_choice.h"
 
+#include <algorithm>
+
 namespace quill {
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ProxyCredentials splitProxyCredentials(std::string_view address) {
+    const std::size_t mark = address.find("://");
+    const std::size_t from = mark == std::string_view::npos ? 0 : mark + 3;
+    const std::size_t authorityEnd = std::min(address.find_first_of("/?#", from), address.size());
+    // The last "@": a password may hold one unencoded, a host never does.
+    const std::size_t at = address.substr(0, authorityEnd).rfind('@');
+    if (at == std::string_view::npos || at < from) {
+        return {std::string(address), {}, {}};
+    }
+    const std::string_view credentials = address.substr(from, at - from);
+    const std::size_t colon = credentials.find(':');
+    ProxyCredentials split;
+    split.address = std::string(address.substr(0, from)) + std::string(address.substr(at + 1));
+    split.userName = percentDecoded(credentials.substr(0, colon));
+    if (colon != std::string_view::npos) {
+        split.password = percentDecoded(credentials.substr(colon + 1));
+    }
+    return split;
+}
 
 std::string shownProxy(const std::string& address, const std::string& userName,
                        const std::string& password) {

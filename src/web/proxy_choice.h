@@ -2,6 +2,7 @@
 // The user's choice of proxy, as the web layer takes it.
 
 #include <string>
+#include <string_view>
 
 namespace quill {
 
@@ -21,6 +22,15 @@ struct ProxyChoice {
 
     bool operator==(const ProxyChoice&) const = default;
 };
+
+// An address with the "user:password@" it may carry taken out, the two percent-decoded as
+// curl reads them: the client and the check of the proxy's host then see the host alone.
+struct ProxyCredentials {
+    std::string address;
+    std::string userName;
+    std::string password;
+};
+ProxyCredentials splitProxyCredentials(std::string_view address);
 
 // A proxy address for anything shown or printed: "user:***@" in place of the credentials
 // when it carries a password, as it is otherwise.

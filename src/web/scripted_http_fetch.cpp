@@ -27,7 +27,8 @@ ScriptedHttpResult scriptedHttpFetch(std::string_view address, ScriptedHttpFetch
     const TransferSettings settings = transferSettings();
     const WebLimits& limits = settings.limits;
     const std::string url = encodeForClient(address);
-    curl::Easy easy = curl::makeEasy(settings, proxyRoute(settings, url));
+    const ProxyRoute route = proxyRoute(settings, url);
+    curl::Easy easy = curl::makeEasy(settings, route);
     if (!easy) {
         result.noHttpClient = true;
         result.message = "系统不支持本操作"_gbk;
@@ -76,7 +77,9 @@ ScriptedHttpResult scriptedHttpFetch(std::string_view address, ScriptedHttpFetch
 
     curl::Answer answer(limits.maxBodyBytes);
     answer.attachTo(h);
-    if (curl::perform(h, options.stop, {}) != CURLE_OK) {
+    const CURLcode code = curl::perform(h, options.stop, {});
+    result.outcome = curl::outcomeOf(h, code, route);
+    if (code != CURLE_OK) {
         return result;
     }
     if (options.receivedCookies.has_value()) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/transfer_outcome.h"
+
 namespace quill {
 
 struct ScriptedHttpFetchOptions {
@@ -38,6 +40,8 @@ struct ScriptedHttpResult {
     // icon, default caption).
     bool noHttpClient = false;
     std::string message;
+    // How the transfer ended: whether an answer came, its status, the proxy in between.
+    TransferOutcome outcome{};
 };
 
 ScriptedHttpResult scriptedHttpFetch(std::string_view address, ScriptedHttpFetchOptions& options);

@@ -91,6 +91,23 @@ TransferEnd proxyEnd(CURL* easy, CURLcode result, const ProxyRoute& route, long 
     }
 }
 
+bool secureChannelFailure(CURLcode result) {
+    switch (result) {
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_USE_SSL_FAILED:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 TransferOutcome outcomeOf(CURL* easy, CURLcode result, const ProxyRoute& route) {
@@ -101,6 +118,7 @@ TransferOutcome outcomeOf(CURL* easy, CURLcode result, const ProxyRoute& route) 
     if (result != CURLE_OK) {
         outcome.detail = curl_easy_strerror(result);
     }
+    outcome.secureChannelFailed = secureChannelFailure(result);
     const char* last = nullptr;
     if (outcome.httpStatus != 0 &&
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last != nullptr) {

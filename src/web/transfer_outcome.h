@@ -28,6 +28,8 @@ struct TransferOutcome {
     std::string proxy{};  // the proxy the transfer went through, without password; empty: none
     // The address that gave the last answer, after any redirects; empty when none came.
     std::string finalAddress{};
+    // The secure connection could not be set up (a certificate refused, no common cipher).
+    bool secureChannelFailed{};
 
     bool answered() const { return end == TransferEnd::Answered; }
     // A fault that may be gone a moment later: worth another try. A proxy's refusal counts

@@ -43,17 +43,26 @@ ScopedWebLimits::~ScopedWebLimits() {
 
 ProxyRoute proxyRoute(const TransferSettings& settings, std::string_view address) {
     const ProxyChoice& choice = settings.proxy;
-    ProxyRoute route;
+    ProxyCredentials split;
     if (choice.mode == ProxyMode::Manual) {
-        route.address = choice.address;
-        route.userName = choice.userName;
-        route.password = choice.password;
-        route.shown = shownProxy(choice.address, choice.userName, choice.password);
+        split = splitProxyCredentials(choice.address);
+        // The page's own boxes win over credentials written into the address.
+        if (!choice.userName.empty() || !choice.password.empty()) {
+            split.userName = choice.userName;
+            split.password = choice.password;
+        }
     } else if (choice.mode == ProxyMode::System) {
         const AddressParts parts = splitAddress(address);
-        route.address = systemProxyFor(parts.secure ? "https" : "http", parts.host);
-        route.shown = withoutPassword(route.address);
+        split = splitProxyCredentials(systemProxyFor(parts.secure ? "https" : "http", parts.host));
     }
+    ProxyRoute route;
+    if (split.address.empty()) {
+        return route;
+    }
+    route.shown = shownProxy(split.address, split.userName, split.password);
+    route.address = std::move(split.address);
+    route.userName = std::move(split.userName);
+    route.password = std::move(split.password);
     return route;
 }
 

@@ -34,8 +34,8 @@ void setProxyChoice(const ProxyChoice& proxy);
 
 // The proxy a transfer to address goes through under settings.
 struct ProxyRoute {
-    std::string address;   // as handed to the client; empty for a direct connection
-    std::string userName;  // Manual only: the environment's proxies carry their own
+    std::string address;   // as handed to the client, no credentials; empty: a direct connection
+    std::string userName;  // decoded, whether from their own fields or from the address
     std::string password;
     std::string shown;  // for reason lines and messages: no password in it
 

@@ -16,6 +16,7 @@
 #include "support/program_run.h"
 #include "support/proxy_process.h"
 #include "support/sandbox_process.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 #include "web/connection_cache.h"
 #include "web/http_fetch.h"
@@ -26,34 +27,7 @@
 namespace quill {
 namespace {
 
-// The environment of one case, put back when it goes.
-class ScopedEnvironment {
-  public:
-    explicit ScopedEnvironment(std::map<std::string, std::string> values) {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                 "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-            if (const char* value = std::getenv(name)) {
-                saved_[name] = value;
-            }
-            ::unsetenv(name);
-        }
-        for (const auto& [name, value] : values) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                                 "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-            ::unsetenv(name);
-        }
-        for (const auto& [name, value] : saved_) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-
-  private:
-    std::map<std::string, std::string> saved_;
-};
+using test::ScopedEnvironment;
 
 // "http://127.0.0.1:PORT/..." with its host and port as "127.0.0.1:PORT".
 std::string hostPort(const std::string& address) {

@@ -174,6 +174,9 @@ TEST_F(WalkFaults, ACountPageThatNeverAnswersIsNamed) {
 
     const Walked refused = add("http://127.0.0.1:1/", IntakeMode::Shop);  // nobody listens
     EXPECT_EQ(refused.linesContaining("  宝贝列表读取失败：无法连接（"), 1);
+    // Said why; neither a wrong address nor an empty count follows.
+    EXPECT_EQ(refused.linesContaining("地址输入不正确"), 0);
+    EXPECT_EQ(refused.linesContaining("共搜索到"), 0);
     EXPECT_EQ(refused.end.pagesFailed, 1);
     EXPECT_TRUE(refused.end.mayBeShort());
 }

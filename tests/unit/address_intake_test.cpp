@@ -9,7 +9,9 @@
 
 #include "common/gbk_text.h"
 #include "common/text_between.h"
+#include "support/proxy_process.h"
 #include "support/scripted_http_server.h"
+#include "web/transfer_settings.h"
 
 namespace quill {
 namespace {
@@ -203,6 +205,21 @@ TEST_F(AddressIntakeTest, ShopAddressesThatNameNoShop) {
     add("https://ITEM.example/item.htm?id=1", IntakeMode::Shop);  // host letter case aside
     EXPECT_EQ(linesContaining("  店铺地址输入不正确，未识别到宝贝！\r\n"), 5);
     EXPECT_EQ(linesContaining("共搜索到"), 0) << "refused before a page was read";
+    EXPECT_TRUE(targets().empty());
+}
+
+// A walk through a proxy that takes no connection names the proxy once and reads no page,
+// instead of calling the address wrong.
+TEST_F(AddressIntakeTest, ADeadProxyIsNamedBeforeAnyPage) {
+    const std::string dead = "http://127.0.0.1:" + std::to_string(test::unusedPort());
+    const ScopedProxyChoice proxy({ProxyMode::Manual, dead, "seller", "s3cret"});
+    for (const IntakeMode mode : {IntakeMode::Shop, IntakeMode::Item}) {
+        add("http://" + host_ + "/", mode);
+    }
+    EXPECT_EQ(linesContaining("  代理服务器无法连接：http://seller:***@127.0.0.1:"), 2);
+    EXPECT_EQ(linesContaining("s3cret"), 0);
+    EXPECT_EQ(linesContaining("地址输入不正确"), 0);
+    EXPECT_EQ(linesContaining("共搜索到"), 0);
     EXPECT_TRUE(targets().empty());
 }
 

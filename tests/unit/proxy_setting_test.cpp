@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "settings/options_file.h"
+#include "support/scoped_environment.h"
 #include "support/temp_folder.h"
+#include "web/transfer_settings.h"
 
 namespace quill {
 namespace {
@@ -92,8 +96,66 @@ TEST(ProxySetting, CommandLineValue) {
               (ProxyChoice{ProxyMode::Manual, "http://127.0.0.1:8080", {}, {}}));
     EXPECT_EQ(proxyFromArgument("socks5h://me:a:b@127.0.0.1:1080"),
               (ProxyChoice{ProxyMode::Manual, "socks5h://127.0.0.1:1080", "me", "a:b"}));
+    EXPECT_EQ(proxyFromArgument("http://me%40shop:p%3Ass@127.0.0.1:8080"),
+              (ProxyChoice{ProxyMode::Manual, "http://127.0.0.1:8080", "me@shop", "p:ss"}));
     EXPECT_EQ(proxyFromArgument("direct"), std::nullopt);
     EXPECT_EQ(proxyFromArgument("127.0.0.1:8080"), std::nullopt);
+}
+
+// Credentials written into an address (the environment's, or options.ini's with its own
+// boxes empty) reach the client decoded in their own fields, and the address the host alone.
+TEST(ProxySetting, CredentialsInTheAddressAreTakenOutDecodedAndMasked) {
+    struct Case {
+        const char* name;
+        ProxyChoice choice;
+        std::map<std::string, std::string> environment;
+        ProxyRoute route;  // shown compared as a whole
+    };
+    const Case cases[] = {
+        {"environment",
+         {ProxyMode::System, {}, {}, {}},
+         {{"http_proxy", "http://seller:s%40cr%3At@127.0.0.1:8888/"}},
+         {"http://127.0.0.1:8888/", "seller", "s@cr:t", "http://seller:***@127.0.0.1:8888/"}},
+        {"environment without a scheme",
+         {ProxyMode::System, {}, {}, {}},
+         {{"all_proxy", "me:pw@proxy.lan:3128"}},
+         {"proxy.lan:3128", "me", "pw", "me:***@proxy.lan:3128"}},
+        {"environment, an unencoded @ in the password",
+         {ProxyMode::System, {}, {}, {}},
+         {{"http_proxy", "socks5h://me:p@ss@127.0.0.1:1080"}},
+         {"socks5h://127.0.0.1:1080", "me", "p@ss", "socks5h://me:***@127.0.0.1:1080"}},
+        {"options.ini's address, boxes empty",
+         {ProxyMode::Manual, "http://seller:s3cret@127.0.0.1:8888", {}, {}},
+         {},
+         {"http://127.0.0.1:8888", "seller", "s3cret", "http://seller:***@127.0.0.1:8888"}},
+        {"the boxes win",
+         {ProxyMode::Manual, "http://old:gone@127.0.0.1:8888", "seller", "s3cret"},
+         {},
+         {"http://127.0.0.1:8888", "seller", "s3cret", "http://seller:***@127.0.0.1:8888"}},
+        {"no credentials",
+         {ProxyMode::System, {}, {}, {}},
+         {{"http_proxy", "http://127.0.0.1:8888"}},
+         {"http://127.0.0.1:8888", "", "", "http://127.0.0.1:8888"}},
+    };
+    for (const Case& c : cases) {
+        const test::ScopedEnvironment environment(c.environment);
+        TransferSettings settings;
+        settings.proxy = c.choice;
+        const ProxyRoute route = proxyRoute(settings, "http://shop.example/x");
+        EXPECT_EQ(route.address, c.route.address) << c.name;
+        EXPECT_EQ(route.userName, c.route.userName) << c.name;
+        EXPECT_EQ(route.password, c.route.password) << c.name;
+        EXPECT_EQ(route.shown, c.route.shown) << c.name;
+    }
+}
+
+TEST(ProxySetting, CredentialsWrittenIntoTheFilesAddressReadIntoTheirFields) {
+    EXPECT_EQ(readProxySetting("[PROXY]\r\nmode=2\r\naddress=http://seller:s3c%72et@127.0.0.1:8888"
+                               "\r\nuser=\r\npassword=\r\n"),
+              (ProxyChoice{ProxyMode::Manual, "http://127.0.0.1:8888", "seller", "s3cret"}));
+    // Filled entries are the page's own: the address stays as written.
+    EXPECT_EQ(readProxySetting("[PROXY]\r\nmode=2\r\naddress=http://a:b@h:1\r\nuser=me\r\n"),
+              (ProxyChoice{ProxyMode::Manual, "http://a:b@h:1", "me", ""}));
 }
 
 TEST(ProxySetting, ShownWithoutItsPassword) {

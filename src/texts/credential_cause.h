@@ -1,0 +1,17 @@
+#pragma once
+// Why no keys came from the vendor server, from how its transfer ended, so that a proxy that
+// refused or answered for the server is named as the cause, not the server or the keys.
+
+#include <string>
+
+#include "web/transfer_outcome.h"
+
+namespace quill {
+
+// The cause in a few words (GBK): the proxy's failure and how ("代理服务器要求登录或密码不对：…",
+// "代理服务器答复HTTP状态 502（…）"), an error status, an answer without any keys, a time-out.
+// Empty when the transfer tells nothing more than that nothing came (a stop).
+// nothingRead: no list came (an empty answer, or none); else what came held no keys.
+std::string serverCredentialCause(const TransferOutcome& transfer, bool nothingRead);
+
+}  // namespace quill
