@@ -78,7 +78,7 @@ class StartupTest : public QObject {
         QCOMPARE(running.program->credentials()->currentIndex(), 1);
     }
 
-    // The message names the cause after the specified text, and where it looked.
+    // The message names the cause after its fixed opening words, and where it looked.
     void noCredentialsEndsTheStartWithTheMessage_data() {
         QTest::addColumn<QByteArray>("endpoints");  // empty: options/app2.xml is read
         QTest::addColumn<QByteArray>("keyFile");    // empty: none
