@@ -45,6 +45,8 @@ enum class ProblemCode {
     CallLimitSpent,           // detail: the journal; every key refused for the call limit
     ProxyUnreachable,         // detail: the proxy (no password) and the client's words
     ProxyAddressInvalid,      // detail: the proxy address as typed
+    SyncCsvNotOurs,           // detail: the CSV path, whose header has no item id column
+    SyncCsvUnreadable,        // detail: the CSV path, missing or unreadable
 };
 
 struct Problem {

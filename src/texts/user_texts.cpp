@@ -125,6 +125,13 @@ UserText userText(const Problem& problem) {
                 "socks5h://主机:端口，用户名和密码填在下面的框里"_gbk +
                     typedText(detail),
                 "提示"_gbk};
+        case ProblemCode::SyncCsvNotOurs:
+            return {
+                "这个文件不是淘宝助理的CSV文件（表头里没有“数字ID”、价格、数量或销售属性组合），不能同步：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
+        case ProblemCode::SyncCsvUnreadable:
+            return {"CSV文件不存在或无法读取，不能同步：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::CallLimitSpent:
             return {
                 "淘宝接口调用次数可能已用完：所有App参数都被限制调用，很久没有一次成功的调用。"
