@@ -54,12 +54,17 @@ OpenOutcome Session::open(RunListener& listener, std::stop_token stop) {
         RunEnvironment{itemList_, log_, options_, *pool_, tasks_, endpoints_,
                        [this] { return output_.get(); }},
         runEvents_);
+    sync_ = std::make_unique<SyncController>(RunEnvironment{
+        itemList_, log_, options_, *pool_, tasks_, endpoints_, [this] { return output_.get(); }});
     return {OpenStatus::Ready, load.source};
 }
 
 void Session::close() {
     if (controller_) {
         controller_->stopRun();
+    }
+    if (sync_) {
+        sync_->stop();
     }
     tasks_.shutdown();
 }

@@ -25,6 +25,7 @@
 #include "common/wsl.h"
 #include "engine/collection_run.h"
 #include "engine/output_target_holder.h"
+#include "engine/sync_controller.h"
 #include "engine/unfinished_run.h"
 #include "gateway/credential_pool.h"
 #include "intake/address_intake.h"
@@ -90,6 +91,8 @@ class Session {
     // Null before a successful open().
     const CredentialPool* credentials() const { return pool_.get(); }
     CollectionController* controller() { return controller_.get(); }
+    // Syncs a CSV file's prices and stock with the marketplace; null before a successful open().
+    SyncController* syncController() { return sync_.get(); }
     AddressIntake& intake() { return intake_; }
     TaskRunner& tasks() { return tasks_; }
 
@@ -153,6 +156,7 @@ class Session {
     TaskRunner tasks_;
     AddressIntake intake_;
     std::unique_ptr<CollectionController> controller_;
+    std::unique_ptr<SyncController> sync_;
     // Cleared just before the task calls back, so a new request made from that callback is
     // taken.
     std::atomic<bool> intakeBusy_{false};
