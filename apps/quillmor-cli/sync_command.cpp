@@ -122,8 +122,9 @@ int sync(const Arguments& args) {
         printError("（读取："_gbk + opened.credentialSource + "）"_gbk);
         return leave(kNoCredentials);
     }
+    session.addSyncListener(waiter);
     SyncController& sync = *session.syncController();
-    if (const std::optional<Problem> problem = sync.start(csvPath, args.restart, waiter)) {
+    if (const std::optional<Problem> problem = session.startSync(csvPath, args.restart)) {
         printError(userText(*problem).text);
         return leave(startStatus(problem->code));
     }

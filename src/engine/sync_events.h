@@ -1,5 +1,5 @@
 #pragma once
-// What a sync tells its front end, one typed event at a time, on the workers' threads.
+// What a sync tells its front end, one typed event at a time.
 
 #include <string>
 #include <variant>
@@ -30,8 +30,8 @@ struct SyncFinished {
 
 using SyncEvent = std::variant<RunStateChanged, RunProgress, RunProblem, SyncFinished>;
 
-// Called on the workers' threads, and on the caller's for the state a call changes: copy the
-// event and return.
+// Called on the workers' threads, under the sync's gate, and on the caller's for the state a
+// call changes: copy the event and return (the session's queue does, and delivers it later).
 class SyncListener {
   public:
     virtual ~SyncListener() = default;

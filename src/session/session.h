@@ -91,8 +91,14 @@ class Session {
     // Null before a successful open().
     const CredentialPool* credentials() const { return pool_.get(); }
     CollectionController* controller() { return controller_.get(); }
-    // Syncs a CSV file's prices and stock with the marketplace; null before a successful open().
+    // Pauses and stops the sync; null before a successful open().
     SyncController* syncController() { return sync_.get(); }
+    // Starts a sync of the CSV file (SyncController::start); its events reach the sync listeners as
+    // run events reach theirs: in order, from a delivery task, never under a lock of the sync.
+    [[nodiscard]] std::optional<Problem> startSync(const std::string& csvPath, bool restart);
+    void addSyncListener(SyncListener& listener) { syncEvents_.addListener(&listener); }
+    void removeSyncListener(SyncListener& listener) { syncEvents_.removeListener(&listener); }
+    void waitForSyncEvents() { syncEvents_.waitUntilDelivered(); }
     AddressIntake& intake() { return intake_; }
     TaskRunner& tasks() { return tasks_; }
 
@@ -150,6 +156,7 @@ class Session {
     Options options_;
     OutputTargetHolder output_;
     RunEventQueue runEvents_;     // outlives the tasks, whose delivery reads it
+    SyncEventQueue syncEvents_;   // likewise
     std::string defaultCsvPath_;  // the front end's thread only
     std::unique_ptr<CredentialPool> pool_;
     // The destructor's close() joins every task before any member goes.
