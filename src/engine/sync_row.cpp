@@ -237,7 +237,8 @@ SyncedRow syncRow(std::string_view record, const SyncColumns& columns, const Sou
             return out;
         }
         out.newPrice = syncedPrice(source.price, rules);
-        out.newStock = syncedStock(source.stock, rules);
+        // A copy keeps the source's own stock for the item and puts 库存统一为 on the SKUs.
+        out.newStock = source.stock;
         skus = rewrittenSkus(tokens, entries,
                              [&](std::size_t e, std::string& price, std::string& quantity) {
                                  const SourceSku& sku = source.skus[match[e]];

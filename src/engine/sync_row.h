@@ -76,7 +76,8 @@ struct SyncedRow {
 SyncedRow syncRow(std::string_view record, const SyncColumns& columns, const SourceItem& source,
                   const SyncRules& rules);
 
-// A stock for the listing: a source stock of 0 stays 0, else 库存统一为's number when it is on.
+// A SKU's quantity for the listing: a source quantity of 0 stays 0, else 库存统一为's number
+// when it is on. The item's own stock is the source's, as a copy writes it.
 std::string syncedStock(std::string_view source, const SyncRules& rules);
 // A price for the listing, as a copy computes it.
 std::string syncedPrice(std::string_view source, const SyncRules& rules);

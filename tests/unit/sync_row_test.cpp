@@ -20,6 +20,8 @@ std::string row(const std::string& price, const std::string& stock, const std::s
 
 const std::string kSkus = "10:5:QM-1:1627207:1;20509:2;12:0:QM-2:1627207:3;20509:2;;";
 
+const std::string kRow = row("9", "7", kSkus);
+
 SourceItem source(const std::string& price, const std::string& stock,
                   std::vector<SourceSku> skus = {{"10", "5", "1627207:1;20509:2"},
                                                  {"12", "0", "1627207:3;20509:2"}}) {
@@ -38,6 +40,7 @@ TEST(SyncRow, RewritesOnlyPriceStockAndSkuValues) {
         SyncRules rules;
         std::string row;
         SyncChange change;
+        std::string before = kRow;  // the row before the sync
     };
     SourceItem offSale = source("9", "7");
     offSale.state = SourceItem::State::OffSale;
@@ -47,6 +50,7 @@ TEST(SyncRow, RewritesOnlyPriceStockAndSkuValues) {
     const SyncRules none{};
     const SyncRules adjust{true, "120", 2, false, ""};
     const SyncRules stock100{false, "", 2, true, "100"};
+    const std::string skusOf100 = "10:100:QM-1:1627207:1;20509:2;12:100:QM-2:1627207:3;20509:2;;";
     const std::string skusAfterSkuPrice =
         "11.5:5:QM-1:1627207:1;20509:2;12:0:QM-2:1627207:3;20509:2;;";
     const Case cases[] = {
@@ -68,10 +72,18 @@ TEST(SyncRow, RewritesOnlyPriceStockAndSkuValues) {
         {"the copy's price rule", source("10", "7"), adjust,
          row("12", "7", "12:5:QM-1:1627207:1;20509:2;14.4:0:QM-2:1627207:3;20509:2;;"),
          SyncChange::Price},
-        // 库存统一为 100, but sold out stays sold out.
+        // 库存统一为 100 on the SKUs as a copy does, but sold out stays sold out; the item keeps
+        // the source's stock.
         {"stock override", source("9", "7"), stock100,
-         row("9", "100", "10:100:QM-1:1627207:1;20509:2;12:0:QM-2:1627207:3;20509:2;;"),
+         row("9", "7", "10:100:QM-1:1627207:1;20509:2;12:0:QM-2:1627207:3;20509:2;;"),
          SyncChange::Stock},
+        {"right after a copy with the stock override",
+         source("9", "7", {{"10", "5", "1627207:1;20509:2"}, {"12", "3", "1627207:3;20509:2"}}),
+         stock100, row("9", "7", skusOf100), SyncChange::None, row("9", "7", skusOf100)},
+        {"sold out after a copy with the stock override",
+         source("9", "0", {{"10", "0", "1627207:1;20509:2"}, {"12", "0", "1627207:3;20509:2"}}),
+         stock100, row("9", "0", "10:0:QM-1:1627207:1;20509:2;12:0:QM-2:1627207:3;20509:2;;"),
+         SyncChange::Stock, row("9", "7", skusOf100)},
         {"off sale", offSale, none,
          row("9", "0", "10:0:QM-1:1627207:1;20509:2;12:0:QM-2:1627207:3;20509:2;;"),
          SyncChange::Delisted},
@@ -91,7 +103,7 @@ TEST(SyncRow, RewritesOnlyPriceStockAndSkuValues) {
          none, row("9", "7", kSkus), SyncChange::ShapeChanged},
     };
     for (const Case& c : cases) {
-        const SyncedRow synced = syncRow(row("9", "7", kSkus), kColumns, c.source, c.rules);
+        const SyncedRow synced = syncRow(c.before, kColumns, c.source, c.rules);
         EXPECT_EQ(synced.row, c.row) << c.name;
         EXPECT_EQ(synced.change, c.change) << c.name;
         EXPECT_EQ(synced.title, "a, \"b\"") << c.name;
