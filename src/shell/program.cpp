@@ -26,6 +26,7 @@
 #include "shell/settings_page.h"
 #include "shell/splash_window.h"
 #include "shell/start_page.h"
+#include "shell/sync_controls.h"
 #include "shell/tray_icon.h"
 #include "shell/while_painting.h"
 #include "texts/user_texts.h"
@@ -60,6 +61,7 @@ Program::Program(std::string programFolder, Desktop& desktop, std::function<void
                                            settings, new HelpPage);
     exit_ = std::make_unique<ExitConfirmWindow>(endProgram_);
     completion_ = std::make_unique<CompletionWindow>();
+    sync_ = std::make_unique<SyncControls>(session_, desktop_, *window_);
     connectWindows();
 }
 

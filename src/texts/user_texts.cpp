@@ -221,6 +221,12 @@ UserText notOpenedText(OpenTarget target, const std::string& where) {
             return {
                 "没有找到可以打开文件夹的程序，请在文件管理器里打开这个文件夹：\r\n"_gbk + where,
                 "提示"_gbk};
+        case OpenTarget::SyncReport:
+            return {
+                "同步报告已写好，但没有找到可以打开它的表格程序。"
+                "请安装 WPS表格、LibreOffice Calc 或 Excel，再用它打开这个文件：\r\n"_gbk +
+                    where,
+                "提示"_gbk};
     }
     return {};
 }
