@@ -136,12 +136,8 @@ QWidget* CollectionPage::buildListPanel() {
         QStringLiteral("把CSV文件和图片文件夹打包成一个ZIP文件，复制到淘宝助理的电脑上"));
     pack_->setEnabled(false);
     connect(pack_, &QPushButton::clicked, this, [this] { emit packRequested(packableCsv_); });
-    sync_ = button(QStringLiteral("同步价格库存"), QStringLiteral("syncButton"), runButton, panel);
-    sync_->setToolTip(
-        QStringLiteral("按淘宝上现在的价格和库存更新保存路径里的CSV文件，其他内容不变"));
     showRunState(RunStateChanged{RunState::Idle, false});
     connect(start_, &QPushButton::clicked, this, &CollectionPage::startRequested);
-    connect(sync_, &QPushButton::clicked, this, &CollectionPage::syncRequested);
     // One pair of buttons for whichever goes: a copy and a sync never run together.
     connect(pause_, &QPushButton::clicked, this,
             [this] { syncing_ ? emit syncPauseRequested() : emit pauseRequested(); });
@@ -165,7 +161,7 @@ QWidget* CollectionPage::buildListPanel() {
     side->addSpacing(2);
     side->addWidget(ruleLine(panel));
     side->addSpacing(4);
-    for (QPushButton* b : {start_, pause_, stop_, pack_, sync_}) {
+    for (QPushButton* b : {start_, pause_, stop_, pack_}) {
         side->addWidget(b, 0, Qt::AlignHCenter);
     }
     side->addStretch(1);
@@ -192,11 +188,18 @@ QWidget* CollectionPage::buildPathRow() {
     });
     browse_ = button(QStringLiteral("浏览"), QStringLiteral("browseButton"), QSize(86, 28), row);
     connect(browse_, &QPushButton::clicked, this, &CollectionPage::browseForOutput);
+    // Beside the path it acts on; the run column has no height to spare.
+    sync_ =
+        button(QStringLiteral("同步价格库存"), QStringLiteral("syncButton"), QSize(100, 28), row);
+    sync_->setToolTip(
+        QStringLiteral("按淘宝上现在的价格和库存更新保存路径里的CSV文件，其他内容不变"));
+    connect(sync_, &QPushButton::clicked, this, &CollectionPage::syncRequested);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(caption(QStringLiteral("保存路径："), row));
     layout->addWidget(pathBox_, 1);
     layout->addWidget(browse_);
+    layout->addWidget(sync_);
     layout->addSpacing(36);
     return row;
 }
