@@ -1,6 +1,7 @@
 #include "gateway_service.h"
 
 #include <ctime>
+#include <optional>
 
 #include "front_pages.h"
 #include "gateway_answer.h"
@@ -75,7 +76,8 @@ GatewayReply GatewayService::answer(const std::string& target) {
         } else if (faults.callLimit > 0 && calls > faults.callLimit) {
             error = GatewayError{7, "App Call Limited", "accesscontrol.limited-by-app-access-count",
                                  "This ban will last for 60 more seconds"};
-        } else if ((item = catalogue_.findItem(call.numIid)) == nullptr) {
+        } else if (changes_.gone(call.numIid) ||
+                   (item = catalogue_.findItem(call.numIid)) == nullptr) {
             error = GatewayError{41, "Invalid Arguments:num_iid",
                                  "isv.item-not-exist:invalid-numIid", "该宝贝已被删除或不存在"};
         }
@@ -89,6 +91,11 @@ GatewayReply GatewayService::answer(const std::string& target) {
         } else {
             ++itemAnswers_;
         }
+    }
+    std::optional<CatalogueItem> current;
+    if (!error) {
+        current = changes_.applied(*item);
+        item = &*current;
     }
     if (!error && faults.descriptionKb > 0) {
         // A description as long as a seller's picture-heavy page, in text.

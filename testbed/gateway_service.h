@@ -10,6 +10,7 @@
 #include "catalogue.h"
 #include "credentials.h"
 #include "fault_switches.h"
+#include "item_changes.h"
 
 namespace quill::sandbox {
 
@@ -33,12 +34,15 @@ class GatewayService {
     std::string describeCounts() const;
     // Sets every counter, the per-key call counts of the call limit included, back to 0.
     void resetCounts();
+    // How the items have changed since the catalogue was made.
+    ItemChanges& changes() { return changes_; }
 
   private:
     const Catalogue& catalogue_;
     const std::vector<Credential> credentials_;
     const int timeWindowSeconds_;
     FaultSwitches& faults_;
+    ItemChanges changes_;
 
     mutable std::mutex mutex_;
     int totalCalls_ = 0;

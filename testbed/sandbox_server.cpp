@@ -357,6 +357,13 @@ void SandboxServer::State::handleControl(const httplib::Request& req, httplib::R
                 faults.resetRequestCount();
                 continue;
             }
+            if (const auto changed = gateway->changes().apply(name, value)) {
+                if (!changed->empty()) {
+                    reply(res, 400, *changed + "\n", kTextType);
+                    return;
+                }
+                continue;
+            }
             const std::string problem = faults.apply(name, value);
             if (!problem.empty()) {
                 reply(res, 400, problem + "\n", kTextType);
@@ -370,7 +377,8 @@ void SandboxServer::State::handleControl(const httplib::Request& req, httplib::R
         reply(res, 405, "method not allowed\n", kTextType);
         return;
     }
-    reply(res, 200, faults.describe() + gateway->describeCounts(), kTextType);
+    reply(res, 200, faults.describe() + gateway->changes().describe() + gateway->describeCounts(),
+          kTextType);
 }
 
 std::string SandboxServer::State::indexText() const {

@@ -16,7 +16,7 @@ namespace quill::cli {
 
 struct Arguments {
     std::string home;     // --home DIR as given (UTF-8); empty: the program's folder
-    std::string command;  // collect, add, xlsx
+    std::string command;  // collect, add, xlsx, pack, sync
     std::string list;     // --list FILE, GBK, absolute
     std::string out;      // --out FILE, GBK, absolute
     std::string mode;     // --mode item|list|shop
@@ -57,6 +57,7 @@ int collect(const Arguments& args);
 int add(const Arguments& args);
 int xlsx(const Arguments& args);
 int pack(const Arguments& args);
+int sync(const Arguments& args);
 
 // Puts --wine or --windows-folder into the options of this run (never saved).
 void overrideReferences(Options& options, const Arguments& args);

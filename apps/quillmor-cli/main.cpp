@@ -36,6 +36,12 @@ Commands:
       pictures are referenced as options.ini says ("下载配置"), or for this run:
         --wine                for Taobao Assistant under Wine on this computer (Z:\...)
         --windows-folder DIR  for Windows, where the CSV file will sit there (D:\淘宝\)
+  sync --out CSV [--restart]
+      Brings the prices, the stock and the SKUs' prices and quantities of every item in CSV
+      up to date from the marketplace (price and stock settings as options.ini says); every
+      other byte of CSV stays. Items gone or off sale get stock 0; items whose SKUs changed
+      are left as they were. CSV's name with .sync.csv lists what changed. Ctrl-C leaves CSV
+      untouched; the next sync continues, --restart reads every item again.
   pack --out CSV
       Writes CSV's name with .zip: the CSV file and its picture folder, to carry to the
       computer with Taobao Assistant.
@@ -181,6 +187,9 @@ int main(int argc, char** argv) {
     }
     if (args.command == "xlsx" && !args.list.empty()) {
         return xlsx(args);
+    }
+    if (args.command == "sync" && !args.out.empty() && args.list.empty()) {
+        return sync(args);
     }
     if (args.command == "pack" && !args.out.empty()) {
         return pack(args);

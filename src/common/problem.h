@@ -60,6 +60,8 @@ enum class ProblemCode {
     ProxyUnreachable,         // detail: the proxy (no password) and the client's words
     ProxyAddressInvalid,      // detail: the proxy address as typed
     ConnectionFailing,        // detail: the cause the run's first items all failed for
+    SyncCsvNotOurs,           // detail: the CSV path, whose header has no item id column
+    SyncCsvUnreadable,        // detail: the CSV path, missing or unreadable
 };
 
 struct Problem {

@@ -25,7 +25,7 @@ enum class TaskKind {
     FileRead,   // a list file imported, a run's journal looked at, while the window paints
     PageFetch,  // vendor pages, credentials
     Watch,      // front-end helpers (a signal watch)
-    Delivery,   // the session's run events handed on to its listeners
+    Delivery,   // the session's run and sync events handed on to their listeners
 };
 
 class TaskRunner {

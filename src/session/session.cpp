@@ -50,16 +50,29 @@ OpenOutcome Session::open(RunListener& listener, std::stop_token stop) {
                       [this](std::stop_token stop) { runEvents_.deliver(stop); })) {
         runEvents_.abandon();  // closing already
     }
+    if (!tasks_.start(TaskKind::Delivery,
+                      [this](std::stop_token stop) { syncEvents_.deliver(stop); })) {
+        syncEvents_.abandon();
+    }
     controller_ = std::make_unique<CollectionController>(
         RunEnvironment{itemList_, log_, options_, *pool_, tasks_, endpoints_,
                        [this] { return output_.get(); }},
         runEvents_);
+    sync_ = std::make_unique<SyncController>(RunEnvironment{
+        itemList_, log_, options_, *pool_, tasks_, endpoints_, [this] { return output_.get(); }});
     return {OpenStatus::Ready, load.source};
+}
+
+std::optional<Problem> Session::startSync(const std::string& csvPath, bool restart) {
+    return sync_ ? sync_->start(csvPath, restart, syncEvents_) : std::nullopt;
 }
 
 void Session::close() {
     if (controller_) {
         controller_->stopRun();
+    }
+    if (sync_) {
+        sync_->stop();
     }
     tasks_.shutdown();
 }

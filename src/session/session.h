@@ -26,6 +26,7 @@
 #include "common/wsl.h"
 #include "engine/collection_run.h"
 #include "engine/output_target_holder.h"
+#include "engine/sync_controller.h"
 #include "engine/unfinished_run.h"
 #include "gateway/credential_pool.h"
 #include "intake/address_intake.h"
@@ -94,6 +95,14 @@ class Session {
     // Null before a successful open().
     const CredentialPool* credentials() const { return pool_.get(); }
     CollectionController* controller() { return controller_.get(); }
+    // Pauses and stops the sync; null before a successful open().
+    SyncController* syncController() { return sync_.get(); }
+    // Starts a sync of the CSV file (SyncController::start); its events reach the sync listeners as
+    // run events reach theirs: in order, from a delivery task, never under a lock of the sync.
+    [[nodiscard]] std::optional<Problem> startSync(const std::string& csvPath, bool restart);
+    void addSyncListener(SyncListener& listener) { syncEvents_.addListener(&listener); }
+    void removeSyncListener(SyncListener& listener) { syncEvents_.removeListener(&listener); }
+    void waitForSyncEvents() { syncEvents_.waitUntilDelivered(); }
     AddressIntake& intake() { return intake_; }
     TaskRunner& tasks() { return tasks_; }
 
@@ -154,12 +163,14 @@ class Session {
     Options options_;
     OutputTargetHolder output_;
     RunEventQueue runEvents_;     // outlives the tasks, whose delivery reads it
+    SyncEventQueue syncEvents_;   // likewise
     std::string defaultCsvPath_;  // the front end's thread only
     std::unique_ptr<CredentialPool> pool_;
     // The destructor's close() joins every task before any member goes.
     TaskRunner tasks_;
     AddressIntake intake_;
     std::unique_ptr<CollectionController> controller_;
+    std::unique_ptr<SyncController> sync_;
     // Cleared just before the task calls back, so a new request made from that callback is
     // taken.
     std::atomic<bool> intakeBusy_{false};

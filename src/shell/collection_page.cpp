@@ -138,8 +138,11 @@ QWidget* CollectionPage::buildListPanel() {
     connect(pack_, &QPushButton::clicked, this, [this] { emit packRequested(packableCsv_); });
     showRunState(RunStateChanged{RunState::Idle, false});
     connect(start_, &QPushButton::clicked, this, &CollectionPage::startRequested);
-    connect(pause_, &QPushButton::clicked, this, &CollectionPage::pauseRequested);
-    connect(stop_, &QPushButton::clicked, this, &CollectionPage::stopRequested);
+    // One pair of buttons for whichever goes: a copy and a sync never run together.
+    connect(pause_, &QPushButton::clicked, this,
+            [this] { syncing_ ? emit syncPauseRequested() : emit pauseRequested(); });
+    connect(stop_, &QPushButton::clicked, this,
+            [this] { syncing_ ? emit syncStopRequested() : emit stopRequested(); });
 
     auto* count = new QHBoxLayout;
     count->addWidget(countCaption);
@@ -185,11 +188,18 @@ QWidget* CollectionPage::buildPathRow() {
     });
     browse_ = button(QStringLiteral("浏览"), QStringLiteral("browseButton"), QSize(86, 28), row);
     connect(browse_, &QPushButton::clicked, this, &CollectionPage::browseForOutput);
+    // Beside the path it acts on; the run column has no height to spare.
+    sync_ =
+        button(QStringLiteral("同步价格库存"), QStringLiteral("syncButton"), QSize(100, 28), row);
+    sync_->setToolTip(
+        QStringLiteral("按淘宝上现在的价格和库存更新保存路径里的CSV文件，其他内容不变"));
+    connect(sync_, &QPushButton::clicked, this, &CollectionPage::syncRequested);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(caption(QStringLiteral("保存路径："), row));
     layout->addWidget(pathBox_, 1);
     layout->addWidget(browse_);
+    layout->addWidget(sync_);
     layout->addSpacing(36);
     return row;
 }
@@ -271,6 +281,19 @@ void CollectionPage::showRunState(const RunStateChanged& change) {
     showListButtons();
 }
 
+void CollectionPage::showSyncState(const RunStateChanged& change) {
+    syncing_ = change.state == RunState::Running || change.state == RunState::Paused;
+    pause_->setEnabled(syncing_);
+    stop_->setEnabled(syncing_ || adding_);
+    pause_->setText(change.held ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    // The sync rewrites the file it started on.
+    pathBox_->setReadOnly(syncing_);
+    pathBox_->setToolTip(syncing_ ? QStringLiteral("同步进行中：保存路径在同步结束或停止后才能更改")
+                                  : QString());
+    browse_->setEnabled(!syncing_);
+    showListButtons();
+}
+
 void CollectionPage::showListButtons() {
     if (listButtons_.size() != 4) {
         return;  // still being built
@@ -279,7 +302,8 @@ void CollectionPage::showListButtons() {
     // their places until it ends.
     const bool rows = model_->rowCount() > 0;
     const bool selected = view_->selectionModel()->hasSelection();
-    start_->setEnabled(!going_ && rows);
+    start_->setEnabled(!going_ && !syncing_ && rows);
+    sync_->setEnabled(!going_ && !adding_ && !syncing_);
     listButtons_[0]->setEnabled(!going_ && selected);  // 删除
     listButtons_[1]->setEnabled(!going_ && rows);      // 清空
     listButtons_[2]->setEnabled(!going_);              // 导入
@@ -300,7 +324,8 @@ void CollectionPage::showPackable() {
 
 void CollectionPage::setAdding(bool adding) {
     adding_ = adding;
-    stop_->setEnabled(going_ || adding_);
+    stop_->setEnabled(going_ || adding_ || syncing_);
+    showListButtons();
 }
 
 void CollectionPage::setIntakeBusy(bool busy) {

@@ -49,6 +49,9 @@ class CollectionPage : public QWidget {
     // The run buttons and the pause caption for the run's state.
     void showRunState(const RunStateChanged& change);
     void setIntakeBusy(bool busy);
+    // A sync of the CSV file in the path box goes, is paused or has ended: pause and stop act
+    // on it, and no copy starts meanwhile.
+    void showSyncState(const RunStateChanged& change);
     // An address, shop or category is being added: "停止" can stop it.
     void setAdding(bool adding);
     // "打包" packs this CSV file (the last one a run wrote); empty: nothing to pack.
@@ -60,6 +63,9 @@ class CollectionPage : public QWidget {
     void pauseRequested();
     void stopRequested();
     void packRequested(const std::string& csvPath);
+    void syncRequested();
+    void syncPauseRequested();
+    void syncStopRequested();
 
   private:
     bool pathNotGbk_ = false;
@@ -83,9 +89,11 @@ class CollectionPage : public QWidget {
     QPushButton* pause_ = nullptr;
     QPushButton* stop_ = nullptr;
     QPushButton* pack_ = nullptr;
+    QPushButton* sync_ = nullptr;
     std::string packableCsv_;
-    bool going_ = false;   // a run goes
-    bool adding_ = false;  // an intake or walk goes
+    bool going_ = false;    // a run goes
+    bool adding_ = false;   // an intake or walk goes
+    bool syncing_ = false;  // a sync goes
     void showPackable();
     QLineEdit* pathBox_ = nullptr;
     QPushButton* browse_ = nullptr;

@@ -28,6 +28,7 @@
 #include "shell/settings_page.h"
 #include "shell/splash_window.h"
 #include "shell/start_page.h"
+#include "shell/sync_controls.h"
 #include "shell/tray_icon.h"
 #include "shell/while_painting.h"
 #include "texts/user_texts.h"
@@ -61,6 +62,7 @@ Program::Program(std::string programFolder, Desktop& desktop, std::function<void
                                            settings, new HelpPage);
     exit_ = std::make_unique<ExitConfirmWindow>([this] { leave(); });
     completion_ = std::make_unique<CompletionWindow>();
+    sync_ = std::make_unique<SyncControls>(session_, desktop_, *window_);
     connectWindows();
 }
 

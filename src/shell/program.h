@@ -25,6 +25,7 @@ class Desktop;
 class ExitConfirmWindow;
 class MainWindow;
 class SplashWindow;
+class SyncControls;
 class TrayIcon;
 
 class Program : public QObject {
@@ -45,6 +46,7 @@ class Program : public QObject {
     MainWindow& mainWindow() { return *window_; }
     ExitConfirmWindow& exitConfirmWindow() { return *exit_; }
     CompletionWindow& completionWindow() { return *completion_; }
+    SyncControls& syncControls() { return *sync_; }
     TrayIcon* trayIcon() { return tray_.get(); }
     const Skin& skin() const { return skin_; }
     ItemList& itemList() { return session_.itemList(); }
@@ -96,6 +98,7 @@ class Program : public QObject {
     ColourSliders* sliders_ = nullptr;
     std::unique_ptr<ExitConfirmWindow> exit_;
     std::unique_ptr<CompletionWindow> completion_;
+    std::unique_ptr<SyncControls> sync_;
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<SplashWindow> splash_;
     WebPageLoader pageLoader_;

@@ -193,6 +193,13 @@ UserText userText(const Problem& problem) {
                 "socks5h://主机:端口，用户名和密码填在下面的框里"_gbk +
                     typedText(detail),
                 "提示"_gbk};
+        case ProblemCode::SyncCsvNotOurs:
+            return {
+                "这个文件不是淘宝助理的CSV文件（表头里没有“数字ID”、价格、数量或销售属性组合），不能同步：\r\n"_gbk +
+                    detail,
+                "提示"_gbk};
+        case ProblemCode::SyncCsvUnreadable:
+            return {"CSV文件不存在或无法读取，不能同步：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::CallLimitSpent:
             return {
                 "淘宝接口调用次数可能已用完：所有App参数都被限制调用，很久没有一次成功的调用。"
@@ -300,6 +307,12 @@ UserText notOpenedText(OpenTarget target, const std::string& where) {
         case OpenTarget::Folder:
             return {
                 "没有找到可以打开文件夹的程序，请在文件管理器里打开这个文件夹：\r\n"_gbk + where,
+                "提示"_gbk};
+        case OpenTarget::SyncReport:
+            return {
+                "同步报告已写好，但没有找到可以打开它的表格程序。"
+                "请安装 WPS表格、LibreOffice Calc 或 Excel，再用它打开这个文件：\r\n"_gbk +
+                    where,
                 "提示"_gbk};
     }
     return {};

@@ -40,7 +40,7 @@ UserText noCredentialsText(const std::string& source, bool nothingRead, int inco
 
 // What the desktop could not open for want of a program: a web page (the browser), the
 // spreadsheet file, a folder. `where` is the address or path, for the seller to open by hand.
-enum class OpenTarget { WebPage, Instructions, Spreadsheet, Folder };
+enum class OpenTarget { WebPage, Instructions, Spreadsheet, Folder, SyncReport };
 UserText notOpenedText(OpenTarget target, const std::string& where);
 
 // Under the exit question while a run goes: which run, how far, and that its work is kept.

@@ -116,8 +116,10 @@ TEST(Session, CloseMidWayEndsTheRunTheWalkAndTheIntakeWithNothingAfter) {
 // stop: the events wait in the session's queue, and every listener gets them in order once
 // it listens again.
 TEST(Session, ASlowListenerHoldsNeitherTheWorkersNorAStop) {
-    struct Stalled : RunListener {
-        void runEvent(const RunEvent&) override {
+    struct Stalled : RunListener, SyncListener {
+        void runEvent(const RunEvent&) override { hold(); }
+        void syncEvent(const SyncEvent&) override { hold(); }
+        void hold() {
             std::unique_lock lock(mutex);
             released.wait(lock, [&] { return open; });
         }
@@ -182,6 +184,15 @@ TEST(Session, ASlowListenerHoldsNeitherTheWorkersNorAStop) {
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back().kind, Kind::State);
     EXPECT_EQ(got.back().state.state, RunState::Idle);
+
+    // A sync of the first file goes to its end while its listener holds the first event.
+    Stalled stalledSync;
+    session.addSyncListener(stalledSync);
+    ASSERT_FALSE(session.startSync(home.file("out/items.csv"), false).has_value());
+    EXPECT_TRUE(waitUntil([&] { return linesWith("同步完成") == 1; }, 60s));
+    stalledSync.release();
+    session.waitForSyncEvents();
+    session.removeSyncListener(stalledSync);
     session.close();
     session.log().removeListener(&lines);
 }
