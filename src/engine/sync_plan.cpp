@@ -43,9 +43,13 @@ PlannedSync planSync(const std::string& csvPath, const OptionsValues& options, b
         return planned;
     }
     plan.options = options;
-    plan.rules = {options.adjustPrice, options.pricePercent,
+    plan.rules = {options.adjustPrice,
+                  options.pricePercent,
                   priceDecimalPlaces(options.priceDecimals).value_or(kMaxPriceDecimals),
-                  options.overrideStock, options.stockValue};
+                  options.overrideStock,
+                  options.stockValue,
+                  options.priceAmount,
+                  options.priceTail};
     plan.journalFile = syncJournalPath(csvPath);
     plan.reportFile = besideCsv(csvPath, ".sync.csv");
     plan.failedListFile = besideCsv(csvPath, ".failed.txt");

@@ -178,9 +178,11 @@ std::string syncedStock(std::string_view source, const SyncRules& rules) {
     return rules.overrideStock ? trimSpaces(rules.stockValue) : std::string(source);
 }
 
-std::string syncedPrice(std::string_view source, const SyncRules& rules) {
-    return rules.adjustPrice ? adjustedPrice(source, rules.percent, rules.decimals)
-                             : std::string(source);
+RuledPrice syncedPrice(std::string_view source, const SyncRules& rules) {
+    if (!rules.adjustPrice) {
+        return {std::string(source), false};
+    }
+    return ruledPrice(source, {rules.percent, rules.amount, rules.decimals, rules.tail});
 }
 
 SyncedRow syncRow(std::string_view record, const SyncColumns& columns, const SourceItem& source,
@@ -236,13 +238,29 @@ SyncedRow syncRow(std::string_view record, const SyncColumns& columns, const Sou
                 "SKU有增减或属性改变，价格库存没有改动，请重新采集这个宝贝（collect --append）"_gbk;
             return out;
         }
-        out.newPrice = syncedPrice(source.price, rules);
+        // A rule that lists at 0 or less fails the item as a copy does; its row stays.
+        const auto refuse = [&](std::string_view from, const RuledPrice& price) {
+            out.change = SyncChange::Failed;
+            out.note = "价格规则得出的价格不大于0：原价 "_gbk + std::string(from) +
+                       "，调整后 "_gbk + price.text;
+            return out;
+        };
+        const RuledPrice itemPrice = syncedPrice(source.price, rules);
+        if (itemPrice.refused) {
+            return refuse(source.price, itemPrice);
+        }
+        for (const SourceSku& sku : source.skus) {
+            if (const RuledPrice skuPrice = syncedPrice(sku.price, rules); skuPrice.refused) {
+                return refuse(sku.price, skuPrice);
+            }
+        }
+        out.newPrice = itemPrice.text;
         // A copy keeps the source's own stock for the item and puts 库存统一为 on the SKUs.
         out.newStock = source.stock;
         skus = rewrittenSkus(tokens, entries,
                              [&](std::size_t e, std::string& price, std::string& quantity) {
                                  const SourceSku& sku = source.skus[match[e]];
-                                 const std::string newPrice = syncedPrice(sku.price, rules);
+                                 const std::string newPrice = syncedPrice(sku.price, rules).text;
                                  const std::string newQuantity = syncedStock(sku.quantity, rules);
                                  skuPrices += newPrice != price ? 1 : 0;
                                  skuStocks += newQuantity != quantity ? 1 : 0;

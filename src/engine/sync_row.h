@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/price_adjustment.h"
+
 namespace quill {
 
 // The columns a sync reads, found by their names in the header.
@@ -55,6 +57,8 @@ struct SyncRules {
     int decimals = 2;
     bool overrideStock = false;
     std::string stockValue;
+    std::string amount;  // the price rule's, after the percent
+    PriceTail tail = PriceTail::None;
 };
 
 enum class SyncChange { None, Price, Stock, PriceAndStock, Delisted, ShapeChanged, Failed };
@@ -79,7 +83,7 @@ SyncedRow syncRow(std::string_view record, const SyncColumns& columns, const Sou
 // A SKU's quantity for the listing: a source quantity of 0 stays 0, else 库存统一为's number
 // when it is on. The item's own stock is the source's, as a copy writes it.
 std::string syncedStock(std::string_view source, const SyncRules& rules);
-// A price for the listing, as a copy computes it.
-std::string syncedPrice(std::string_view source, const SyncRules& rules);
+// A price for the listing, as a copy computes it; refused when the rule gives 0 or less.
+RuledPrice syncedPrice(std::string_view source, const SyncRules& rules);
 
 }  // namespace quill

@@ -50,6 +50,8 @@ TEST(SyncRow, RewritesOnlyPriceStockAndSkuValues) {
     const SyncRules none{};
     const SyncRules adjust{true, "120", 2, false, ""};
     const SyncRules stock100{false, "", 2, true, "100"};
+    const SyncRules ruleToNine{true, "120", 2, false, "", "-0.5", PriceTail::Nine};
+    const SyncRules ruleBelowZero{true, "120", 2, false, "", "-14"};
     const std::string skusOf100 = "10:100:QM-1:1627207:1;20509:2;12:100:QM-2:1627207:3;20509:2;;";
     const std::string skusAfterSkuPrice =
         "11.5:5:QM-1:1627207:1;20509:2;12:0:QM-2:1627207:3;20509:2;;";
@@ -72,6 +74,11 @@ TEST(SyncRow, RewritesOnlyPriceStockAndSkuValues) {
         {"the copy's price rule", source("10", "7"), adjust,
          row("12", "7", "12:5:QM-1:1627207:1;20509:2;14.4:0:QM-2:1627207:3;20509:2;;"),
          SyncChange::Price},
+        {"the amount and the tail", source("10", "7"), ruleToNine,
+         row("11.9", "7", "11.9:5:QM-1:1627207:1;20509:2;13.9:0:QM-2:1627207:3;20509:2;;"),
+         SyncChange::Price},
+        // One SKU at 0 or less fails the item, as a copy does: nothing is listed at 0.
+        {"a rule that lists at 0", source("12", "7"), ruleBelowZero, kRow, SyncChange::Failed},
         // 库存统一为 100 on the SKUs as a copy does, but sold out stays sold out; the item keeps
         // the source's stock.
         {"stock override", source("9", "7"), stock100,
