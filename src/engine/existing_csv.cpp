@@ -143,11 +143,14 @@ std::string existingPicturePlace(const std::string& gbkPath) {
     std::ifstream in(nativePath(gbkPath), std::ios::binary);
     std::string line;
     std::getline(in, line);  // the header
-    // A reference never spans lines: each is an attribute's value, ended by its quote.
+    // A reference never spans lines: each is an attribute's value, ended by its own quote
+    // (a "'" in a folder's name is no end in a value quoted with '"').
     while (std::getline(in, line)) {
         const std::size_t start = line.find("file://");
         if (start != std::string::npos) {
-            const std::size_t end = line.find_first_of("\"'<>\r", start);
+            const char quote = start > 0 ? line[start - 1] : ' ';
+            const char* ends = quote == '\'' ? "'<>\r" : quote == '"' ? "\"<>\r" : " \"'<>\r";
+            const std::size_t end = line.find_first_of(ends, start);
             return writtenPlaceOf(std::string_view(line).substr(start, end - start));
         }
     }

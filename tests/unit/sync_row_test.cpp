@@ -48,10 +48,10 @@ TEST(SyncRow, RewritesOnlyPriceStockAndSkuValues) {
     SourceItem gone;
     gone.state = SourceItem::State::Gone;
     const SyncRules none{};
-    const SyncRules adjust{true, "120", 2, false, ""};
-    const SyncRules stock100{false, "", 2, true, "100"};
+    const SyncRules adjust{true, "120", 2, false, "", "", PriceTail::None};
+    const SyncRules stock100{false, "", 2, true, "100", "", PriceTail::None};
     const SyncRules ruleToNine{true, "120", 2, false, "", "-0.5", PriceTail::Nine};
-    const SyncRules ruleBelowZero{true, "120", 2, false, "", "-14"};
+    const SyncRules ruleBelowZero{true, "120", 2, false, "", "-14", PriceTail::None};
     const std::string skusOf100 = "10:100:QM-1:1627207:1;20509:2;12:100:QM-2:1627207:3;20509:2;;";
     const std::string skusAfterSkuPrice =
         "11.5:5:QM-1:1627207:1;20509:2;12:0:QM-2:1627207:3;20509:2;;";
