@@ -85,6 +85,7 @@ void AddressIntake::addToList(std::string_view addressBoxText, IntakeMode mode,
         // Hundreds of page reads would each fail on it: named once, before any.
         log("  "_gbk + transferReason(*down) + "\r\n");
         ++over->pagesFailed;
+        over->proxy = proxyUnreachable(*down);
     } else {
         // The steps use the address exactly as typed (or as found in pasted text); only the
         // emptiness test trims it.

@@ -152,7 +152,7 @@ std::optional<Problem> Session::proxyProblem(std::stop_token stop) const {
     if (!down) {
         return std::nullopt;
     }
-    return Problem{ProblemCode::ProxyUnreachable, down->proxy + "（"_gbk + down->detail + "）"_gbk};
+    return proxyUnreachable(*down);
 }
 
 bool Session::outputIsDefault() const {

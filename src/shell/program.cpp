@@ -163,7 +163,9 @@ void Program::intakeEnded(const IntakeEnd& end) {
     if (--intakesGoing_ == 0) {
         window_->collectionPage()->setAdding(false);
     }
-    if (end.mayBeShort() && !end.stopped) {
+    if (end.proxy) {
+        desktop_.message(userText(*end.proxy));  // the list is not short: nothing was read
+    } else if (end.mayBeShort() && !end.stopped) {
         desktop_.message(userText(Notice::ListMayBeShort));
     }
 }

@@ -1,5 +1,6 @@
 #include "web/proxy_probe.h"
 
+#include "common/gbk_literal.h"
 #include "web/address_parts.h"
 #include "web/curl_session.h"
 
@@ -38,6 +39,10 @@ std::optional<TransferOutcome> proxyDown(std::string_view address, std::stop_tok
     }
     return TransferOutcome{TransferEnd::ProxyUnreachable, 0, curl_easy_strerror(result),
                            route.shown};
+}
+
+Problem proxyUnreachable(const TransferOutcome& down) {
+    return Problem{ProblemCode::ProxyUnreachable, down.proxy + "（"_gbk + down.detail + "）"_gbk};
 }
 
 }  // namespace quill

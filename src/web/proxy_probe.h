@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <string_view>
 
+#include "common/problem.h"
 #include "web/transfer_outcome.h"
 
 namespace quill {
@@ -14,5 +15,9 @@ namespace quill {
 // takes a connection within a few seconds; else how it failed (TransferEnd::ProxyUnreachable,
 // its proxy shown without password).
 std::optional<TransferOutcome> proxyDown(std::string_view address, std::stop_token stop = {});
+
+// The problem a proxy that proxyDown found down makes for a run or an intake (ProxyUnreachable:
+// the proxy shown without password and how it failed).
+Problem proxyUnreachable(const TransferOutcome& down);
 
 }  // namespace quill

@@ -1,4 +1,5 @@
-// "停止" during a shop walk, and the word the window gives when a walk's page failed.
+// "停止" during a shop walk, and the word the window gives when a walk's page failed or its
+// proxy does not answer.
 
 #include <QPushButton>
 #include <QTest>
@@ -10,7 +11,9 @@
 #include "shell/collection_page.h"
 #include "shell/main_window.h"
 #include "support/program_fixture.h"
+#include "support/proxy_process.h"
 #include "support/sandbox_process.h"
+#include "web/transfer_settings.h"
 
 using namespace quill;
 
@@ -67,6 +70,22 @@ class WalkControlsTest : public QObject {
         QVERIFY(market.running.desktop.messages.front().text.contains(
             QStringLiteral("列表可能少了一些宝贝")));
         QTRY_VERIFY(!market.stopButton()->isEnabled());
+    }
+
+    // No page was read, so the list is not "short": the seller is told the proxy's fault.
+    void aWalkThroughADeadProxyNamesTheProxy() {
+        Marketplace market("");
+        const std::string dead = "http://127.0.0.1:" + std::to_string(test::unusedPort());
+        setProxyChoice({ProxyMode::Manual, dead, {}, {}});
+        market.addShop("wangpu");
+        QTRY_VERIFY_WITH_TIMEOUT(!market.running.desktop.messages.empty(), 30000);
+        setProxyChoice({});
+        const QString text = market.running.desktop.messages.front().text;
+        QVERIFY2(text.contains(QStringLiteral("代理服务器无法连接")), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromStdString(dead)), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("列表可能少了一些宝贝")));
+        QCOMPARE(market.running.desktop.messages.size(), std::size_t{1});
+        QCOMPARE(market.running.program->itemList().size(), std::size_t{0});
     }
 };
 
