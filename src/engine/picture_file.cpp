@@ -1,6 +1,7 @@
 #include "engine/picture_file.h"
 
 #include <sys/stat.h>
+#include <cerrno>
 
 #include <chrono>
 #include <filesystem>
@@ -32,19 +33,24 @@ bool writePictureFile(const ItemContext& ctx, std::string_view gbkFile, std::str
         return true;
     }
     bool written = true;
+    bool noRoom = false;
     ctx.gate.output([&] {
         const std::string path = nativePath(gbkFile);
+        errno = 0;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             written = false;
+            noRoom = errno == ENOSPC || errno == EDQUOT;
             std::error_code ignored;
             std::filesystem::remove(path, ignored);
         }
     });
     if (!written) {
-        ctx.fail({FailureCause::PictureUnwritable, "图片"_gbk, std::string(gbkFile)});
+        // A full disk fails every picture after it: the seller must hear that it is full.
+        ctx.fail({FailureCause::PictureUnwritable, "图片"_gbk,
+                  std::string(gbkFile) + (noRoom ? "（磁盘已满）"_gbk : std::string())});
     }
     return written;
 }

@@ -1,5 +1,7 @@
 #include "engine/run.h"
 
+#include <cerrno>
+
 #include "common/gbk_literal.h"
 #include "common/time_text.h"
 #include "engine/csv_row.h"
@@ -130,16 +132,20 @@ void Run::appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const I
         plan_.version == OutputVersion::Assistant4 ? csvRow4(record, env_.endpoints.mallItemHost)
                                                    : csvRow5(record)};
     bool journaled = false;
+    bool noRoom = false;
     gate_.output([&] {
         std::lock_guard lock(csvMutex_);
+        errno = 0;
         journaled = !row.itemId.empty() && journal_.append(row);
+        noRoom = !journaled && (errno == ENOSPC || errno == EDQUOT);
         if (journaled) {
             ++successCount_;
             ++itemsDone_;
         }
     });
     if (!journaled && !gate_.stopped()) {
-        failures.push_back({FailureCause::RowUnwritable, "采集记录"_gbk, plan_.journalFile});
+        failures.push_back({FailureCause::RowUnwritable, "采集记录"_gbk,
+                            plan_.journalFile + (noRoom ? "（磁盘已满）"_gbk : std::string())});
         recordFailure(r, listRow);
     }
 }

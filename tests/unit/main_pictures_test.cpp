@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <set>
 
+#include "common/gbk_text.h"
 #include "common/md5_text.h"
+#include "engine/picture_file.h"
 #include "support/item_context_fixture.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
@@ -170,6 +173,23 @@ TEST_F(MainPictures, PictureFaultsAreRetriedThenFailTheItem) {
             EXPECT_EQ(test::readFile(file), "picture");
         }
     }
+}
+
+// /dev/full fails every write as a full disk does: the reason says the disk is full, and a
+// picture that fails otherwise does not.
+TEST_F(MainPictures, APictureThatMeetsAFullDiskSaysSo) {
+    std::filesystem::create_symlink("/dev/full", folder_.file("full.tbi"));
+    const std::string bytes(1 << 16, 'p');  // more than the stream keeps before it writes
+    for (const auto& [name, noRoom] :
+         {std::pair{std::string("full.tbi"), true}, {std::string("none/x.tbi"), false}}) {
+        ItemFailures failures;
+        ItemContext ctx = context();
+        ctx.failures = &failures;
+        EXPECT_FALSE(writePictureFile(ctx, folder_.file(name), bytes)) << name;
+        ASSERT_EQ(failures.size(), 1u) << name;
+        EXPECT_EQ(gbkToUtf8(failures[0].detail).ends_with("（磁盘已满）"), noRoom) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));  // the link went, not the device
 }
 
 TEST(PictureNamer, NamesHashTheMillisecondStampTitleAndIdAndNeverRepeat) {
