@@ -124,10 +124,12 @@ int main(int argc, char** argv) {
         "%.2fx all at once  (limit %.2f s = %d items x 2 x %d ms / %d + 4 x %d ms)\n",
         limit / program.seconds, limit / before.seconds, limit / allAtOnce.seconds, limit, items,
         delayMs, kWorkers, delayMs);
-    // Each worker's gateway call and its pictures go one after the other: two rounds an item.
+    // A worker's item costs two rounds when its gateway call waits for the pictures before it,
+    // one when the call went out while they came (each worker calls for its next item then).
+    const double itemMs = program.seconds * 1000.0 * kWorkers / items;
     std::printf(
-        "overlapped gateway calls: none (each worker calls, then reads the pictures); an item "
-        "costs %.0f ms against %d ms for a call and a round of pictures\n",
-        program.seconds * 1000.0 * kWorkers / items, 2 * delayMs);
+        "overlapped gateway calls: an item costs %.0f ms a worker, %.2f rounds of %d ms with the "
+        "run's start and end (2 one after the other, 1 with every call overlapped)\n",
+        itemMs, itemMs / delayMs, delayMs);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/item_context.h"
 
 #include "common/time_text.h"
+#include "engine/held_lines.h"
 
 namespace quill {
 
@@ -13,6 +14,10 @@ std::int64_t RunNotices::nowMs() {
 void ItemContext::logTimed(std::string_view message) const {
     std::string line = timeText();
     line += message;
+    if (heldLines != nullptr) {
+        heldLines->write(std::move(line));
+        return;
+    }
     gate.output([&] { log.append(std::move(line)); });
 }
 

@@ -22,6 +22,8 @@
 
 namespace quill {
 
+class HeldLines;
+
 // What a run says once, not once per item.
 struct RunNotices {
     std::atomic<bool> noUsableCredential{false};
@@ -58,6 +60,8 @@ struct ItemContext {
     ConnectionCache* connections = nullptr;
     // The item's picture downloads; none given: each one made when asked for, on connections.
     PictureDownloads* downloads = nullptr;
+    // Where a call made ahead of its item keeps its log lines; none given: the log.
+    HeldLines* heldLines = nullptr;
 
     // The run's CSV version, which its options carry.
     OutputVersion version() const { return outputVersionOf(options.pendingOutputVersion); }

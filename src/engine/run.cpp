@@ -31,33 +31,33 @@ bool Run::openJournal() {
            journal_.reopen(plan_.journalFile);
 }
 
-void Run::work(int n) {
-    XmlDocument xml;
-    RegexMatcher pictureMatcher;
-    RegexMatcher characterMatcher;
-    // Kept for the worker's items and closed when it leaves: at stop, or when the list ends.
-    std::optional<ConnectionCache> connections;
-    if (env_.network.keepConnections) {
+Run::WorkerTools::WorkerTools(RunGate& gate, ActivityLog& log, bool keepConnections)
+    : ahead(gate, log, keepConnections) {
+    if (keepConnections) {
         connections.emplace();
     }
-    int r = 0;
+}
+
+void Run::work(int worker) {
+    WorkerTools tools(gate_, env_.log, env_.network.keepConnections);
+    int item = 0;
     for (;;) {
         if (!gate_.checkpoint()) {
-            return;  // a stopped worker leaves without a trace
+            return;  // a stopped worker leaves without a trace; its call ahead ends with it
         }
-        const int next = takeNextItem();
+        // The item called for ahead is this worker's already.
+        const int next = tools.ahead.item() != 0 ? tools.ahead.item() : takeNextItem();
         if (next == 0) {
             break;
         }
-        r = next;
-        processItem(n, r, xml, pictureMatcher, characterMatcher,
-                    connections ? &*connections : nullptr);
+        item = next;
+        processItem(worker, item, tools);
     }
     if (gate_.stopped()) {
         return;
     }
     if (workersFinished_.fetch_add(1) + 1 == kWorkers) {
-        finish(n, r);
+        finish(worker, item);
     }
 }
 
@@ -114,23 +114,24 @@ void Run::log(std::string line) {
     gate_.output([&] { env_.log.append(std::move(line)); });
 }
 
-void Run::recordFailure(int r, const std::optional<ItemListRow>& row) {
+void Run::recordFailure(int item, const std::optional<ItemListRow>& row) {
     gate_.output([&] {
         std::lock_guard lock(csvMutex_);
         ++itemsDone_;
         if (row) {
-            failedRows_.emplace_back(r, *row);
+            failedRows_.emplace_back(item, *row);
         }
     });
 }
 
 // Journals the item's row; a row the journal could not take fails its item.
-void Run::appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const ItemRecord& record,
-                       ItemFailures& failures) {
-    JournalRow row{
-        r, plan_.journal.itemIds[static_cast<std::size_t>(r - 1)], versionNumber(plan_.version),
-        plan_.version == OutputVersion::Assistant4 ? csvRow4(record, env_.endpoints.mallItemHost)
-                                                   : csvRow5(record)};
+void Run::appendCsvRow(int item, const std::optional<ItemListRow>& listRow,
+                       const ItemRecord& record, ItemFailures& failures) {
+    JournalRow row{item, plan_.journal.itemIds[static_cast<std::size_t>(item - 1)],
+                   versionNumber(plan_.version),
+                   plan_.version == OutputVersion::Assistant4
+                       ? csvRow4(record, env_.endpoints.mallItemHost)
+                       : csvRow5(record)};
     bool journaled = false;
     bool noRoom = false;
     gate_.output([&] {
@@ -146,7 +147,7 @@ void Run::appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const I
     if (!journaled && !gate_.stopped()) {
         failures.push_back({FailureCause::RowUnwritable, "采集记录"_gbk,
                             plan_.journalFile + (noRoom ? "（磁盘已满）"_gbk : std::string())});
-        recordFailure(r, listRow);
+        recordFailure(item, listRow);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/call_ahead.h"
 #include "engine/failing_start.h"
 #include "engine/item_context.h"
 #include "engine/item_failure.h"
@@ -33,8 +34,9 @@ class Run {
 
     // Opens the journal: continues the plan's or makes a new one. False when it cannot.
     bool openJournal();
-    // Worker n's loop: items until the plan's end or a stop; the last worker out finishes.
-    void work(int n);
+    // A worker's loop (worker 1 to kWorkers): items until the plan's end or a stop; the last
+    // worker out finishes.
+    void work(int worker);
 
     void hold() { gate_.hold(); }
     void release() { gate_.release(); }
@@ -50,17 +52,34 @@ class Run {
     const RunPlan& plan() const { return plan_; }
 
   private:
+    // What one worker works with, its own; the call ahead has its own thread and objects.
+    struct WorkerTools {
+        WorkerTools(RunGate& gate, ActivityLog& log, bool keepConnections);
+
+        XmlDocument xml;
+        RegexMatcher pictureMatcher;
+        RegexMatcher characterMatcher;
+        // Kept for the worker's items and closed when it leaves: at stop, or when the list ends.
+        std::optional<ConnectionCache> connections;
+        CallAhead ahead;
+    };
+
     // The next item from 1, or 0 when none is left.
     int takeNextItem();
     std::string position(int item) const;
     void log(std::string line);
     // Counts the item as ended; its list row, when it has one, goes to the failed list.
-    void recordFailure(int r, const std::optional<ItemListRow>& row);
-    void appendCsvRow(int r, const std::optional<ItemListRow>& listRow, const ItemRecord& record,
+    void recordFailure(int item, const std::optional<ItemListRow>& row);
+    void appendCsvRow(int item, const std::optional<ItemListRow>& listRow, const ItemRecord& record,
                       ItemFailures& failures);
-    void processItem(int n, int r, XmlDocument& xml, RegexMatcher& pictures,
-                     RegexMatcher& characters, ConnectionCache* connections);
-    void finish(int n, int r);
+    void processItem(int worker, int item, WorkerTools& tools);
+    // The item's gateway answer into the worker's document: the call made ahead for it, or
+    // one made now.
+    std::optional<ItemFailure> fetchAnswer(const ItemContext& ctx, WorkerTools& tools);
+    // Takes the worker's next item and calls the gateway for it while this item's pictures
+    // come.
+    void callNextAhead(const ItemContext& ctx, WorkerTools& tools);
+    void finish(int worker, int item);
     // The day's calls are spent: the run stops as a stop would, its journal kept, and says why.
     void stopForCallLimit();
     // The run's first items all failed for one cause of the connection: the run stops as a

@@ -16,7 +16,7 @@
 
 namespace quill {
 
-void Run::finish(int n, int r) {
+void Run::finish(int worker, int item) {
     RunCounts counts;
     {
         std::lock_guard lock(csvMutex_);
@@ -25,8 +25,8 @@ void Run::finish(int n, int r) {
     const std::string failedPath = failedListPath(plan_.target.csvPath);
     // A continued run with nothing left to copy names the list's last item, which its
     // journal holds.
-    std::string line = timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk +
-                       position(r > 0 ? r : plan_.total()) + " 个宝贝 下载完成！成功： "_gbk +
+    std::string line = timeText() + " 线程："_gbk + std::to_string(worker) + " 第："_gbk +
+                       position(item > 0 ? item : plan_.total()) + " 个宝贝 下载完成！成功： "_gbk +
                        std::to_string(counts.success) + " 失败："_gbk +
                        std::to_string(counts.failure) + "\r\n";
     // From the totals on, the run is finished: a stop pressed now no longer takes the CSV

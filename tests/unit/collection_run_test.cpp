@@ -696,10 +696,23 @@ TEST_F(CollectionRunTest, TheHeaderAndTheRowsFollowTheSameVersion) {
 }
 
 // Every key refused for the call limit for the run's patience: the run stops by itself as a
-// stop would, says why, and keeps its journal for another day; no CSV file is written.
-TEST_F(CollectionRunTest, ASpentCallLimitStopsTheRunWithItsJournalKept) {
+// stop would, says why, and keeps its journal for another day; no CSV file is written. The
+// refused item is called by a worker of its own, or ahead, while its worker copies another.
+struct CallLimitCase {
+    const char* name;
+    std::vector<const char*> rows;
+    int kept;
+};
+
+class CallLimitStop : public CollectionRunTest,
+                      public ::testing::WithParamInterface<CallLimitCase> {};
+
+TEST_P(CallLimitStop, ASpentCallLimitStopsTheRunWithItsJournalKept) {
     callLimitPatience_ = 100ms;
-    addRows({"1", "2", "limited-3"});
+    for (const char* id : GetParam().rows) {
+        list_.append({std::string("name-") + id, "", "", id});
+    }
+    const int kept = GetParam().kept;
     ASSERT_FALSE(controller().startRun().has_value());
     for (int tries = 0; tries < 3000 && controller().running(); ++tries) {
         std::this_thread::sleep_for(10ms);
@@ -707,7 +720,7 @@ TEST_F(CollectionRunTest, ASpentCallLimitStopsTheRunWithItsJournalKept) {
     ASSERT_FALSE(controller().running());
     controller().waitForWorkers();
     EXPECT_EQ(linesContaining("淘宝接口调用次数可能已用完"), 1);
-    EXPECT_EQ(linesContaining("已采集的 2 个宝贝保存在采集记录中"), 1);
+    EXPECT_EQ(linesContaining("已采集的 " + std::to_string(kept) + " 个宝贝保存在采集记录中"), 1);
     {
         std::lock_guard lock(listener_.mutex_);
         ASSERT_EQ(listener_.problems_.size(), 1u);
@@ -718,8 +731,14 @@ TEST_F(CollectionRunTest, ASpentCallLimitStopsTheRunWithItsJournalKept) {
     EXPECT_FALSE(test::fileExists(target_.csvPath));
     const JournalState found = foundJournal(controller());
     EXPECT_EQ(found.kind, JournalState::Kind::Matching);
-    EXPECT_EQ(found.done, 2);
+    EXPECT_EQ(found.done, kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CollectionRunTest, CallLimitStop,
+    ::testing::Values(CallLimitCase{"ByItsOwnWorker", {"1", "2", "limited-3"}, 2},
+                      CallLimitCase{"Ahead", {"1", "2", "3", "4", "5", "6", "limited-7"}, 6}),
+    [](const ::testing::TestParamInfo<CallLimitCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quill
