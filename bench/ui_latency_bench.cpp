@@ -42,6 +42,7 @@
 
 #include "common/gbk_text.h"
 #include "engine/csv_row.h"
+#include "event_loop_wait.h"
 #include "lateness_probe.h"
 #include "paint_clock.h"
 #include "shell/activity_log_view.h"
@@ -66,26 +67,6 @@ using namespace quill;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Runs the event loop until done() holds, checked every 10 ms; false after timeoutMs.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    if (done()) {
-        return true;
-    }
-    QEventLoop loop;
-    bool met = false;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) {
-            met = true;
-            loop.quit();
-        }
-    });
-    check.start(10);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return met;
 }
 
 // Clicks as the user does, from the event loop, so that the probe sees the time it takes.
@@ -151,7 +132,7 @@ class Bench {
         clock_.profiling = profile;
         sampler_->start();
         clickLater(startButton);
-        const bool ended = runUntil(
+        const bool ended = bench::runUntil(
             [&] {
                 if (done.isVisible()) {
                     sampler_->stop();  // the completion window holds the inputs
@@ -213,7 +194,7 @@ class Bench {
         clock_.profiling = profile;
         sampler_->start();
         const int rounds = smoke_ ? 1 : 6;
-        const bool ended = runUntil([&] { return sampler_->rounds() >= rounds; }, 120000);
+        const bool ended = bench::runUntil([&] { return sampler_->rounds() >= rounds; }, 120000);
         sampler_->stop();
         clock_.profiling = false;
         if (!ended || sampler_->missed() > 0) {
@@ -256,8 +237,8 @@ class Bench {
         const auto begin = Clock::now();
         probe_.start();
         clickLater(add);
-        const bool ended = runUntil([&] { return add->isEnabled() && rowCount->text() == all; },
-                                    smoke_ ? 120000 : 600000);
+        const bool ended = bench::runUntil(
+            [&] { return add->isEnabled() && rowCount->text() == all; }, smoke_ ? 120000 : 600000);
         probe_.stop();
         const double seconds = msSince(begin) / 1000;
         program().intake().waitForWalks();
@@ -299,7 +280,7 @@ class Bench {
         const auto begin = Clock::now();
         probe_.start();
         clickLater(button("importButton"));
-        const bool shown = runUntil(
+        const bool shown = bench::runUntil(
             [&] {
                 return running_->desktop.messages.size() > messages && rowCount->text() == all &&
                        painted.after(begin);
@@ -307,7 +288,7 @@ class Bench {
             smoke_ ? 120000 : 600000);
         const double shownMs =
             shown ? std::chrono::duration<double, std::milli>(painted.last() - begin).count() : 0;
-        runUntil([] { return false; }, 200);  // whatever the showing left for later
+        bench::runUntil([] { return false; }, 200);  // whatever the showing left for later
         probe_.stop();
         const bool allThere = program().itemList().size() == static_cast<std::size_t>(rows) &&
                               view->model()->rowCount() == rows &&
