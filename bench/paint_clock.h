@@ -165,11 +165,14 @@ class PaintSampler {
         going_ = true;
         pause_.start(kPauseMs);
     }
-    // A step under way is dropped: what ends the phase (a modal window) may have held it.
+    // A step under way is dropped, its input too: what ends the phase (a modal window) may
+    // have held it. The collection page is left in sight for the phases after.
     void stop() {
         going_ = false;
         pending_ = false;
         pause_.stop();
+        QCoreApplication::removePostedEvents(window_.headerBar());
+        window_.headerBar()->choose(4);
     }
     int rounds() const { return step_ / kSteps; }
     int missed() const { return missed_; }
