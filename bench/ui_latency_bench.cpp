@@ -1,18 +1,26 @@
-// How long the desktop program's UI thread cannot answer while it shows heavy work: a timer on
-// the UI thread ticks every 5 ms and each tick records how late it came. Three phases, one
-// program (offscreen), the collection page with its list and log in sight:
-//  run     a run of ITEMS items against the sandbox marketplace, pictures on;
+// How long the desktop program takes to answer while it shows heavy work, one program, the
+// collection page with its list and log in sight. Two measures:
+//  - click to painted (paint_clock.h): from a seller's input, posted to its widget, to the end
+//    of the frame that shows its result, painted and handed to the window system. The inputs
+//    go round: to the settings page and back from the header bar, wheel steps in the list, a
+//    burst of log lines. Goal: a page switch and a list scroll <= 50 ms, idle and in a run.
+//  - lateness (lateness_probe.h): a timer on the UI thread ticks every 5 ms and each tick
+//    records how late it came. Goal: largest <= 50 ms.
+// Phases:
+//  idle    the ITEMS items listed, nothing running: click to painted only;
+//  run     a run of ITEMS items against the sandbox marketplace, pictures on, both measures;
 //  walk    "店铺采集" of the sandbox's 100-page shop (4,000 rows), 20 ms added to every page;
 //  import  "导入" of a list file of ROWS rows, until the list has been painted.
-// Per phase it prints the largest and the 99th-percentile lateness (goal: largest <= 50 ms).
-// A phase that did not do its whole work (every item copied, every shop row listed, every
-// file row shown) prints FAILED and the program exits non-zero.
+// A phase that did not do its whole work (every item copied, every input painted, every shop
+// row listed, every file row shown) prints FAILED and the program exits non-zero.
+// It runs offscreen unless QT_QPA_PLATFORM says otherwise (xcb under Xvfb paints the same way
+// and adds the copy to the X server).
 //
 // Usage: ui_latency_bench [ITEMS, default 10000] [ROWS, default 100000] [--only PHASE]
+//                         [--profile: the paint time of each kind of widget while idle]
 //        ui_latency_bench --smoke     200 items, the 7-page shop, 1,000 rows; no figures
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -34,6 +42,9 @@
 
 #include "common/gbk_text.h"
 #include "engine/csv_row.h"
+#include "event_loop_wait.h"
+#include "lateness_probe.h"
+#include "paint_clock.h"
 #include "shell/activity_log_view.h"
 #include "shell/address_box.h"
 #include "shell/collection_page.h"
@@ -56,91 +67,6 @@ using namespace quill;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A tick every kTickMs on the UI thread; a tick that comes late shows how long the thread was
-// busy with something else (a batch of rows, a paint, a file read).
-class LatenessProbe {
-  public:
-    static constexpr int kTickMs = 5;
-
-    LatenessProbe() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(kTickMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const Clock::time_point now = Clock::now();
-            const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
-            lateness_.push_back(std::max(0.0, gap - kTickMs));
-            if (lateness_.back() > largest_) {
-                largest_ = lateness_.back();
-                largestAt_ = std::chrono::duration<double>(now - first_).count();
-            }
-            last_ = now;
-        });
-    }
-
-    void start() {
-        busyFrom_ = threadCpuMs();
-        lateness_.clear();
-        largest_ = largestAt_ = 0;
-        last_ = first_ = Clock::now();
-        timer_.start();
-    }
-    void stop() {
-        timer_.stop();
-        busyMs_ = threadCpuMs() - busyFrom_;
-        seconds_ = std::chrono::duration<double>(Clock::now() - first_).count();
-    }
-
-    void print(const char* phase) const {
-        std::vector<double> sorted = lateness_;
-        std::sort(sorted.begin(), sorted.end());
-        const double largest = sorted.empty() ? 0 : sorted.back();
-        const double p99 = sorted.empty() ? 0 : sorted[sorted.size() * 99 / 100];
-        std::printf(
-            "%-7s UI lateness: largest %.1f ms (%.1f s into the phase), 99th percentile %.1f ms"
-            " (%zu ticks of %d ms)  (goal: largest <= 50 ms)\n",
-            phase, largest, largestAt_, p99, sorted.size(), kTickMs);
-        std::printf(
-            "        the UI thread was busy %.0f%% of the phase (%.0f ms of CPU in %.1f s)\n",
-            busyMs_ / 10 / seconds_, busyMs_, seconds_);
-    }
-
-  private:
-    QTimer timer_;
-    static double threadCpuMs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-    }
-
-    Clock::time_point last_, first_;
-    double busyFrom_ = 0;
-    double busyMs_ = 0;
-    double seconds_ = 0;
-    double largest_ = 0;
-    double largestAt_ = 0;
-    std::vector<double> lateness_;
-};
-
-// Runs the event loop until done() holds, checked every 10 ms; false after timeoutMs.
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-    if (done()) {
-        return true;
-    }
-    QEventLoop loop;
-    bool met = false;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) {
-            met = true;
-            loop.quit();
-        }
-    });
-    check.start(10);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return met;
 }
 
 // Clicks as the user does, from the event loop, so that the probe sees the time it takes.
@@ -167,8 +93,9 @@ class Bench {
   public:
     static constexpr int kPageLatencyMs = 20;
 
-    Bench(test::SandboxProcess& sandbox, test::ProgramFolder& folder, bool smoke)
-        : sandbox_(sandbox), folder_(folder), smoke_(smoke) {}
+    Bench(bench::PaintClock& clock, test::SandboxProcess& sandbox, test::ProgramFolder& folder,
+          bool smoke)
+        : clock_(clock), sandbox_(sandbox), folder_(folder), smoke_(smoke) {}
 
     bool start() {
         running_ = std::make_unique<test::RunningProgram>(folder_);
@@ -176,6 +103,8 @@ class Bench {
             return failed("the program did not start");
         }
         test::clickEntry(*running_->program, 4);  // "店铺采集": the collection page
+        sampler_ = std::make_unique<bench::PaintSampler>(clock_, program().mainWindow(),
+                                                         program().activityLog());
         return true;
     }
 
@@ -194,12 +123,25 @@ class Bench {
         auto* startButton = button("startButton");
         auto* pack = button("packButton");
         shell::CompletionWindow& done = program().completionWindow();
+        if (!idle()) {
+            return false;
+        }
         const auto begin = Clock::now();
         probe_.start();
+        clock_.paintCost.clear();
+        clock_.profiling = profile;
+        sampler_->start();
         clickLater(startButton);
-        const bool ended = runUntil(
-            [&] { return done.isVisible() && startButton->isEnabled() && pack->isEnabled(); },
+        const bool ended = bench::runUntil(
+            [&] {
+                if (done.isVisible()) {
+                    sampler_->stop();  // the completion window holds the inputs
+                }
+                return done.isVisible() && startButton->isEnabled() && pack->isEnabled();
+            },
             smoke_ ? 300000 : 1800000);
+        sampler_->stop();
+        clock_.profiling = false;
         probe_.stop();
         const double seconds = msSince(begin) / 1000;
         program().controller()->waitForWorkers();
@@ -234,9 +176,40 @@ class Bench {
             std::printf("        peak memory of the run %.0f MB (CSV file %.0f MB)\n", runPeak,
                         QFileInfo(QString::fromStdString(csv)).size() / 1048576.0);
         }
+        if (!smoke_) {
+            sampler_->print("run");
+        }
+        if (profile) {
+            clock_.printProfile();
+        }
+        if (sampler_->missed() > 0) {
+            return failed("not every input in the run was painted");
+        }
         finish("run");
         return true;
     }
+
+    // The inputs timed with the list full and nothing running.
+    bool idle() {
+        clock_.profiling = profile;
+        sampler_->start();
+        const int rounds = smoke_ ? 1 : 6;
+        const bool ended = bench::runUntil([&] { return sampler_->rounds() >= rounds; }, 120000);
+        sampler_->stop();
+        clock_.profiling = false;
+        if (!ended || sampler_->missed() > 0) {
+            return failed("not every input was painted while idle");
+        }
+        if (!smoke_) {
+            sampler_->print("idle");
+        }
+        if (profile) {
+            clock_.printProfile();
+        }
+        return true;
+    }
+
+    bool profile = false;
 
     bool walk(const std::string& shop) {
         // The entries the sandbox put on the shop's pages whose links a reader can follow (an
@@ -264,8 +237,8 @@ class Bench {
         const auto begin = Clock::now();
         probe_.start();
         clickLater(add);
-        const bool ended = runUntil([&] { return add->isEnabled() && rowCount->text() == all; },
-                                    smoke_ ? 120000 : 600000);
+        const bool ended = bench::runUntil(
+            [&] { return add->isEnabled() && rowCount->text() == all; }, smoke_ ? 120000 : 600000);
         probe_.stop();
         const double seconds = msSince(begin) / 1000;
         program().intake().waitForWalks();
@@ -300,14 +273,14 @@ class Bench {
 
         auto* view = test::child<QTableView>(program().mainWindow(), "itemListView");
         auto* rowCount = test::child<QLabel>(program().mainWindow(), "rowCountLabel");
-        PaintWatch painted(view->viewport());
+        bench::PaintWatch painted(view->viewport());
         running_->desktop.fileAnswers.push_back(file);
         const std::size_t messages = running_->desktop.messages.size();
         const QString all = QString::number(rows);
         const auto begin = Clock::now();
         probe_.start();
         clickLater(button("importButton"));
-        const bool shown = runUntil(
+        const bool shown = bench::runUntil(
             [&] {
                 return running_->desktop.messages.size() > messages && rowCount->text() == all &&
                        painted.after(begin);
@@ -315,7 +288,7 @@ class Bench {
             smoke_ ? 120000 : 600000);
         const double shownMs =
             shown ? std::chrono::duration<double, std::milli>(painted.last() - begin).count() : 0;
-        runUntil([] { return false; }, 200);  // whatever the showing left for later
+        bench::runUntil([] { return false; }, 200);  // whatever the showing left for later
         probe_.stop();
         const bool allThere = program().itemList().size() == static_cast<std::size_t>(rows) &&
                               view->model()->rowCount() == rows &&
@@ -334,29 +307,6 @@ class Bench {
     }
 
   private:
-    // Notes when the widget was last painted.
-    class PaintWatch : public QObject {
-      public:
-        explicit PaintWatch(QWidget* widget) : widget_(widget) {
-            widget_->installEventFilter(this);
-        }
-        ~PaintWatch() override { widget_->removeEventFilter(this); }
-        bool after(Clock::time_point start) const { return last_ > start; }
-        Clock::time_point last() const { return last_; }
-
-      protected:
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                last_ = Clock::now();
-            }
-            return false;
-        }
-
-      private:
-        QWidget* widget_;
-        Clock::time_point last_{};
-    };
-
     shell::Program& program() { return *running_->program; }
     shell::CollectionPage* page() { return program().mainWindow().collectionPage(); }
     QPushButton* button(const char* name) {
@@ -369,11 +319,13 @@ class Bench {
         }
     }
 
+    bench::PaintClock& clock_;
     test::SandboxProcess& sandbox_;
     test::ProgramFolder& folder_;
     const bool smoke_;
     std::unique_ptr<test::RunningProgram> running_;
-    LatenessProbe probe_;
+    std::unique_ptr<bench::PaintSampler> sampler_;
+    bench::LatenessProbe probe_;
 };
 
 }  // namespace
@@ -382,8 +334,11 @@ int main(int argc, char** argv) {
     const bool smoke = takeSmokeFlag(argc, argv);
     std::string only;
     std::vector<int> numbers;
+    bool profile = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--profile") == 0) {
+            profile = true;
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
             numbers.push_back(std::atoi(argv[i]));
@@ -394,13 +349,15 @@ int main(int argc, char** argv) {
     const std::string shop = smoke ? "putong" : "big";
     if (items < 1 || rows < 1 ||
         !(only.empty() || only == "run" || only == "walk" || only == "import")) {
-        std::printf("usage: ui_latency_bench [--smoke] [ITEMS] [ROWS] [--only run|walk|import]\n");
+        std::printf(
+            "usage: ui_latency_bench [--smoke] [ITEMS] [ROWS] [--only run|walk|import] "
+            "[--profile]\n");
         return 64;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    bench::PaintClock app(argc, argv);
 
     test::ProgramFolder folder(/*withCredentials=*/false);
     test::SandboxProcess sandbox({"--items",
@@ -412,7 +369,8 @@ int main(int argc, char** argv) {
                  QByteArray::fromStdString("[DL_PIC]\r\ndownload=" + utf8ToGbk("真") +
                                            "\r\ntaobao_only=" + utf8ToGbk("假") +
                                            "\r\nfall=3\r\n[SAVE]\r\ntype=5\r\n"));
-    Bench bench(sandbox, folder, smoke);
+    Bench bench(app, sandbox, folder, smoke);
+    bench.profile = profile;
     const auto skipped = [&](const char* phase) { return !only.empty() && only != phase; };
     const bool whole = bench.start() && (skipped("run") || bench.run(items)) &&
                        (skipped("walk") || bench.walk(shop)) &&

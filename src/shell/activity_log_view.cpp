@@ -140,8 +140,30 @@ int ActivityLogView::linesInSight() const {
 }
 
 QStringList ActivityLogView::rowsOf(std::size_t i) const {
-    const QString text = lineText(i);
     const int width = std::max(1, viewport()->width() - 2 * kMargin);
+    if (width != rowsWidth_) {
+        rows_.clear();
+        rowsWidth_ = width;
+    }
+    const std::uint64_t number = firstNumber_ + i;
+    if (const auto found = rows_.find(number); found != rows_.end()) {
+        return found->second;
+    }
+    if (rows_.size() >= kRowsKept) {
+        rows_.clear();
+    }
+    return rows_.emplace(number, layOut(i, width)).first->second;
+}
+
+void ActivityLogView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        rows_.clear();  // the same width holds other rows
+    }
+    QAbstractScrollArea::changeEvent(event);
+}
+
+QStringList ActivityLogView::layOut(std::size_t i, int width) const {
+    const QString text = lineText(i);
     // Most lines fit: only those that do not are laid out.
     if (fontMetrics().horizontalAdvance(text) <= width) {
         return {text};

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 #include "common/activity_log.h"
 #include "shell/ui_batch.h"
@@ -48,6 +49,7 @@ class ActivityLogView : public QAbstractScrollArea, private ActivityLogListener 
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void lineAppended(const std::string& line) override;
@@ -55,6 +57,7 @@ class ActivityLogView : public QAbstractScrollArea, private ActivityLogListener 
     int linesInSight() const;
     // Line i as shown: one piece per row the box's width gives it.
     QStringList rowsOf(std::size_t i) const;
+    QStringList layOut(std::size_t i, int width) const;
     void updateScrollRanges();
     // The number (counted since the box was made, so trimming does not move it) of the line
     // at viewport height y.
@@ -68,6 +71,11 @@ class ActivityLogView : public QAbstractScrollArea, private ActivityLogListener 
     std::uint64_t anchor_ = 0;
     std::uint64_t cursor_ = 0;
     QMenu* menu_ = nullptr;
+    // The rows of the lines laid out lately, by line number, at rowsWidth_: each paint and
+    // batch measured and wrapped the lines in sight again.
+    static constexpr std::size_t kRowsKept = 4096;
+    mutable std::unordered_map<std::uint64_t, QStringList> rows_;
+    mutable int rowsWidth_ = 0;
 };
 
 }  // namespace quill::shell

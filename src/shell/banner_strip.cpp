@@ -37,6 +37,7 @@ QString BannerStrip::text() const {
 
 void BannerStrip::setAdjustment(const SkinAdjustment& adjustment) {
     adjustment_ = adjustment;
+    drawn_.clear();
     text_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                              .arg(adjustedColour(kTextColour, adjustment_).name()));
     render();
@@ -46,19 +47,34 @@ void BannerStrip::render() {
     if (resource_.isEmpty()) {
         return;  // no picture chosen yet
     }
-    pixmap_ = svgPixmap(resource_, kBannerSize, devicePixelRatioF());
-    if (!pixmap_.isNull() && adjustment_ != kStartUpAdjustment) {
-        QImage image = pixmap_.toImage().convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                line[x] = adjustedColour(QColor::fromRgba(line[x]), adjustment_).rgba();
-            }
-        }
-        pixmap_ = QPixmap::fromImage(image);
-        pixmap_.setDevicePixelRatio(devicePixelRatioF());
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != drawnRatio_) {
+        drawn_.clear();
+        drawnRatio_ = ratio;
     }
+    auto found = drawn_.constFind(resource_);
+    if (found == drawn_.constEnd()) {
+        found = drawn_.insert(resource_, draw(resource_, ratio));
+    }
+    pixmap_ = *found;
     update();
+}
+
+QPixmap BannerStrip::draw(const QString& resource, qreal ratio) const {
+    QPixmap pixmap = svgPixmap(resource, kBannerSize, ratio);
+    if (pixmap.isNull() || adjustment_ == kStartUpAdjustment) {
+        return pixmap;
+    }
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            line[x] = adjustedColour(QColor::fromRgba(line[x]), adjustment_).rgba();
+        }
+    }
+    pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 void BannerStrip::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 // The strip under the header bar: a banner picture with one line of text over it, across the
 // window's whole width, in the window's colours.
 
+#include <QHash>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -29,9 +30,14 @@ class BannerStrip : public QWidget {
 
   private:
     void render();
+    QPixmap draw(const QString& resource, qreal ratio) const;
 
     QString resource_;
     QPixmap pixmap_;
+    // Each banner drawn once for the colours and the screen's pixel ratio: drawing the SVG
+    // again took milliseconds of every page switch.
+    QHash<QString, QPixmap> drawn_;
+    qreal drawnRatio_ = 0;
     QLabel* text_;
     SkinAdjustment adjustment_ = kStartUpAdjustment;
 };

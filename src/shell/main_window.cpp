@@ -70,6 +70,10 @@ MainWindow::MainWindow(StartPage* start, CollectionPage* collection, SettingsPag
     statusBar()->addPermanentWidget(runProgress_);
     statusBar()->setSizeGripEnabled(false);
 
+    progressTick_.setSingleShot(true);
+    progressTick_.setInterval(kProgressTickMs);
+    connect(&progressTick_, &QTimer::timeout, this, &MainWindow::showHeldProgress);
+
     banner_->setPicture(startBanner());
     connect(headerBar_, &HeaderBar::entryChosen, this, &MainWindow::applyEntry);
 }
@@ -129,12 +133,34 @@ void MainWindow::keepShowingPage() {
 }
 
 void MainWindow::showRunProgress(int done, int total) {
-    runProgress_->setRange(0, std::max(total, 1));
-    runProgress_->setValue(done);
-    runProgress_->show();
+    // The count moving on in the same run waits for the next tick: QProgressBar repaints at
+    // once whenever its text changes, and a frame an item kept the seller's clicks waiting.
+    const int maximum = std::max(total, 1);
+    if (runProgress_->isHidden() || runProgress_->maximum() != maximum ||
+        done < runProgress_->value()) {
+        progressTick_.stop();
+        heldProgress_ = -1;
+        runProgress_->setRange(0, maximum);
+        runProgress_->setValue(done);
+        runProgress_->show();
+        return;
+    }
+    heldProgress_ = done;
+    if (!progressTick_.isActive()) {
+        progressTick_.start();
+    }
+}
+
+void MainWindow::showHeldProgress() {
+    progressTick_.stop();
+    if (heldProgress_ >= 0) {
+        runProgress_->setValue(heldProgress_);
+        heldProgress_ = -1;
+    }
 }
 
 void MainWindow::showRunState(const RunStateChanged& change) {
+    showHeldProgress();  // a pause or a stop shows the count it came at
     const bool going = change.state == RunState::Running || change.state == RunState::Paused;
     const bool paused = going && change.held;
     pausedLabel_->setVisible(paused);
@@ -149,6 +175,8 @@ void MainWindow::showRunState(const RunStateChanged& change) {
 }
 
 void MainWindow::hideRunProgress() {
+    progressTick_.stop();
+    heldProgress_ = -1;
     runProgress_->hide();
     runProgress_->setFormat(QStringLiteral("%v / %m"));
 }

@@ -4,6 +4,7 @@
 // it back; without one, closing asks whether to end the program instead.
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include "engine/run_events.h"
 #include "intake/intake_mode.h"
@@ -65,6 +66,10 @@ class MainWindow : public QMainWindow {
     void changeEvent(QEvent* event) override;
 
   private:
+    // How often a run's count moves on screen, as often as the list and the log show theirs.
+    static constexpr int kProgressTickMs = 50;
+    void showHeldProgress();
+
     HeaderBar* headerBar_;
     BannerStrip* banner_;
     QStackedWidget* pages_;
@@ -76,7 +81,9 @@ class MainWindow : public QMainWindow {
     QLabel* busyLabel_;
     QLabel* pausedLabel_;
     bool hidesOnClose_ = false;
-    int pageEntry_ = 1;  // the entry that chose what shows now
+    int pageEntry_ = 1;
+    QTimer progressTick_;
+    int heldProgress_ = -1;  // a count not shown yet  // the entry that chose what shows now
 };
 
 }  // namespace quill::shell

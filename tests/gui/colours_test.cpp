@@ -112,6 +112,39 @@ class ColoursTest : public QObject {
         QTest::mouseRelease(hue, Qt::LeftButton);
         QCOMPARE(appliedHue(), 100 - 181);
     }
+
+    // Each banner is drawn once for the colours it shows in: after other pictures, other
+    // colours and a wider window, the strip paints what a strip made for the last choice does.
+    void bannerDrawnOnceShowsTheLatestChoice() {
+        const QString item = QStringLiteral(":/banners/item.svg");
+        const QString shop = QStringLiteral(":/banners/shop.svg");
+        const shell::SkinAdjustment other{40, 20, -30};
+        struct Case {
+            const char* name;
+            QString picture;
+            shell::SkinAdjustment adjustment;
+            int width;
+        };
+        const Case cases[] = {
+            {"back to the first picture", item, shell::kStartUpAdjustment, 704},
+            {"new colours", shop, other, 704},
+            {"colours back", item, shell::kStartUpAdjustment, 704},
+            {"wider", item, other, 980},
+        };
+        shell::BannerStrip used;
+        used.setPicture(item);
+        used.setPicture(shop);
+        for (const Case& c : cases) {
+            used.setAdjustment(c.adjustment);
+            used.setPicture(c.picture);
+            used.resize(c.width, used.height());
+            shell::BannerStrip fresh;
+            fresh.setAdjustment(c.adjustment);
+            fresh.setPicture(c.picture);
+            fresh.resize(c.width, fresh.height());
+            QVERIFY2(used.grab().toImage() == fresh.grab().toImage(), c.name);
+        }
+    }
 };
 
 QTEST_MAIN(ColoursTest)
