@@ -99,6 +99,12 @@ int main(int argc, char** argv) {
                       "&connect_delay_ms=" + std::to_string(delayMs));
 
     const RunResult program = quill::bench::collectFromSandbox(sandbox, items, home);
+    // Linux holds backlog + 1 connections not yet accepted; a handshake arriving while they
+    // are there is dropped and sent again a second later.
+    std::printf(
+        "burst: at most %ld connections waited at once in a server's accept queue "
+        "(backlog %s: full at %d)\n",
+        program.mostWaiting, backlog.c_str(), std::atoi(backlog.c_str()) + 1);
     if (timeline) {
         std::printf("%.2f s\n", program.seconds);
         return 0;

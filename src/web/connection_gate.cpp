@@ -27,6 +27,7 @@ ConnectionGate::Slot ConnectionGate::take(const std::string& address) {
         return entry.second.address == address;
     });
     if (opening >= rules_.perAddress) {
+        ++refusals_;
         return 0;
     }
     const Slot slot = next_++;

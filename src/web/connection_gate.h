@@ -11,6 +11,7 @@
 //
 // Thread-safe. Connections kept open and used again take no slot.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,9 @@ class ConnectionGate {
     // establishment or end frees one (the waiters below are woken then).
     Clock::time_point retryAt(const std::string& address);
 
+    // Openings refused since the process started.
+    std::uint64_t refusals() const { return refusals_.load(); }
+
     // Milliseconds from now until when, at most cap; 0 once it has come.
     static int millisecondsUntil(Clock::time_point when, int cap);
 
@@ -85,6 +89,7 @@ class ConnectionGate {
     std::map<Slot, Opening> openings_;
     std::map<std::uint64_t, std::function<void()>> waiters_;
     std::uint64_t next_ = 1;
+    std::atomic<std::uint64_t> refusals_{0};
 };
 
 }  // namespace quill
