@@ -16,7 +16,9 @@
 //        real_network_bench --smoke     10 items, 5 ms, no ratio
 // --timeline runs the program's way alone, the sandbox printing one line per answer on stderr
 // (a server-side view); --backlog gives the sandbox's servers a short queue of connections
-// not yet accepted (a busy server's, which drops the handshakes of a burst).
+// not yet accepted (a busy server's, which drops the handshakes of a burst). Every run prints the
+// most connections the sandbox saw waiting to be accepted at once: a queue seen full has most
+// likely dropped one, which then comes a second later.
 
 #include <algorithm>
 #include <cstdio>
