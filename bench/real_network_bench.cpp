@@ -16,7 +16,9 @@
 //        real_network_bench --smoke     10 items, 5 ms, no ratio
 // --timeline runs the program's way alone, the sandbox printing one line per answer on stderr
 // (a server-side view); --backlog gives the sandbox's servers a short queue of connections
-// not yet accepted (a busy server's, which drops the handshakes of a burst).
+// not yet accepted (a busy server's, which drops the handshakes of a burst). Every run prints the
+// most connections the sandbox saw waiting to be accepted at once: a queue seen full has most
+// likely dropped one, which then comes a second later.
 
 #include <algorithm>
 #include <cstdio>
@@ -99,6 +101,12 @@ int main(int argc, char** argv) {
                       "&connect_delay_ms=" + std::to_string(delayMs));
 
     const RunResult program = quill::bench::collectFromSandbox(sandbox, items, home);
+    // Linux holds backlog + 1 connections not yet accepted; a handshake arriving while they
+    // are there is dropped and sent again a second later.
+    std::printf(
+        "burst: at most %ld connections waited at once in a server's accept queue "
+        "(backlog %s: full at %d)\n",
+        program.mostWaiting, backlog.c_str(), std::atoi(backlog.c_str()) + 1);
     if (timeline) {
         std::printf("%.2f s\n", program.seconds);
         return 0;

@@ -51,6 +51,8 @@ struct RunResult {
     long requests = 0;
     long connections = 0;
     int success = 0;
+    // The most connections a sandbox server's accept queue held at once.
+    long mostWaiting = 0;
 };
 
 inline RunResult collectFromSandbox(test::SandboxProcess& sandbox, int items,
@@ -95,6 +97,7 @@ inline RunResult collectFromSandbox(test::SandboxProcess& sandbox, int items,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.requests = sandboxCounter(sandbox, "requests.total");
     result.connections = sandboxCounter(sandbox, "connections.total");
+    result.mostWaiting = sandboxCounter(sandbox, "accept_queue.most");
     result.success = counts.success;
     return result;
 }

@@ -281,6 +281,7 @@ std::string FaultSwitches::describe() const {
     text += "walk_fault_times=" + std::to_string(s.walkFaultTimes) + "\n";
     text += "requests.total=" + std::to_string(requestCount()) + "\n";
     text += "connections.total=" + std::to_string(connections_.load()) + "\n";
+    text += "accept_queue.most=" + std::to_string(mostWaiting_.load()) + "\n";
     return text;
 }
 
@@ -292,6 +293,12 @@ void FaultSwitches::addLatency() const {
 void FaultSwitches::addConnectionDelay() const {
     ++connections_;
     waitUnlessShutDown(settings().connectDelayMs);
+}
+
+void FaultSwitches::noteWaitingConnections(int waiting) {
+    int most = mostWaiting_.load();
+    while (waiting > most && !mostWaiting_.compare_exchange_weak(most, waiting)) {
+    }
 }
 
 void FaultSwitches::paceSlice(std::chrono::milliseconds slice) const {

@@ -106,7 +106,13 @@ class FaultSwitches {
     void resetRequestCount() {
         requests_ = 0;
         connections_ = 0;
+        mostWaiting_ = 0;
     }
+
+    // Records how many connections a server's accept queue held at once ("accept_queue.most",
+    // the most since the start or the last reset_counts). A queue seen full (the backlog + 1)
+    // has most likely dropped a handshake.
+    void noteWaitingConnections(int waiting);
 
     // Counts a new connection ("connections.total", like requests.total) and waits the
     // connection delay, if any, before its first answer.
@@ -150,6 +156,7 @@ class FaultSwitches {
     bool shutDown_ = false;
     mutable std::atomic<long> requests_{0};
     mutable std::atomic<long> connections_{0};
+    std::atomic<int> mostWaiting_{0};
 };
 
 }  // namespace quill::sandbox

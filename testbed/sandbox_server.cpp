@@ -40,15 +40,30 @@ class ListeningServer : public httplib::Server {
     // downloads would see refused connections and retry a second later. A test of that burst
     // asks for a short queue.
     void setBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+
+    // Connections the kernel holds for this server, not yet accepted.
+    int waitingConnections() const {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        // For a listening socket the kernel reports its accept queue's length as unacked.
+        if (getsockopt(svr_sock_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+            return 0;
+        }
+        return static_cast<int>(info.tcpi_unacked);
+    }
 };
 
 // Hands the connections of every server to one pool. Shutting a server's queue down does
 // nothing: the pool is shut down once, after every server has stopped.
 class SharedQueue : public httplib::TaskQueue {
   public:
-    explicit SharedQueue(httplib::TaskQueue& pool) : pool_(pool) {}
-    // Each task serves one accepted connection, all its requests, on one pool thread.
+    SharedQueue(httplib::TaskQueue& pool, const ListeningServer& server, FaultSwitches& faults)
+        : pool_(pool), server_(server), faults_(faults) {}
+    // Each task serves one accepted connection, all its requests, on one pool thread. Called by
+    // the accept loop right after an accept: the one accepted and those still queued behind it
+    // waited together.
     void enqueue(std::function<void()> fn) override {
+        faults_.noteWaitingConnections(server_.waitingConnections() + 1);
         pool_.enqueue([fn = std::move(fn)] {
             tNewConnection = true;
             fn();
@@ -58,6 +73,8 @@ class SharedQueue : public httplib::TaskQueue {
 
   private:
     httplib::TaskQueue& pool_;
+    const ListeningServer& server_;
+    FaultSwitches& faults_;
 };
 
 void reply(httplib::Response& res, int status, const std::string& body, const char* type) {
@@ -451,7 +468,9 @@ bool SandboxServer::start(std::string& error) {
     }
     s.pool = std::make_unique<httplib::ThreadPool>(static_cast<std::size_t>(s.config.threads));
     for (auto& server : s.servers) {
-        server->new_task_queue = [pool = s.pool.get()] { return new SharedQueue(*pool); };
+        server->new_task_queue = [pool = s.pool.get(), server = server.get(), &s] {
+            return new SharedQueue(*pool, *server, s.faults);
+        };
     }
 
     s.mainHost = std::string(kHost) + ":" + std::to_string(ports[0]);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "web/gated_opening.h"
 
 namespace quill::curl {
 namespace {
@@ -136,45 +139,80 @@ CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<vo
     // on easy handles without a cache), so each call still opens and closes its own.
     thread_local std::unique_ptr<CURLM, MultiCleanup> own(curl_multi_init());
     CURLM* const multi = given != nullptr ? given : own.get();
+    GatedOpening opening;
+    opening.attachTo(easy);
     if (multi == nullptr || curl_multi_add_handle(multi, easy) != CURLM_OK) {
         return CURLE_FAILED_INIT;
     }
     CURLcode result = CURLE_GOT_NOTHING;
+    bool added = true;
     {
-        // Wakes the wait below from the thread that requests the stop.
+        // Wakes the wait below from the thread that requests the stop, and while the call is
+        // held back, whenever the gate frees a slot.
         std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+        std::optional<ConnectionGate::Waiter> slotWaiter;
         for (;;) {
             if (stop.stop_requested()) {
                 result = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
-            int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                break;
-            }
-            bool done = false;
-            int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-                    result = message->data.result;
-                    done = true;
+            int timeoutMs = pump ? pumpSliceMs : idleSliceMs;
+            if (!added) {
+                const int untilRetry =
+                    ConnectionGate::millisecondsUntil(opening.retryAt(), timeoutMs);
+                if (untilRetry == 0) {
+                    opening.again();
+                    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+                        result = CURLE_FAILED_INIT;
+                        break;
+                    }
+                    added = true;
+                    slotWaiter.reset();
+                    continue;
                 }
-            }
-            if (done || running == 0) {
-                break;
+                timeoutMs = untilRetry;
+            } else {
+                int running = 0;
+                if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                    result = CURLE_FAILED_INIT;
+                    break;
+                }
+                bool done = false;
+                int queued = 0;
+                while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                    if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                        result = message->data.result;
+                        done = true;
+                    }
+                }
+                if (done && opening.heldBack(result)) {
+                    // Not a failure: the connection may not be opened yet. It runs again
+                    // from the start once the gate has a slot.
+                    curl_multi_remove_handle(multi, easy);
+                    opening.release();
+                    added = false;
+                    slotWaiter.emplace(opening.gate(), [multi] { curl_multi_wakeup(multi); });
+                    continue;
+                }
+                if (done || running == 0) {
+                    break;
+                }
             }
             if (pump) {
                 pump();
             }
-            if (curl_multi_poll(multi, nullptr, 0, pump ? pumpSliceMs : idleSliceMs, nullptr) !=
-                CURLM_OK) {
+            if (curl_multi_poll(multi, nullptr, 0, timeoutMs, nullptr) != CURLM_OK) {
                 result = CURLE_FAILED_INIT;
                 break;
             }
         }
     }
-    curl_multi_remove_handle(multi, easy);
+    if (added) {
+        curl_multi_remove_handle(multi, easy);
+    }
+    // The handle outlives this call's opening.
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, nullptr);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, nullptr);
     return result;
 }
 

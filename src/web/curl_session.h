@@ -74,7 +74,9 @@ class Answer {
 // Runs the transfer on the calling thread and gives libcurl's result. A stop request ends
 // it at once (CURLE_ABORTED_BY_CALLBACK), also when it came before the start. pump, when
 // given, is called every few milliseconds while the transfer waits. The transfer runs on multi
-// (a ConnectionCache's) when given, else on the thread's own.
+// (a ConnectionCache's) when given, else on the thread's own. A new connection first takes a
+// slot of the process's ConnectionGate: while none is free the call waits, then runs from the
+// start, never failing for it.
 CURLcode perform(CURL* easy, const std::stop_token& stop, const std::function<void()>& pump,
                  CURLM* multi = nullptr);
 

@@ -36,6 +36,7 @@ std::unique_ptr<UrlReadTransfer> UrlReadTransfer::make(std::string_view address,
                      static_cast<long>(limits.urlReadConnectTimeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.urlReadTimeout.count()));
     transfer->answer_.attachTo(h);
+    transfer->opening_.attachTo(h);
     return transfer;
 }
 

@@ -8,7 +8,8 @@
 namespace quill {
 namespace {
 
-// Without activity the wait ends on libcurl's own timers, a stop, or after this long.
+// Without activity the wait ends on libcurl's own timers, a stop, a slot of the connection gate
+// freed while a download is held back, or after this long.
 constexpr int idleSliceMs = 1000;
 
 }  // namespace
@@ -88,6 +89,16 @@ void UrlReadQueue::collectFinished() {
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &index);
         Entry& entry = entries_[static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(index))];
         curl_multi_remove_handle(multi, easy);
+        GatedOpening& opening = entry.transfer->opening();
+        if (opening.heldBack(result)) {
+            // Not a failure: it has not started. It runs again once the gate has a slot.
+            opening.release();
+            entry.state = State::Held;
+            if (held_++ == 0) {
+                slotWaiter_.emplace(opening.gate(), [multi] { curl_multi_wakeup(multi); });
+            }
+            continue;
+        }
         entry.bytes = entry.transfer->finish(result, entry.outcome);
         entry.transfer.reset();
         entry.state = State::Done;
@@ -96,12 +107,45 @@ void UrlReadQueue::collectFinished() {
     }
 }
 
+int UrlReadQueue::resumeHeld(int cap) {
+    int wait = cap;
+    CURLM* multi = connections_.multi();
+    for (std::size_t i = 0; held_ > 0 && i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        if (entry.state != State::Held) {
+            continue;
+        }
+        GatedOpening& opening = entry.transfer->opening();
+        if (const int left = ConnectionGate::millisecondsUntil(opening.retryAt(), cap); left > 0) {
+            wait = std::min(wait, left);
+            continue;
+        }
+        opening.again();
+        --held_;
+        entry.state = State::Running;
+        if (curl_multi_add_handle(multi, entry.transfer->easy()) != CURLM_OK) {
+            entry.bytes = entry.transfer->finish(CURLE_FAILED_INIT, entry.outcome);
+            entry.transfer.reset();
+            entry.state = State::Done;
+            --running_;
+            ++finished_;
+        }
+    }
+    if (held_ == 0) {
+        slotWaiter_.reset();
+    }
+    return wait;
+}
+
 void UrlReadQueue::cancelRunning(const TransferOutcome& outcome) {
     CURLM* multi = connections_.multi();
     for (Entry& entry : entries_) {
-        if (entry.state != State::Running) {
+        if (entry.state == State::Held) {
+            --held_;
+        } else if (entry.state != State::Running) {
             continue;
         }
+        // A held download is out of the multi handle already; removing it again does nothing.
         curl_multi_remove_handle(multi, entry.transfer->easy());
         entry.transfer.reset();
         entry.outcome = outcome;
@@ -109,6 +153,7 @@ void UrlReadQueue::cancelRunning(const TransferOutcome& outcome) {
         --running_;
         ++finished_;
     }
+    slotWaiter_.reset();
 }
 
 std::optional<std::string> UrlReadQueue::take(std::string_view address, TransferOutcome& outcome) {
@@ -166,8 +211,12 @@ std::optional<std::string> UrlReadQueue::take(std::string_view address, Transfer
             cancelRunning({TransferEnd::Unusable, 0, "the client failed", {}});
         }
         collectFinished();
+        // A finished download's place goes to the next before the wait: a download added only
+        // after it would wait for some other transfer's activity, or the whole slice.
+        fill();
+        const int waitMs = resumeHeld(idleSliceMs);
         if (entry.state != State::Done && running_ > 0) {
-            curl_multi_poll(multi, nullptr, 0, idleSliceMs, nullptr);
+            curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
         }
     }
 }

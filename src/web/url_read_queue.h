@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "web/connection_cache.h"
+#include "web/connection_gate.h"
 #include "web/transfer_outcome.h"
 #include "web/url_read_transfer.h"
 
@@ -51,7 +52,9 @@ class UrlReadQueue {
     std::optional<std::string> take(std::string_view address, TransferOutcome& outcome);
 
   private:
-    enum class State { Queued, Running, Done, Taken };
+    // Held: refused a new connection by the ConnectionGate, out of the multi handle until a
+    // slot frees; it counts as running.
+    enum class State { Queued, Running, Held, Done, Taken };
     struct Entry {
         std::string address;
         State state = State::Queued;
@@ -63,8 +66,11 @@ class UrlReadQueue {
     void start(std::size_t index);
     // Starts queued downloads in queue order while the limits allow.
     void fill();
-    // Moves the downloads libcurl has finished to Done.
+    // Moves the downloads libcurl has finished to Done, those held back to Held.
     void collectFinished();
+    // Adds the held downloads whose address has a free slot again; how long until the next
+    // may have one, at most cap ms.
+    int resumeHeld(int cap);
     // Ends every running download with this outcome.
     void cancelRunning(const TransferOutcome& outcome);
 
@@ -76,6 +82,9 @@ class UrlReadQueue {
     std::size_t nextQueued_ = 0;  // no queued entry before it
     int running_ = 0;
     int finished_ = 0;  // Done, not yet taken
+    int held_ = 0;
+    // Woken by the gate while downloads are held.
+    std::optional<ConnectionGate::Waiter> slotWaiter_;
 };
 
 }  // namespace quill

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "web/curl_session.h"
+#include "web/gated_opening.h"
 #include "web/transfer_outcome.h"
 
 namespace quill {
@@ -22,6 +23,9 @@ class UrlReadTransfer {
                                                  TransferOutcome& failed);
 
     CURL* easy() const { return easy_.get(); }
+    // Its new connections' slots when it runs on a multi handle of its owner's (curl::perform
+    // uses one of its own).
+    GatedOpening& opening() { return opening_; }
 
     // What urlRead gives once libcurl ended the transfer with result: the body, or empty bytes
     // for a failed transfer or an error status. outcome says how it went.
@@ -35,6 +39,7 @@ class UrlReadTransfer {
     ProxyRoute route_;
     curl::HeaderList headers_;
     curl::Answer answer_;
+    GatedOpening opening_;
 };
 
 }  // namespace quill
