@@ -13,9 +13,9 @@
 #include "engine/journal_file.h"
 #include "intake/list_file.h"
 #include "session/session.h"
+#include "start_refusal.h"
 #include "terminal.h"
 #include "texts/credential_cause.h"
-#include "texts/journal_texts.h"
 #include "texts/user_texts.h"
 #include "web/address_parts.h"
 #include "web/transfer_settings.h"
@@ -162,23 +162,13 @@ int collect(const Arguments& args) {
         session.log().removeListener(&terminal);
         terminal.drain();
         printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
-        const bool server = opened.credentialSource.starts_with("http");
-        const std::string told = opened.transfer && opened.incompleteKeys == 0
-                                     ? serverCredentialCause(*opened.transfer, opened.nothingRead)
-                                     : std::string();
-        const std::string cause = !told.empty()         ? "："_gbk + told
-                                  : !opened.nothingRead ? "：其中没有完整的App参数"_gbk
-                                  : server ? "：服务器没有答复，或30秒内没有答复完"_gbk
-                                           : "：文件不存在或为空"_gbk;
-        std::string through;
-        if (server && told.empty()) {
+        std::string proxy;
+        if (opened.credentialSource.starts_with("http")) {
             const ProxyRoute route = proxyRoute(transferSettings(), opened.credentialSource);
-            if (!route.direct()) {
-                through = "，经代理服务器 "_gbk + route.shown + "（它可能要求登录或密码不对）"_gbk;
-            }
+            proxy = route.direct() ? std::string() : route.shown;
         }
-        printError("（读取："_gbk + withoutPassword(opened.credentialSource) + cause + through +
-                   "）"_gbk);
+        printError(noCredentialsLine(withoutPassword(opened.credentialSource), opened.nothingRead,
+                                     opened.incompleteKeys, opened.transfer, proxy));
         return kNoCredentials;
     }
     session.setOutputTarget(output.target);
@@ -186,61 +176,16 @@ int collect(const Arguments& args) {
     overrideReferences(session.options(), args);
 
     CollectionController& controller = *session.controller();
-    PlannedRun planned = session.prepareRun();
-    std::optional<Problem> problem = planned.problem;
-    JournalState journal;
-    if (planned.plan) {
-        journal = planned.plan->found;
-        planned.plan->write = args.append    ? CsvWrite::Append
-                              : args.replace ? CsvWrite::Replace
-                                             : CsvWrite::Ask;
-        problem =
-            session.startRun(std::move(*planned.plan), args.restart          ? RunStart::Restart
-                                                       : args.continueAnyway ? RunStart::SettingsNow
-                                                                             : RunStart::Continue);
+    // The flags answer the start's questions; what they leave open refuses it.
+    StartStep step = session.startCollecting(collectAnswers(args));
+    if (std::holds_alternative<RunReady>(step)) {
+        step = session.launchRun();
     }
-    if (problem) {
-        printError(userText(*problem).text);
-        const bool journalRefused = problem->code == ProblemCode::JournalOfOtherRun ||
-                                    problem->code == ProblemCode::JournalOfOtherVersion ||
-                                    problem->code == ProblemCode::JournalOfOtherPlace ||
-                                    problem->code == ProblemCode::JournalUnknownForm ||
-                                    problem->code == ProblemCode::JournalSettingsChanged ||
-                                    problem->code == ProblemCode::JournalSettingsUnknown;
-        if (journalRefused) {
-            printError(journalAdvice(journal));
-        } else if (problem->code == ProblemCode::CsvHasRows) {
-            printError(
-                "加 --append 追加到这个文件（已在文件里的宝贝换成新的一行），"
-                "或加 --replace 只留这次采集的宝贝"_gbk);
-        } else if (problem->code == ProblemCode::CsvPicturePlaceDiffers) {
-            printError("加 --replace 只留这次采集的宝贝，或用 --out 换一个文件名"_gbk);
-        }
+    if (const auto* refused = std::get_if<StartRefusal>(&step)) {
+        const int status = showCollectRefusal(*refused);
         session.close();
         session.log().removeListener(&terminal);
-        // A setting in options.ini, or a journal only --restart may drop, is the user's to
-        // fix, like an argument; otherwise the path's form was checked above and its folder
-        // is what failed.
-        const bool setting = problem->code == ProblemCode::PricePercentInvalid ||
-                             problem->code == ProblemCode::PriceDecimalsInvalid ||
-                             problem->code == ProblemCode::PriceAmountInvalid ||
-                             problem->code == ProblemCode::StockValueInvalid ||
-                             problem->code == ProblemCode::CsvPicturePlaceDiffers ||
-                             journalRefused || problem->code == ProblemCode::WindowsFolderInvalid;
-        if (problem->code == ProblemCode::OutputInUse) {
-            return kBusy;
-        }
-        if (problem->code == ProblemCode::JournalNameRefused) {
-            return kUsage;
-        }
-        if (problem->code == ProblemCode::ProxyUnreachable) {
-            return kProxyDown;
-        }
-        if (problem->code == ProblemCode::CsvHasRows ||
-            problem->code == ProblemCode::CsvVersionDiffers) {
-            return kCannotWrite;
-        }
-        return setting ? kUsage : kCannotWrite;
+        return status;
     }
     waiter.waitForEndOrInterrupt();
     if (const std::optional<ProblemCode> stopped = waiter.stoppedByRun()) {

@@ -17,6 +17,7 @@
 #include "engine/journal_expectation.h"
 #include "engine/run_journal.h"
 #include "intake/list_file.h"
+#include "support/answered_start.h"
 #include "support/csv_reader.h"
 #include "support/scripted_http_server.h"
 #include "support/temp_folder.h"
@@ -113,6 +114,10 @@ class CollectionRunTest : public ::testing::Test {
     }
     ~CollectionRunTest() override { log_.removeListener(&recorder_); }
 
+    // As `collect --replace` starts a run: a journal of this run is continued.
+    std::optional<Problem> start(RunStart how = RunStart::Continue) {
+        return test::startAnswered(controller(), how);
+    }
     CollectionController& controller() {
         if (!controller_) {
             RunEnvironment environment{
@@ -168,7 +173,7 @@ class CollectionRunTest : public ::testing::Test {
 
 TEST_F(CollectionRunTest, EveryRowOnceThenTheTotalsAndTheFile) {
     addRows({"1", "2", "untitled-3"});
-    EXPECT_FALSE(controller().startRun().has_value());
+    EXPECT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     controller().waitForWorkers();
 
@@ -208,7 +213,7 @@ TEST_F(CollectionRunTest, TheReplacementsInForceAreLoggedOnce) {
         v.replacements[1] = {"", "never"};
     });
     addRows({"1", "2"});
-    EXPECT_FALSE(controller().startRun().has_value());
+    EXPECT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     controller().waitForWorkers();
     EXPECT_EQ(linesContaining("  替换："), 1);
@@ -222,7 +227,7 @@ TEST_F(CollectionRunTest, TheReplacementsInForceAreLoggedOnce) {
 TEST_F(CollectionRunTest, RunThatCopiedNothingKeepsTheEarlierFile) {
     folder_.write("out.csv", "an earlier run's rows");
     addRows({"untitled-1", "untitled-2"});
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(test::readFile(target_.csvPath), "an earlier run's rows");
     EXPECT_FALSE(listener_.written_);
@@ -239,7 +244,7 @@ TEST_F(CollectionRunTest, FailedItemsAreListedForARetry) {
         list_.append(
             {std::string("name-") + id, "9.50", std::string("http://x/item.htm?id=") + id, id});
     }
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     const std::string failedPath = folder_.file("out.failed.txt");
     EXPECT_EQ(listener_.failedListPath_, failedPath);
@@ -253,7 +258,7 @@ TEST_F(CollectionRunTest, FailedItemsAreListedForARetry) {
     controller().waitForWorkers();
     list_.clear();
     addRows({"1"});
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_FALSE(test::fileExists(failedPath));
     EXPECT_EQ(listener_.failedListPath_, "");
@@ -264,7 +269,7 @@ TEST_F(CollectionRunTest, FailedItemsAreListedForARetry) {
 TEST_F(CollectionRunTest, AnUnwrittenFailedListIsNotNamed) {
     std::filesystem::create_directories(folder_.file("out.failed.txt"));
     addRows({"1", "untitled-2"});
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(listener_.counts_.failure, 1);
     EXPECT_EQ(listener_.failedListPath_, "");
@@ -299,18 +304,18 @@ TEST(FailedListPath, ReplacesTheCsvEndingOrAddsItsOwn) {
 }
 
 TEST_F(CollectionRunTest, EmptyListOrPathStartsNothing) {
-    EXPECT_FALSE(controller().startRun().has_value());
+    EXPECT_FALSE(start().has_value());
     EXPECT_TRUE(listener_.states_.empty());
     addRows({"1"});
     target_.csvPath.clear();
-    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::CsvPathMissing, {}}));
+    EXPECT_EQ(start(), (Problem{ProblemCode::CsvPathMissing, {}}));
     EXPECT_TRUE(listener_.states_.empty());
 }
 
 TEST_F(CollectionRunTest, TheOutputFolderIsMadeOrTheRunDoesNotStart) {
     addRows({"1"});
     target_ = OutputTarget::fromPath(folder_.file("not/made/yet/out.csv"));
-    EXPECT_FALSE(controller().startRun().has_value());
+    EXPECT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     controller().waitForWorkers();
     EXPECT_TRUE(listener_.written_);
@@ -322,8 +327,7 @@ TEST_F(CollectionRunTest, TheOutputFolderIsMadeOrTheRunDoesNotStart) {
     const std::size_t linesBefore = recorder_.lines().size();
     folder_.write("taken", "a file");
     target_ = OutputTarget::fromPath(folder_.file("taken.csv"));
-    EXPECT_EQ(controller().startRun(),
-              (Problem{ProblemCode::PictureFolderUnmakeable, target_.pictureFolder}));
+    EXPECT_EQ(start(), (Problem{ProblemCode::PictureFolderUnmakeable, target_.pictureFolder}));
     EXPECT_TRUE(listener_.states_.empty());
     EXPECT_EQ(recorder_.lines().size(), linesBefore);
     EXPECT_FALSE(test::fileExists(target_.csvPath));
@@ -332,7 +336,7 @@ TEST_F(CollectionRunTest, TheOutputFolderIsMadeOrTheRunDoesNotStart) {
 TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
     gatewayDelayMs_ = 200;
     addRows({"1", "2", "3", "4", "5", "6", "7", "8"});
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     controller().pauseOrResume();
     EXPECT_TRUE(listener_.held());
     EXPECT_EQ(listener_.states_.back().state, RunState::Paused);
@@ -349,7 +353,7 @@ TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
 
     // The next run starts going, and its first pause holds it.
     gatewayDelayMs_ = 0;
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     EXPECT_EQ(listener_.states_.back(), (RunStateChanged{RunState::Running, false}));
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(listener_.counts_.total, 8);
@@ -381,7 +385,7 @@ TEST_F(CollectionRunTest, AStopAfterTheRunHasFinishedLeavesItsFile) {
     } releaseOnFailure{pressStop};
 
     addRows({"1", "2"});
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     for (int tries = 0; tries < 3000 && !finished(); ++tries) {
         std::this_thread::sleep_for(10ms);
     }
@@ -401,7 +405,7 @@ TEST_F(CollectionRunTest, AFolderAtTheCsvPathIsRefusedBeforeAnyWork) {
     addRows({"1"});
     std::filesystem::create_directories(folder_.file("folder.csv"));
     target_ = OutputTarget::fromPath(folder_.file("folder.csv"));
-    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::CsvPathIsFolder, target_.csvPath}));
+    EXPECT_EQ(start(), (Problem{ProblemCode::CsvPathIsFolder, target_.csvPath}));
     EXPECT_TRUE(listener_.states_.empty());
     EXPECT_TRUE(recorder_.lines().empty());
     EXPECT_FALSE(test::fileExists(target_.pictureFolder));
@@ -413,7 +417,7 @@ TEST_F(CollectionRunTest, AJournalsPathIsNeverTakenFromTheUser) {
     addRows({"1"});
     folder_.write("out.csv.journal", "a||1||1.00||http://x/item.htm?id=1\r\n");
     for (RunStart how : {RunStart::Continue, RunStart::Restart}) {
-        EXPECT_EQ(controller().startRun(how),
+        EXPECT_EQ(start(how),
                   (Problem{ProblemCode::JournalPathForeign, target_.csvPath + ".journal"}));
     }
     EXPECT_EQ(test::readFile(folder_.file("out.csv.journal")),
@@ -421,7 +425,7 @@ TEST_F(CollectionRunTest, AJournalsPathIsNeverTakenFromTheUser) {
     EXPECT_FALSE(test::fileExists(target_.pictureFolder));
 
     target_ = OutputTarget::fromPath(folder_.file("out.csv.journal"));
-    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::JournalNameRefused, target_.csvPath}));
+    EXPECT_EQ(start(), (Problem{ProblemCode::JournalNameRefused, target_.csvPath}));
     EXPECT_TRUE(listener_.states_.empty());
     EXPECT_EQ(test::readFile(folder_.file("out.csv.journal")),
               "a||1||1.00||http://x/item.htm?id=1\r\n");
@@ -433,7 +437,7 @@ TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     // A folder appears at the path once every item is done, when the file is about to be
     // written.
     listener_.onCompleted_ = [&] { std::filesystem::create_directories(target_.csvPath); };
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_FALSE(listener_.written_);
     EXPECT_EQ(listener_.finished_, 1);
@@ -448,7 +452,7 @@ TEST_F(CollectionRunTest, UnwritableFileIsReported) {
     listener_.onCompleted_ = nullptr;
     std::filesystem::remove(target_.csvPath);
     const std::size_t calls = gateway_.requests().size();
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_TRUE(listener_.written_);
     EXPECT_EQ(gateway_.requests().size(), calls);
@@ -487,7 +491,7 @@ std::vector<std::string> csvIds(const std::string& path) {
 // the journal's rows byte for byte, in list order with the new ones.
 TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     addRows({"1", "held-2", "3", "held-4", "5"});
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(3, 2));
     ASSERT_TRUE(gateway_.waitForRequests(5));  // the held calls too, once their connections close
     EXPECT_EQ(linesContaining("已停止：已完成 3/5 个宝贝，已采集的 3 个宝贝保存在采集记录中"), 1);
@@ -500,7 +504,7 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
     // until the place is set back.
     options_.update([](OptionsValues& v) { v.referenceStyle = ReferenceStyle::Wine; });
     EXPECT_EQ(foundJournal(controller()).kind, JournalState::Kind::SettingsChanged);
-    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::JournalSettingsChanged, state.path}));
+    EXPECT_EQ(start(), (Problem{ProblemCode::JournalSettingsChanged, state.path}));
     options_.update([](OptionsValues& v) { v.referenceStyle = ReferenceStyle::ThisComputer; });
 
     std::vector<std::string> journaled;
@@ -513,7 +517,7 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
 
     holdHeld_ = false;
     const std::size_t callsBefore = calledIds(gateway_).size();
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     controller().waitForWorkers();
     const std::vector<std::string> ids = calledIds(gateway_);
@@ -540,7 +544,7 @@ TEST_F(CollectionRunTest, AStoppedRunContinuesWhereItWas) {
 // copied once.
 TEST_F(CollectionRunTest, AJournalFollowsItsItemsIntoAnotherList) {
     addRows({"1", "held-2", "3", "held-4"});
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(2, 2));
     ASSERT_TRUE(gateway_.waitForRequests(4));
     holdHeld_ = false;
@@ -552,7 +556,7 @@ TEST_F(CollectionRunTest, AJournalFollowsItsItemsIntoAnotherList) {
     EXPECT_EQ(state.done, 1);
     EXPECT_EQ(state.total, 3);
     const std::size_t callsBefore = calledIds(gateway_).size();
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     controller().waitForWorkers();
     const std::vector<std::string> ids = calledIds(gateway_);
@@ -570,7 +574,7 @@ TEST_F(CollectionRunTest, AJournalFollowsItsItemsIntoAnotherList) {
 // a restart discards it and copies the whole list.
 TEST_F(CollectionRunTest, AJournalOfAnotherListIsOnlyDiscardedOnRestart) {
     addRows({"1", "held-2"});
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     ASSERT_NO_FATAL_FAILURE(stopOnceItemsEnded(1, 1));
     // The held call is recorded once the server sees its connection close, which may come
     // after the workers have ended: it must not be counted as the restart's.
@@ -582,9 +586,9 @@ TEST_F(CollectionRunTest, AJournalOfAnotherListIsOnlyDiscardedOnRestart) {
     const JournalState state = foundJournal(controller());
     EXPECT_EQ(state.kind, JournalState::Kind::OtherRun);
     EXPECT_EQ(state.done, 1);
-    EXPECT_EQ(controller().startRun(), (Problem{ProblemCode::JournalOfOtherRun, state.path}));
+    EXPECT_EQ(start(), (Problem{ProblemCode::JournalOfOtherRun, state.path}));
     const std::size_t callsBefore = calledIds(gateway_).size();
-    ASSERT_FALSE(controller().startRun(RunStart::Restart).has_value());
+    ASSERT_FALSE(start(RunStart::Restart).has_value());
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(calledIds(gateway_).size() - callsBefore, 2u);
     EXPECT_EQ(listener_.counts_.success, 2);
@@ -644,7 +648,7 @@ TEST_F(CollectionRunTest, ARunCopiesExactlyWhatItStartedWith) {
         addRows({"1", "2", "3", "4"});
         const std::size_t callsBefore = calledIds(gateway_).size();
         gatewayDelayMs_ = 60;
-        ASSERT_FALSE(controller().startRun().has_value());
+        ASSERT_FALSE(start().has_value());
         EXPECT_EQ(c.change(), c.taken);
         ASSERT_TRUE(listener_.waitForEnd());
         gatewayDelayMs_ = 0;
@@ -685,7 +689,7 @@ TEST_F(CollectionRunTest, TheHeaderAndTheRowsFollowTheSameVersion) {
         list_.clear();
         std::filesystem::remove(target_.csvPath);
         addRows({"1", "2"});
-        ASSERT_FALSE(controller().startRun().has_value());
+        ASSERT_FALSE(start().has_value());
         ASSERT_TRUE(listener_.waitForEnd());
         const auto records = test::readCsv(test::readFile(target_.csvPath));
         ASSERT_EQ(records.size(), c.headerLines + 2);
@@ -700,7 +704,7 @@ TEST_F(CollectionRunTest, TheHeaderAndTheRowsFollowTheSameVersion) {
 TEST_F(CollectionRunTest, ASpentCallLimitStopsTheRunWithItsJournalKept) {
     callLimitPatience_ = 100ms;
     addRows({"1", "2", "limited-3"});
-    ASSERT_FALSE(controller().startRun().has_value());
+    ASSERT_FALSE(start().has_value());
     for (int tries = 0; tries < 3000 && controller().running(); ++tries) {
         std::this_thread::sleep_for(10ms);
     }
