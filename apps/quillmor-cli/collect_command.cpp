@@ -7,7 +7,7 @@
 #include <stop_token>
 
 #include "commands.h"
-#include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 #include "common/native_path.h"
 #include "common/program_folder.h"
 #include "engine/journal_file.h"
@@ -15,9 +15,7 @@
 #include "session/session.h"
 #include "start_refusal.h"
 #include "terminal.h"
-#include "texts/credential_cause.h"
 #include "texts/user_texts.h"
-#include "web/address_parts.h"
 #include "web/transfer_settings.h"
 
 namespace quill::cli {
@@ -94,6 +92,65 @@ class RunWaiter : public RunListener {
     std::optional<ProblemCode> stoppedByRun_;
 };
 
+// The run's end: its CSV file and failed list named, or why it stopped.
+int waitForRunEnd(Session& session, RunWaiter& waiter, TerminalLog& terminal, const Arguments& args,
+                  const std::string& csvPath) {
+    waiter.waitForEndOrInterrupt();
+    if (const std::optional<ProblemCode> stopped = waiter.stoppedByRun()) {
+        // Said already; the same command continues later.
+        session.close();
+        session.log().removeListener(&terminal);
+        terminal.endProgress();
+        terminal.drain();
+        return *stopped == ProblemCode::ConnectionFailing ? kConnectionFailing : kBusy;
+    }
+    // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.
+    if (interrupted() && session.controller()->stopRun()) {
+        session.close();  // the stopped workers leave at once; nothing more is written
+        session.log().removeListener(&terminal);
+        terminal.endProgress();
+        // A reader who stopped reading does not keep the program from ending.
+        if (!terminal.drainFor(std::chrono::seconds(1))) {
+            terminal.abandon();
+        }
+        printError(userText(Problem{ProblemCode::StoppedWithoutCsv, {}}).text);
+        return kInterrupted;
+    }
+    const CsvOutcome csv = waiter.waitForCsv();
+    terminal.endProgress();
+    // The log goes out before the closing lines; Ctrl-C ends the wait for a reader who has
+    // stopped reading.
+    while (!terminal.drainFor(std::chrono::milliseconds(100))) {
+        if (interrupted()) {
+            terminal.abandon();
+        }
+    }
+    session.close();
+    session.log().removeListener(&terminal);
+    terminal.drain();
+    int status = waiter.counts().failure > 0 ? kItemsFailed : kOk;
+    if (csv.nothingCopied) {
+        printError(userText(Problem{ProblemCode::NothingCopied, csv.path}).text);
+    } else if (!csv.written) {
+        status = kCannotWrite;
+    } else {
+        std::printf("%s\n", gbkToUtf8(csvPath).c_str());
+        std::fflush(stdout);
+    }
+    // Last, where the seller looks: what to import to retry the failed items.
+    if (const std::string failedList = waiter.failedListPath(); !failedList.empty()) {
+        RetryCommand retry = retryCommand(args, failedList, csvPath);
+        // Not given here, it is options.ini's: the command finds it there again.
+        if (!args.proxy && transferSettings().proxy.mode == ProxyMode::Manual) {
+            retry.proxy = RetryProxy::FromOptions;
+        }
+        printError(failedListText(waiter.counts().failure, failedList, retry.text, retry.proxy,
+                                  session.optionsFilePath())
+                       .text);
+    }
+    return status;
+}
+
 }  // namespace
 
 int collect(const Arguments& args) {
@@ -161,21 +218,12 @@ int collect(const Arguments& args) {
     if (opened.status == OpenStatus::NoCredentials) {
         session.log().removeListener(&terminal);
         terminal.drain();
-        printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
-        std::string proxy;
-        if (opened.credentialSource.starts_with("http")) {
-            const ProxyRoute route = proxyRoute(transferSettings(), opened.credentialSource);
-            proxy = route.direct() ? std::string() : route.shown;
-        }
-        printError(noCredentialsLine(withoutPassword(opened.credentialSource), opened.nothingRead,
-                                     opened.incompleteKeys, opened.transfer, proxy));
-        return kNoCredentials;
+        return showNoCredentials(opened);
     }
     session.setOutputTarget(output.target);
     session.itemList().appendAll(list.rows);
     overrideReferences(session.options(), args);
 
-    CollectionController& controller = *session.controller();
     // The flags answer the start's questions; what they leave open refuses it.
     StartStep step = session.startCollecting(collectAnswers(args));
     if (std::holds_alternative<RunReady>(step)) {
@@ -187,60 +235,7 @@ int collect(const Arguments& args) {
         session.log().removeListener(&terminal);
         return status;
     }
-    waiter.waitForEndOrInterrupt();
-    if (const std::optional<ProblemCode> stopped = waiter.stoppedByRun()) {
-        // Said already; the same command continues later.
-        session.close();
-        session.log().removeListener(&terminal);
-        terminal.endProgress();
-        terminal.drain();
-        return *stopped == ProblemCode::ConnectionFailing ? kConnectionFailing : kBusy;
-    }
-    // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.
-    if (interrupted() && controller.stopRun()) {
-        session.close();  // the stopped workers leave at once; nothing more is written
-        session.log().removeListener(&terminal);
-        terminal.endProgress();
-        // A reader who stopped reading does not keep the program from ending.
-        if (!terminal.drainFor(std::chrono::seconds(1))) {
-            terminal.abandon();
-        }
-        printError(userText(Problem{ProblemCode::StoppedWithoutCsv, {}}).text);
-        return kInterrupted;
-    }
-    const CsvOutcome csv = waiter.waitForCsv();
-    terminal.endProgress();
-    // The log goes out before the closing lines; Ctrl-C ends the wait for a reader who has
-    // stopped reading.
-    while (!terminal.drainFor(std::chrono::milliseconds(100))) {
-        if (interrupted()) {
-            terminal.abandon();
-        }
-    }
-    session.close();
-    session.log().removeListener(&terminal);
-    terminal.drain();
-    int status = waiter.counts().failure > 0 ? kItemsFailed : kOk;
-    if (csv.nothingCopied) {
-        printError(userText(Problem{ProblemCode::NothingCopied, csv.path}).text);
-    } else if (!csv.written) {
-        status = kCannotWrite;
-    } else {
-        std::printf("%s\n", gbkToUtf8(output.target.csvPath).c_str());
-        std::fflush(stdout);
-    }
-    // Last, where the seller looks: what to import to retry the failed items.
-    if (const std::string failedList = waiter.failedListPath(); !failedList.empty()) {
-        RetryCommand retry = retryCommand(args, failedList, output.target.csvPath);
-        // Not given here, it is options.ini's: the command finds it there again.
-        if (!args.proxy && transferSettings().proxy.mode == ProxyMode::Manual) {
-            retry.proxy = RetryProxy::FromOptions;
-        }
-        printError(failedListText(waiter.counts().failure, failedList, retry.text, retry.proxy,
-                                  session.optionsFilePath())
-                       .text);
-    }
-    return status;
+    return waitForRunEnd(session, waiter, terminal, args, output.target.csvPath);
 }
 
 }  // namespace quill::cli

@@ -3,8 +3,11 @@
 #include "commands.h"
 #include "common/gbk_literal.h"
 #include "terminal.h"
+#include "texts/credential_cause.h"
 #include "texts/journal_texts.h"
 #include "texts/user_texts.h"
+#include "web/address_parts.h"
+#include "web/transfer_settings.h"
 
 namespace quill::cli {
 namespace {
@@ -66,6 +69,18 @@ int showCollectRefusal(const StartRefusal& refused) {
         printError("加 --replace 只留这次采集的宝贝，或用 --out 换一个文件名"_gbk);
     }
     return statusOf(code);
+}
+
+int showNoCredentials(const OpenOutcome& opened) {
+    printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
+    std::string proxy;
+    if (opened.credentialSource.starts_with("http")) {
+        const ProxyRoute route = proxyRoute(transferSettings(), opened.credentialSource);
+        proxy = route.direct() ? std::string() : route.shown;
+    }
+    printError(noCredentialsLine(withoutPassword(opened.credentialSource), opened.nothingRead,
+                                 opened.incompleteKeys, opened.transfer, proxy));
+    return kNoCredentials;
 }
 
 }  // namespace quill::cli

@@ -1,8 +1,9 @@
 #pragma once
 // A start the session refused, as the command line shows it: the message, the flag that
-// answers it, and the exit status.
+// answers it, and the exit status; and a session that opened without credentials.
 
 #include "session/run_start.h"
+#include "session/session.h"
 
 namespace quill::cli {
 
@@ -14,5 +15,8 @@ StartAnswers collectAnswers(const Arguments& args);
 // Prints the refusal of a collect's start and what to add to the command, and returns the exit
 // status.
 int showCollectRefusal(const StartRefusal& refused);
+
+// Prints that no credentials came, and from where; returns the exit status.
+int showNoCredentials(const OpenOutcome& opened);
 
 }  // namespace quill::cli
