@@ -183,7 +183,7 @@ TEST(Session, ASlowListenerHoldsNeitherTheWorkersNorAStop) {
     // A sync of the first file goes to its end while its listener holds the first event.
     Stalled stalledSync;
     session.addSyncListener(stalledSync);
-    ASSERT_FALSE(session.startSync(home.file("out/items.csv"), false).has_value());
+    ASSERT_TRUE(std::holds_alternative<RunStarted>(session.startSync(home.file("out/items.csv"))));
     EXPECT_TRUE(waitUntil([&] { return linesWith("同步完成") == 1; }, 60s));
     stalledSync.release();
     session.waitForSyncEvents();
