@@ -13,6 +13,7 @@
 #include "common/item_list.h"
 #include "engine/collection_run.h"
 #include "gateway/credential_loader.h"
+#include "session/run_starter.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
 
@@ -86,7 +87,13 @@ inline RunResult collectFromSandbox(test::SandboxProcess& sandbox, int items,
             list, log, options, pool, tasks, endpoints, [&] { return target; }};
         environment.network = network;
         CollectionController controller(environment, waiter);
-        if (controller.startRun()) {
+        // Started as `collect --replace` starts one.
+        RunStarter starter(controller);
+        StartStep step = starter.plan({RunStart::Continue, CsvWrite::Replace, false});
+        if (std::holds_alternative<RunReady>(step)) {
+            step = starter.launch();
+        }
+        if (!std::holds_alternative<RunStarted>(step)) {
             std::fprintf(stderr, "FAILED: the run did not start\n");
             std::exit(1);
         }

@@ -7,17 +7,15 @@
 #include <stop_token>
 
 #include "commands.h"
-#include "common/gbk_literal.h"
+#include "common/gbk_text.h"
 #include "common/native_path.h"
 #include "common/program_folder.h"
 #include "engine/journal_file.h"
 #include "intake/list_file.h"
 #include "session/session.h"
+#include "start_refusal.h"
 #include "terminal.h"
-#include "texts/credential_cause.h"
-#include "texts/journal_texts.h"
 #include "texts/user_texts.h"
-#include "web/address_parts.h"
 #include "web/transfer_settings.h"
 
 namespace quill::cli {
@@ -94,6 +92,65 @@ class RunWaiter : public RunListener {
     std::optional<ProblemCode> stoppedByRun_;
 };
 
+// The run's end: its CSV file and failed list named, or why it stopped.
+int waitForRunEnd(Session& session, RunWaiter& waiter, TerminalLog& terminal, const Arguments& args,
+                  const std::string& csvPath) {
+    waiter.waitForEndOrInterrupt();
+    if (const std::optional<ProblemCode> stopped = waiter.stoppedByRun()) {
+        // Said already; the same command continues later.
+        session.close();
+        session.log().removeListener(&terminal);
+        terminal.endProgress();
+        terminal.drain();
+        return *stopped == ProblemCode::ConnectionFailing ? kConnectionFailing : kBusy;
+    }
+    // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.
+    if (interrupted() && session.controller()->stopRun()) {
+        session.close();  // the stopped workers leave at once; nothing more is written
+        session.log().removeListener(&terminal);
+        terminal.endProgress();
+        // A reader who stopped reading does not keep the program from ending.
+        if (!terminal.drainFor(std::chrono::seconds(1))) {
+            terminal.abandon();
+        }
+        printError(userText(Problem{ProblemCode::StoppedWithoutCsv, {}}).text);
+        return kInterrupted;
+    }
+    const CsvOutcome csv = waiter.waitForCsv();
+    terminal.endProgress();
+    // The log goes out before the closing lines; Ctrl-C ends the wait for a reader who has
+    // stopped reading.
+    while (!terminal.drainFor(std::chrono::milliseconds(100))) {
+        if (interrupted()) {
+            terminal.abandon();
+        }
+    }
+    session.close();
+    session.log().removeListener(&terminal);
+    terminal.drain();
+    int status = waiter.counts().failure > 0 ? kItemsFailed : kOk;
+    if (csv.nothingCopied) {
+        printError(userText(Problem{ProblemCode::NothingCopied, csv.path}).text);
+    } else if (!csv.written) {
+        status = kCannotWrite;
+    } else {
+        std::printf("%s\n", gbkToUtf8(csvPath).c_str());
+        std::fflush(stdout);
+    }
+    // Last, where the seller looks: what to import to retry the failed items.
+    if (const std::string failedList = waiter.failedListPath(); !failedList.empty()) {
+        RetryCommand retry = retryCommand(args, failedList, csvPath);
+        // Not given here, it is options.ini's: the command finds it there again.
+        if (!args.proxy && transferSettings().proxy.mode == ProxyMode::Manual) {
+            retry.proxy = RetryProxy::FromOptions;
+        }
+        printError(failedListText(waiter.counts().failure, failedList, retry.text, retry.proxy,
+                                  session.optionsFilePath())
+                       .text);
+    }
+    return status;
+}
+
 }  // namespace
 
 int collect(const Arguments& args) {
@@ -161,141 +218,24 @@ int collect(const Arguments& args) {
     if (opened.status == OpenStatus::NoCredentials) {
         session.log().removeListener(&terminal);
         terminal.drain();
-        printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
-        const bool server = opened.credentialSource.starts_with("http");
-        const std::string told = opened.transfer && opened.incompleteKeys == 0
-                                     ? serverCredentialCause(*opened.transfer, opened.nothingRead)
-                                     : std::string();
-        const std::string cause = !told.empty()         ? "："_gbk + told
-                                  : !opened.nothingRead ? "：其中没有完整的App参数"_gbk
-                                  : server ? "：服务器没有答复，或30秒内没有答复完"_gbk
-                                           : "：文件不存在或为空"_gbk;
-        std::string through;
-        if (server && told.empty()) {
-            const ProxyRoute route = proxyRoute(transferSettings(), opened.credentialSource);
-            if (!route.direct()) {
-                through = "，经代理服务器 "_gbk + route.shown + "（它可能要求登录或密码不对）"_gbk;
-            }
-        }
-        printError("（读取："_gbk + withoutPassword(opened.credentialSource) + cause + through +
-                   "）"_gbk);
-        return kNoCredentials;
+        return showNoCredentials(opened);
     }
     session.setOutputTarget(output.target);
     session.itemList().appendAll(list.rows);
     overrideReferences(session.options(), args);
 
-    CollectionController& controller = *session.controller();
-    PlannedRun planned = session.prepareRun();
-    std::optional<Problem> problem = planned.problem;
-    JournalState journal;
-    if (planned.plan) {
-        journal = planned.plan->found;
-        planned.plan->write = args.append    ? CsvWrite::Append
-                              : args.replace ? CsvWrite::Replace
-                                             : CsvWrite::Ask;
-        problem =
-            session.startRun(std::move(*planned.plan), args.restart          ? RunStart::Restart
-                                                       : args.continueAnyway ? RunStart::SettingsNow
-                                                                             : RunStart::Continue);
+    // The flags answer the start's questions; what they leave open refuses it.
+    StartStep step = session.startCollecting(collectAnswers(args));
+    if (std::holds_alternative<RunReady>(step)) {
+        step = session.launchRun();
     }
-    if (problem) {
-        printError(userText(*problem).text);
-        const bool journalRefused = problem->code == ProblemCode::JournalOfOtherRun ||
-                                    problem->code == ProblemCode::JournalOfOtherVersion ||
-                                    problem->code == ProblemCode::JournalOfOtherPlace ||
-                                    problem->code == ProblemCode::JournalUnknownForm ||
-                                    problem->code == ProblemCode::JournalSettingsChanged ||
-                                    problem->code == ProblemCode::JournalSettingsUnknown;
-        if (journalRefused) {
-            printError(journalAdvice(journal));
-        } else if (problem->code == ProblemCode::CsvHasRows) {
-            printError(
-                "加 --append 追加到这个文件（已在文件里的宝贝换成新的一行），"
-                "或加 --replace 只留这次采集的宝贝"_gbk);
-        } else if (problem->code == ProblemCode::CsvPicturePlaceDiffers) {
-            printError("加 --replace 只留这次采集的宝贝，或用 --out 换一个文件名"_gbk);
-        }
+    if (const auto* refused = std::get_if<StartRefusal>(&step)) {
+        const int status = showCollectRefusal(*refused);
         session.close();
         session.log().removeListener(&terminal);
-        // A setting in options.ini, or a journal only --restart may drop, is the user's to
-        // fix, like an argument; otherwise the path's form was checked above and its folder
-        // is what failed.
-        const bool setting = problem->code == ProblemCode::PricePercentInvalid ||
-                             problem->code == ProblemCode::PriceDecimalsInvalid ||
-                             problem->code == ProblemCode::PriceAmountInvalid ||
-                             problem->code == ProblemCode::StockValueInvalid ||
-                             problem->code == ProblemCode::CsvPicturePlaceDiffers ||
-                             journalRefused || problem->code == ProblemCode::WindowsFolderInvalid;
-        if (problem->code == ProblemCode::OutputInUse) {
-            return kBusy;
-        }
-        if (problem->code == ProblemCode::JournalNameRefused) {
-            return kUsage;
-        }
-        if (problem->code == ProblemCode::ProxyUnreachable) {
-            return kProxyDown;
-        }
-        if (problem->code == ProblemCode::CsvHasRows ||
-            problem->code == ProblemCode::CsvVersionDiffers) {
-            return kCannotWrite;
-        }
-        return setting ? kUsage : kCannotWrite;
+        return status;
     }
-    waiter.waitForEndOrInterrupt();
-    if (const std::optional<ProblemCode> stopped = waiter.stoppedByRun()) {
-        // Said already; the same command continues later.
-        session.close();
-        session.log().removeListener(&terminal);
-        terminal.endProgress();
-        terminal.drain();
-        return *stopped == ProblemCode::ConnectionFailing ? kConnectionFailing : kBusy;
-    }
-    // Ctrl-C after the totals stops nothing: the CSV file they announced is being written.
-    if (interrupted() && controller.stopRun()) {
-        session.close();  // the stopped workers leave at once; nothing more is written
-        session.log().removeListener(&terminal);
-        terminal.endProgress();
-        // A reader who stopped reading does not keep the program from ending.
-        if (!terminal.drainFor(std::chrono::seconds(1))) {
-            terminal.abandon();
-        }
-        printError(userText(Problem{ProblemCode::StoppedWithoutCsv, {}}).text);
-        return kInterrupted;
-    }
-    const CsvOutcome csv = waiter.waitForCsv();
-    terminal.endProgress();
-    // The log goes out before the closing lines; Ctrl-C ends the wait for a reader who has
-    // stopped reading.
-    while (!terminal.drainFor(std::chrono::milliseconds(100))) {
-        if (interrupted()) {
-            terminal.abandon();
-        }
-    }
-    session.close();
-    session.log().removeListener(&terminal);
-    terminal.drain();
-    int status = waiter.counts().failure > 0 ? kItemsFailed : kOk;
-    if (csv.nothingCopied) {
-        printError(userText(Problem{ProblemCode::NothingCopied, csv.path}).text);
-    } else if (!csv.written) {
-        status = kCannotWrite;
-    } else {
-        std::printf("%s\n", gbkToUtf8(output.target.csvPath).c_str());
-        std::fflush(stdout);
-    }
-    // Last, where the seller looks: what to import to retry the failed items.
-    if (const std::string failedList = waiter.failedListPath(); !failedList.empty()) {
-        RetryCommand retry = retryCommand(args, failedList, output.target.csvPath);
-        // Not given here, it is options.ini's: the command finds it there again.
-        if (!args.proxy && transferSettings().proxy.mode == ProxyMode::Manual) {
-            retry.proxy = RetryProxy::FromOptions;
-        }
-        printError(failedListText(waiter.counts().failure, failedList, retry.text, retry.proxy,
-                                  session.optionsFilePath())
-                       .text);
-    }
-    return status;
+    return waitForRunEnd(session, waiter, terminal, args, output.target.csvPath);
 }
 
 }  // namespace quill::cli

@@ -124,9 +124,12 @@ int sync(const Arguments& args) {
     }
     session.addSyncListener(waiter);
     SyncController& sync = *session.syncController();
-    if (const std::optional<Problem> problem = session.startSync(csvPath, args.restart)) {
-        printError(userText(*problem).text);
-        return leave(startStatus(problem->code));
+    StartAnswers answers;
+    answers.journal = args.restart ? RunStart::Restart : RunStart::Continue;
+    const StartStep step = session.startSync(csvPath, answers);
+    if (const auto* refused = std::get_if<StartRefusal>(&step)) {
+        printError(userText(refused->problem).text);
+        return leave(startStatus(refused->problem.code));
     }
     waiter.wait();
     if (waiter.callLimit()) {

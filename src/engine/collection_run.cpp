@@ -20,34 +20,24 @@ PlannedRun CollectionController::planRun() const {
                           environment_.outputTarget());
 }
 
-std::optional<Problem> CollectionController::startRun(RunStart how) {
+std::optional<Problem> CollectionController::startPlanned(RunPlan plan, RunStart how) {
     if (running()) {
         return std::nullopt;
     }
-    PlannedRun planned = planRun();
-    if (!planned.plan) {
-        return planned.problem;
+    std::variant<JournalDecision, Problem> decided = decideJournal(plan, how);
+    if (auto* problem = std::get_if<Problem>(&decided)) {
+        return std::move(*problem);
     }
-    planned.plan->write = CsvWrite::Replace;
-    return startRun(std::move(*planned.plan), how);
-}
-
-std::optional<Problem> CollectionController::startRun(RunPlan plan, RunStart how) {
-    if (running()) {
-        return std::nullopt;
-    }
-    if (auto problem = decideJournal(plan, how)) {
-        return problem;
-    }
+    followJournal(plan, std::move(std::get<JournalDecision>(decided)));
     // A file with rows is replaced or added to only by the seller's choice, and only by rows
     // of its kind (the journal's settings may have changed the plan's).
     if (auto problem = checkCsvWrite(plan)) {
         return problem;
     }
-    const bool resume = plan.resume;
-    const int journaled = plan.journaledBefore;
-    const int ignored = plan.ignoredLines;
-    const int left = plan.leftRows;
+    const bool resume = plan.fromJournal.resume;
+    const int journaled = plan.fromJournal.journaledBefore;
+    const int ignored = plan.fromJournal.ignoredLines;
+    const int left = plan.fromJournal.leftRows;
     const int repeats = plan.repeats;
     const int total = plan.total();
     const std::string journalFile = plan.journalFile;

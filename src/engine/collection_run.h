@@ -1,8 +1,8 @@
 #pragma once
 // The collection controller: starts, pauses and stops runs, one at a time.
 //
-// The front end calls startRun, pauseOrResume and stopRun on its own thread and hears back
-// through RunListener (engine/run_events.h), on the workers' threads. Each startRun makes a fresh
+// The front end calls startPlanned, pauseOrResume and stopRun on its own thread and hears back
+// through RunListener (engine/run_events.h), on the workers' threads. Each start makes a fresh
 // run (engine/run.h) from a plan fixed at its start (engine/run_plan.h), so workers of a
 // stopped run never touch a later one, and nothing changed meanwhile reaches a running one.
 
@@ -29,19 +29,13 @@ class CollectionController {
     CollectionController(RunEnvironment environment, RunListener& listener);
     ~CollectionController();
 
-    // Starts a run over the rows present now, with the settings and the output target as
-    // they stand: the run's plan. Nothing happens without rows; a problem (no CSV path, a
-    // picture folder that cannot be made, the file another run holds, …) is returned and no
-    // run starts. A journal of this version holding items of the list is continued (its items
-    // are not fetched again), unless `how` says to restart; a journal of another run is refused
-    // (JournalOfOtherRun and the like) unless restarting, and one made with other settings
-    // unless `how` says which. An earlier CSV file is replaced.
-    [[nodiscard]] std::optional<Problem> startRun(RunStart how = RunStart::Continue);
     // The plan of a run over the rows present now, into the output target shown: its journal
     // found, for the front end to ask how to go on. Nothing starts.
     [[nodiscard]] PlannedRun planRun() const;
-    // Starts the run of that plan, going on from its journal as `how` says.
-    [[nodiscard]] std::optional<Problem> startRun(RunPlan plan, RunStart how);
+    // Starts the run of that plan, going on from its journal as `how` says (decideJournal) and
+    // writing its CSV file as `plan.write` says (checkCsvWrite): why not, when it cannot.
+    // Front ends and tests reach it through a RunStarter (session/run_starter.h), which asks.
+    [[nodiscard]] std::optional<Problem> startPlanned(RunPlan plan, RunStart how);
     void pauseOrResume();
     // Stops the run: once it returns nothing more of the run appears. False, and nothing
     // done, when no run is going or the run has already announced its end (its CSV file is

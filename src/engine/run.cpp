@@ -15,19 +15,19 @@ Run::Run(const RunEnvironment& environment, RunListener& listener,
       held_(heldFlag),
       plan_(std::move(plan)),
       references_(plan_.options, plan_.target.pictureFolder),
-      itemsDone_(plan_.journaledBefore),
-      successCount_(plan_.journaledBefore) {
+      itemsDone_(plan_.fromJournal.journaledBefore),
+      successCount_(plan_.fromJournal.journaledBefore) {
     notices_.callLimitPatience = env_.callLimitPatience;
     notices_.answered();  // the patience counts from the start
 }
 
 bool Run::openJournal() {
-    if (!plan_.resume) {
+    if (!plan_.fromJournal.resume) {
         return journal_.create(plan_.journalFile, plan_.journal);
     }
     // Unused lines are dropped first, so that every line the run adds stands among used ones,
     // and the first line counts this run's items.
-    return (!plan_.compact || compactJournal(plan_.journalFile, plan_.journal)) &&
+    return (!plan_.fromJournal.compact || compactJournal(plan_.journalFile, plan_.journal)) &&
            journal_.reopen(plan_.journalFile);
 }
 
@@ -103,7 +103,8 @@ void Run::letGo() {
 
 int Run::takeNextItem() {
     const std::size_t taken = pendingTaken_.fetch_add(1);
-    return taken < plan_.pending.size() ? plan_.pending[taken] : 0;
+    const std::vector<int>& pending = plan_.fromJournal.pending;
+    return taken < pending.size() ? pending[taken] : 0;
 }
 
 std::string Run::position(int item) const {

@@ -67,9 +67,10 @@ PlannedRun refused(Problem problem) {
 
 void takeRows(RunPlan& plan, const JournalScan& scan) {
     plan.found.done = scan.usableRows;
-    plan.ignoredLines = scan.ignoredLines;
-    plan.leftRows = scan.leftRows;
-    plan.compact = scan.ignoredLines > 0 || scan.leftRows > 0 || scan.headerItems != plan.total();
+    plan.journalLines.ignored = scan.ignoredLines;
+    plan.journalLines.left = scan.leftRows;
+    plan.journalLines.untidy =
+        scan.ignoredLines > 0 || scan.leftRows > 0 || scan.headerItems != plan.total();
     plan.journaledItems = scan.done;
 }
 
@@ -236,7 +237,7 @@ std::optional<Problem> checkCsvWrite(const RunPlan& plan) {
     return std::nullopt;
 }
 
-std::optional<Problem> decideJournal(RunPlan& plan, RunStart how) {
+std::variant<JournalDecision, Problem> decideJournal(const RunPlan& plan, RunStart how) {
     using Kind = JournalState::Kind;
     const Kind kind = plan.found.kind;
     if (how != RunStart::Restart) {
@@ -253,29 +254,35 @@ std::optional<Problem> decideJournal(RunPlan& plan, RunStart how) {
             return Problem{ProblemCode::JournalSettingsUnknown, plan.journalFile};
         }
     }
-    plan.resume = how != RunStart::Restart && kind != Kind::None;
-    if (plan.resume && kind == Kind::SettingsChanged) {
-        plan.options = *plan.journalOptions;
+    JournalDecision decision;
+    decision.resume = how != RunStart::Restart && kind != Kind::None;
+    if (decision.resume) {
+        decision.journaledBefore = plan.found.done;
+        decision.ignoredLines = plan.journalLines.ignored;
+        decision.leftRows = plan.journalLines.left;
+        // Rewritten with the record the rows go on with.
+        decision.compact = plan.journalLines.untidy || kind == Kind::SettingsUnknown;
+        if (kind == Kind::SettingsChanged) {
+            decision.journalOptions = plan.journalOptions;
+        }
+    }
+    for (int i = 1; i <= plan.total(); ++i) {
+        if (!decision.resume || !plan.journaledItems[static_cast<std::size_t>(i - 1)]) {
+            decision.pending.push_back(i);
+        }
+    }
+    return decision;
+}
+
+void followJournal(RunPlan& plan, JournalDecision decision) {
+    if (decision.journalOptions) {
+        plan.options = *decision.journalOptions;
         plan.version = outputVersionOf(plan.options.pendingOutputVersion);
         plan.journal.runKey = journalRunKey(plan.options, plan.target);
         plan.journal.version = versionNumber(plan.version);
         plan.journal.settings = rowSettingsOf(plan.options, plan.target.pictureFolder);
     }
-    // Rewritten with the record the rows go on with.
-    plan.compact = plan.compact || (plan.resume && kind == Kind::SettingsUnknown);
-    plan.journaledBefore = plan.resume ? plan.found.done : 0;
-    if (!plan.resume) {
-        plan.ignoredLines = 0;
-        plan.leftRows = 0;
-        plan.compact = false;
-    }
-    plan.pending.clear();
-    for (int i = 1; i <= plan.total(); ++i) {
-        if (!plan.resume || !plan.journaledItems[static_cast<std::size_t>(i - 1)]) {
-            plan.pending.push_back(i);
-        }
-    }
-    return std::nullopt;
+    plan.fromJournal = std::move(decision);
 }
 
 }  // namespace quill

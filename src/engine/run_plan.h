@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/file_lock.h"
@@ -59,6 +60,19 @@ enum class CsvWrite {
     Append,   // this run's rows join the file's; an item's earlier row gives way to its new one
 };
 
+// How a run goes on from the journal at its output path, decided at its start.
+struct JournalDecision {
+    bool resume = false;  // a journal of this run is continued
+    int journaledBefore = 0;
+    int ignoredLines = 0;  // lines of the continued journal that are not used
+    int leftRows = 0;      // rows of the continued journal whose item left the list
+    bool compact = false;  // the continued journal is rewritten first (lines dropped, header)
+    // The items to copy (from 1), in list order: all of them, or those the journal lacks.
+    std::vector<int> pending;
+    // The journal's settings, put in force for the run (JournalSettings).
+    std::optional<OptionsValues> journalOptions;
+};
+
 struct RunPlan {
     OutputTarget target;  // the CSV path as given, and the picture folder named after it
     OutputVersion version = OutputVersion::Assistant5;  // the page's, saved or not
@@ -74,13 +88,15 @@ struct RunPlan {
     std::string journalFile;
     JournalState found;                // what the journal held at the start
     std::vector<bool> journaledItems;  // the items a matching journal holds (index i - 1)
-    // The items to copy (from 1), in list order: all of them, or those the journal lacks.
-    std::vector<int> pending;
-    bool resume = false;  // a journal of this run is continued
-    int journaledBefore = 0;
-    int ignoredLines = 0;  // lines of the continued journal that are not used
-    int leftRows = 0;      // rows of the continued journal whose item left the list
-    bool compact = false;  // the continued journal is rewritten first (lines dropped, header)
+    // A matching journal's lines not used (torn, damaged, of an item given before) and rows
+    // of items that left the list, and whether it is to be rewritten before it is continued.
+    struct JournalLines {
+        int ignored = 0;
+        int left = 0;
+        bool untidy = false;  // such lines, or a first line that counts other items
+    } journalLines;
+    // How the run goes on from its journal: set by followJournal once decided.
+    JournalDecision fromJournal;
     FileLock lock;         // the CSV file's (the file a link names), until the run lets go
     ExistingCsv existing;  // what the CSV file held at the start
     CsvWrite write = CsvWrite::Ask;
@@ -109,7 +125,9 @@ void abandonPlan(std::optional<RunPlan>& plan);
 // (JournalSettingsChanged, JournalSettingsUnknown); JournalSettings puts the journal's settings
 // in force for the run and continues it, SettingsNow continues one that recorded none; Restart
 // copies every item.
-std::optional<Problem> decideJournal(RunPlan& plan, RunStart how);
+std::variant<JournalDecision, Problem> decideJournal(const RunPlan& plan, RunStart how);
+// Makes the decision the plan's: the journal's settings, when chosen, replace the plan's.
+void followJournal(RunPlan& plan, JournalDecision decision);
 
 // Whether the plan, its journal decided, may write its CSV file as chosen: a file with rows
 // needs a choice, and rows of another version, after a last row cut inside its quotes, or

@@ -60,14 +60,28 @@ OpenOutcome Session::open(RunListener& listener, std::stop_token stop) {
         runEvents_);
     sync_ = std::make_unique<SyncController>(RunEnvironment{
         itemList_, log_, options_, *pool_, tasks_, endpoints_, [this] { return output_.get(); }});
+    starter_ = std::make_unique<RunStarter>(
+        *controller_,
+        RunStarter::Hooks{[this] { return problemBeforePlan(); },
+                          [this] { return outputIsDefault(); }, [this] { useNewDefaultOutput(); }});
     return {OpenStatus::Ready, load.source};
 }
 
-std::optional<Problem> Session::startSync(const std::string& csvPath, bool restart) {
-    return sync_ ? sync_->start(csvPath, restart, syncEvents_) : std::nullopt;
+StartStep Session::startSync(const std::string& csvPath, StartAnswers given) {
+    if (!sync_) {
+        return NothingToStart{};
+    }
+    const bool restart = given.journal == RunStart::Restart;
+    if (std::optional<Problem> problem = sync_->start(csvPath, restart, syncEvents_)) {
+        return StartRefusal{std::move(*problem), {}};
+    }
+    return RunStarted{};
 }
 
 void Session::close() {
+    if (starter_) {
+        starter_->drop();
+    }
     if (controller_) {
         controller_->stopRun();
     }
@@ -101,25 +115,30 @@ bool Session::addToList(std::string addressText, IntakeMode mode, std::function<
     return started;
 }
 
-PlannedRun Session::prepareRun() {
-    if (!controller_ || controller_->running()) {
-        return {};
-    }
+std::optional<Problem> Session::problemBeforePlan() const {
     // A run copies the rows present at its start: rows a walk adds later would be left out.
     if (addingToList()) {
-        return {std::nullopt, Problem{ProblemCode::WalkInProgress, {}}};
+        return Problem{ProblemCode::WalkInProgress, {}};
     }
-    if (std::optional<Problem> down = proxyProblem()) {
-        return {std::nullopt, std::move(down)};
-    }
-    return controller_->planRun();
+    return proxyProblem();
 }
 
-std::optional<Problem> Session::startRun(RunPlan plan, RunStart how) {
-    if (!controller_) {
-        return std::nullopt;
+StartStep Session::startCollecting(StartAnswers given) {
+    return starter_ ? starter_->plan(given) : NothingToStart{};
+}
+
+StartStep Session::answerStart(StartAnswer chosen) {
+    return starter_ ? starter_->answer(chosen) : NothingToStart{};
+}
+
+StartStep Session::launchRun() {
+    return starter_ ? starter_->launch() : NothingToStart{};
+}
+
+void Session::dropStart() {
+    if (starter_) {
+        starter_->drop();
     }
-    return controller_->startRun(std::move(plan), how);
 }
 
 std::optional<UnfinishedRun> Session::unfinishedRun() const {

@@ -10,8 +10,9 @@
 //     Session session(resolveProgramFolder(home));
 //     if (session.open(listener).status != OpenStatus::Ready) …
 //     session.setOutputTarget(…);
-//     PlannedRun planned = session.prepareRun();   // then ask about planned.plan->found
-//     session.startRun(std::move(*planned.plan), RunStart::Continue);
+//     StartStep step = session.startCollecting({});   // a question, a refusal, or ready
+//     while (question) step = session.answerStart(the seller's answer);
+//     step = session.launchRun();                      // RunStarted, or a refusal
 
 #include <atomic>
 #include <functional>
@@ -31,6 +32,8 @@
 #include "gateway/credential_pool.h"
 #include "intake/address_intake.h"
 #include "session/run_event_queue.h"
+#include "session/run_start.h"
+#include "session/run_starter.h"
 #include "settings/endpoints.h"
 #include "settings/options.h"
 #include "web/transfer_outcome.h"
@@ -97,9 +100,10 @@ class Session {
     CollectionController* controller() { return controller_.get(); }
     // Pauses and stops the sync; null before a successful open().
     SyncController* syncController() { return sync_.get(); }
-    // Starts a sync of the CSV file (SyncController::start); its events reach the sync listeners as
-    // run events reach theirs: in order, from a delivery task, never under a lock of the sync.
-    [[nodiscard]] std::optional<Problem> startSync(const std::string& csvPath, bool restart);
+    // Starts a sync of the CSV file (SyncController::start; given.journal Restart drops its
+    // journal): RunStarted or a refusal. Its events reach the sync listeners as run events
+    // reach theirs: in order, from a delivery task, never under a lock of the sync.
+    [[nodiscard]] StartStep startSync(const std::string& csvPath, StartAnswers given = {});
     void addSyncListener(SyncListener& listener) { syncEvents_.addListener(&listener); }
     void removeSyncListener(SyncListener& listener) { syncEvents_.removeListener(&listener); }
     void waitForSyncEvents() { syncEvents_.waitUntilDelivered(); }
@@ -114,14 +118,16 @@ class Session {
     // "停止" while no run goes: every intake and walk going now stops, keeping its rows.
     void stopAdding() { intake_.stopAdding(); }
 
-    // A run's start, in two steps so that the front end can ask in between: the plan of a run
-    // over the rows present now into the output target shown, with the journal found there
-    // (or why no run can start: a walk still adding rows, a setting, the path); then its
-    // start, going on from that journal as the user chose. No plan and no problem: nothing
-    // to copy, or a run goes already. prepareRun digests the list (a tenth of a second at
-    // 100,000 rows) and holds its rows and the CSV file until the plan is started or dropped.
-    [[nodiscard]] PlannedRun prepareRun();
-    [[nodiscard]] std::optional<Problem> startRun(RunPlan plan, RunStart how);
+    // A run's start (session/run_starter.h): the plan of a run over the rows present now into
+    // the output target shown, refused while a walk still adds rows or the proxy is down; then
+    // the questions its journal and CSV file raise that `given` leaves open, one at a time;
+    // then, once RunReady, its launch. NothingToStart: nothing to copy, a run goes already, or
+    // no credentials. Planning digests the list (a tenth of a second at 100,000 rows); the
+    // plan holds its rows and the CSV file until launched or dropped.
+    [[nodiscard]] StartStep startCollecting(StartAnswers given);
+    [[nodiscard]] StartStep answerStart(StartAnswer chosen);
+    [[nodiscard]] StartStep launchRun();
+    void dropStart();
 
     // Work an earlier run left unfinished, to offer by name: the newest journal with rows in
     // the program's output folder or beside the CSV path shown (not that path's own, which a
@@ -154,6 +160,7 @@ class Session {
 
   private:
     void followDefaultPicturePlace();
+    std::optional<Problem> problemBeforePlan() const;
 
     const std::string folder_;
     const WslSigns system_ = readWslSigns();
@@ -171,6 +178,7 @@ class Session {
     AddressIntake intake_;
     std::unique_ptr<CollectionController> controller_;
     std::unique_ptr<SyncController> sync_;
+    std::unique_ptr<RunStarter> starter_;  // goes before the controller it starts
     // Cleared just before the task calls back, so a new request made from that callback is
     // taken.
     std::atomic<bool> intakeBusy_{false};

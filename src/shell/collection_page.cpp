@@ -214,7 +214,7 @@ QWidget* CollectionPage::buildLogFrame() {
     return frame;
 }
 
-std::optional<Problem> CollectionPage::pathProblem() {
+std::optional<Problem> CollectionPage::completeTypedPath() {
     if (pathNotGbk_) {
         return Problem{ProblemCode::PathNotGbk, toGbk(pathBox_->text())};
     }

@@ -40,9 +40,10 @@ class CollectionPage : public QWidget {
 
     // Shows the output target's path as it is now (start-up).
     void showOutputPath();
-    // Before a run: checks the path in the box as "浏览" checks a chosen one (adding
-    // ".csv" where it has none) and says what keeps it from being used, if anything.
-    std::optional<Problem> pathProblem();
+    // Before a run or a sync: completes the path typed in the box as "浏览" completes a chosen
+    // one, rewriting the box (".csv" added where it has none, a relative path put under the
+    // program's output folder), and says what keeps it from being used, if anything.
+    std::optional<Problem> completeTypedPath();
     // "浏览": asks for the CSV file and derives the picture folder from it.
     void browseForOutput();
 

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QScopeGuard>
 #include <QTextBrowser>
 
 #include "common/native_path.h"
@@ -20,7 +19,6 @@
 #include "shell/exit_confirm_window.h"
 #include "shell/header_bar.h"
 #include "shell/help_page.h"
-#include "shell/journal_choice.h"
 #include "shell/main_window.h"
 #include "shell/output_packer.h"
 #include "shell/qt_text.h"
@@ -31,6 +29,7 @@
 #include "shell/sync_controls.h"
 #include "shell/tray_icon.h"
 #include "shell/while_painting.h"
+#include "texts/journal_texts.h"
 #include "texts/user_texts.h"
 #include "web/address_parts.h"
 
@@ -74,7 +73,7 @@ Program::~Program() {
 void Program::connectWindows() {
     CollectionPage* page = window_->collectionPage();
     connect(page, &CollectionPage::addRequested, this, &Program::addToList);
-    connect(page, &CollectionPage::startRequested, this, &Program::startRun);
+    connect(page, &CollectionPage::startRequested, this, &Program::startCollecting);
     connect(page, &CollectionPage::pauseRequested, this, [this] {
         if (CollectionController* controller = session_.controller()) {
             controller->pauseOrResume();
@@ -281,16 +280,12 @@ void Program::showFirstStartDefaults() {
     }
 }
 
-void Program::startRun() {
+void Program::startCollecting() {
     CollectionController* controller = session_.controller();
-    if (!controller || controller->running()) {
-        return;
-    }
-    const int rows = static_cast<int>(session_.itemList().size());
-    if (rows == 0) {
+    if (!controller || controller->running() || session_.itemList().size() == 0) {
         return;  // nothing to copy, nothing to check
     }
-    if (const auto problem = window_->collectionPage()->pathProblem()) {
+    if (const auto problem = window_->collectionPage()->completeTypedPath()) {
         desktop_.message(userText(*problem));
         return;
     }
@@ -299,87 +294,53 @@ void Program::startRun() {
     const bool continuing =
         offerUnfinishedRun() ||
         (!chosenUnfinished_.empty() && chosenUnfinished_ == session_.outputTarget().csvPath);
-    // It digests the whole list (a tenth of a second for 100,000 rows) and reads the journal.
-    PlannedRun planned;
-    runWhilePainting(session_.tasks(), [&] { planned = session_.prepareRun(); });
-    // A start given up leaves behind no folder its plan made.
-    const auto giveUp = qScopeGuard([&planned] { abandonPlan(planned.plan); });
-    if (planned.problem) {
-        desktop_.message(userText(*planned.problem));
-        return;
-    }
-    if (!planned.plan) {
-        return;  // the list was emptied meanwhile
-    }
-    // An earlier run into this file left its copied items: the user decides whether they
-    // are kept, since starting over discards them.
-    const JournalState journal = planned.plan->found;
-    const std::optional<RunStart> chosen = askAboutJournal(desktop_, journal, continuing);
-    if (!chosen) {
-        return;
-    }
-    const RunStart how = *chosen;
-    // The settings the run goes on with: the journal's when the seller set them back.
-    const OptionsValues runOptions =
-        how == RunStart::JournalSettings && planned.plan->journalOptions
-            ? *planned.plan->journalOptions
-            : planned.plan->options;
-    // A CSV file with rows is added to or replaced only as the seller says.
-    RunPlan& plan = *planned.plan;
-    plan.write = CsvWrite::Replace;
-    if (plan.existing.hasRows &&
-        plan.existing.version == outputVersionOf(runOptions.pendingOutputVersion)) {
-        const bool named = session_.outputIsDefault();
-        const int choice = desktop_.choose(csvHasRowsQuestion(plan.target.csvPath, named));
-        if (choice != 0 && choice != 1) {
+    // Planning digests the whole list (a tenth of a second for 100,000 rows) and reads the
+    // journal; an answer may plan again, into a new file.
+    StartAnswers given;
+    given.journalChosen = continuing;
+    StartStep step;
+    runWhilePainting(session_.tasks(), [&] { step = session_.startCollecting(given); });
+    while (const auto* question = std::get_if<StartQuestion>(&step)) {
+        const int choice = desktop_.choose(startQuestionText(*question));
+        if (choice < 0 || choice >= static_cast<int>(question->answers.size())) {
+            session_.dropStart();
             return;
         }
-        if (choice == 1 && named) {
-            // The file the program named stays; this run gets a new one.
-            planned.plan.reset();
-            session_.useNewDefaultOutput();
+        const StartAnswer answer = question->answers[static_cast<std::size_t>(choice)];
+        runWhilePainting(session_.tasks(), [&] { step = session_.answerStart(answer); });
+        if (answer == StartAnswer::NewFile) {
             window_->collectionPage()->showOutputPath();
-            startRun();
-            return;
-        }
-        plan.write = choice == 0 ? CsvWrite::Append : CsvWrite::Replace;
-    } else if (plan.existing.hasRows) {
-        const int choice = desktop_.choose(
-            csvOtherVersionQuestion(plan.target.csvPath, plan.existing.version.has_value()));
-        if (choice == 1) {
-            abandonPlan(planned.plan);  // the file and the rows are free while the seller chooses
+        } else if (answer == StartAnswer::ChooseFile) {
             window_->collectionPage()->browseForOutput();
         }
-        if (choice != 0) {
-            return;
+    }
+    if (const auto* refused = std::get_if<StartRefusal>(&step)) {
+        desktop_.message(userText(refused->problem));
+    } else if (const auto* ready = std::get_if<RunReady>(&step)) {
+        showRunStarting(*ready);
+        // It may compact the journal.
+        runWhilePainting(session_.tasks(), [&] { step = session_.launchRun(); });
+        if (const auto* refused = std::get_if<StartRefusal>(&step)) {
+            window_->hideRunProgress();
+            desktop_.message(userText(refused->problem));
+        } else if (!controller->running()) {
+            window_->hideRunProgress();  // the list was emptied meanwhile
         }
     }
+}
+
+void Program::showRunStarting(const RunReady& ready) {
     toldRowsWaitForNextRun_ = false;
     chosenUnfinished_.clear();
     // Shown first: a continued run reports the journal's count as it starts. The last
     // run's stopped count goes.
     window_->hideRunProgress();
-    window_->showRunProgress(0, journal.total);
-    runCsv_ = plan.target.csvPath;
+    window_->showRunProgress(0, ready.total);
+    runCsv_ = ready.csvPath;
     // The run's references are fixed at its start: the package's advice follows them.
-    runReferencesThisComputer_ = runOptions.referenceStyle != ReferenceStyle::WindowsFolder;
+    runReferencesThisComputer_ = ready.referencesThisComputer;
     runDone_ = 0;
-    runTotal_ = journal.total;
-    // It may compact the journal.
-    std::optional<Problem> problem;
-    runWhilePainting(session_.tasks(), [&] {
-        RunPlan started = std::move(*planned.plan);
-        planned.plan.reset();
-        problem = session_.startRun(std::move(started), how);
-    });
-    if (problem) {
-        window_->hideRunProgress();
-        desktop_.message(userText(*problem));
-        return;
-    }
-    if (!controller->running()) {
-        window_->hideRunProgress();  // the list was emptied meanwhile
-    }
+    runTotal_ = ready.total;
 }
 
 }  // namespace quill::shell

@@ -73,7 +73,9 @@ class Program : public QObject {
     void addToList(const QString& addressBoxText);
     void showIntakeBusy(bool busy);
     void intakeEnded(const IntakeEnd& end);
-    void startRun();
+    // "开始采集": the session decides the start; the window asks its questions as dialogs.
+    void startCollecting();
+    void showRunStarting(const RunReady& ready);
     // A run's problem in a message; one the settings can mend offers the settings page.
     void showRunProblem(const Problem& problem);
     // Offers the newest unfinished work (once each); true when the seller chose to continue

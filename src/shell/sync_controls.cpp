@@ -48,13 +48,13 @@ void SyncControls::syncEvent(const SyncEvent& event) {
 }
 
 void SyncControls::start() {
-    if (const std::optional<Problem> problem = page_->pathProblem()) {
+    if (const std::optional<Problem> problem = page_->completeTypedPath()) {
         desktop_.message(userText(*problem));
         return;
     }
-    if (const std::optional<Problem> problem =
-            session_.startSync(session_.outputTarget().csvPath, false)) {
-        desktop_.message(userText(*problem));
+    const StartStep step = session_.startSync(session_.outputTarget().csvPath, {});
+    if (const auto* refused = std::get_if<StartRefusal>(&step)) {
+        desktop_.message(userText(refused->problem));
     }
 }
 

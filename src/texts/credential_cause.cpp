@@ -58,4 +58,22 @@ std::string serverCredentialCause(const TransferOutcome& transfer, bool nothingR
     return {};
 }
 
+std::string noCredentialsLine(const std::string& source, bool nothingRead, int incompleteKeys,
+                              const std::optional<TransferOutcome>& transfer,
+                              const std::string& proxyShown) {
+    const bool server = source.starts_with("http");
+    const std::string told = transfer && incompleteKeys == 0
+                                 ? serverCredentialCause(*transfer, nothingRead)
+                                 : std::string();
+    const std::string cause = !told.empty()  ? "："_gbk + told
+                              : !nothingRead ? "：其中没有完整的App参数"_gbk
+                              : server ? "：服务器没有答复，或30秒内没有答复完"_gbk
+                                       : "：文件不存在或为空"_gbk;
+    std::string through;
+    if (server && told.empty() && !proxyShown.empty()) {
+        through = "，经代理服务器 "_gbk + proxyShown + "（它可能要求登录或密码不对）"_gbk;
+    }
+    return "（读取："_gbk + source + cause + through + "）"_gbk;
+}
+
 }  // namespace quill

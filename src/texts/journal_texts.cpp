@@ -93,4 +93,19 @@ std::string journalAdvice(const JournalState& journal) {
     return restart;
 }
 
+UserQuestion startQuestionText(const StartQuestion& question) {
+    switch (question.kind) {
+        case StartQuestion::Kind::ContinueJournal:
+            return resumeQuestion(question.journal.done, question.journal.total);
+        case StartQuestion::Kind::JournalSettings:
+        case StartQuestion::Kind::DropJournal:
+            return journalQuestion(question.journal);
+        case StartQuestion::Kind::CsvHasRows:
+            return csvHasRowsQuestion(question.csvPath, question.programNamed);
+        case StartQuestion::Kind::CsvOtherVersion:
+            break;
+    }
+    return csvOtherVersionQuestion(question.csvPath, question.versionKnown);
+}
+
 }  // namespace quill

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/run_plan.h"
+#include "session/run_start.h"
 #include "texts/user_texts.h"
 
 namespace quill {
@@ -18,6 +19,10 @@ std::string settingChangesText(const std::vector<SettingChange>& changes);
 // continue with the journal's settings, restart, cancel; for an unrecorded one, continue
 // with these settings, restart, cancel; otherwise restart, cancel.
 UserQuestion journalQuestion(const JournalState& journal);
+
+// A start's question in the words of its dialog, one button per answer in the question's
+// order, then "取消".
+UserQuestion startQuestionText(const StartQuestion& question);
 
 // The command-line program's advice under the refusal of such a journal.
 std::string journalAdvice(const JournalState& journal);

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "support/answered_start.h"
 #include "support/healthy_run_suite.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
@@ -186,7 +187,7 @@ TEST_F(GatewayFaults, CallLimitRotatesThroughEveryKeyThenWaitsUntilTheGatewaySer
     test::SandboxCollection run(*sandbox_);
     run.addCatalogueItems(1, kItems);
     const std::size_t seen = run.events().count();
-    ASSERT_FALSE(run.controller().startRun());
+    ASSERT_FALSE(test::startAnswered(run.controller()));
 
     // Six calls go through, then every key is refused.
     const auto exhausted = [&] {
@@ -222,7 +223,7 @@ TEST_F(GatewayFaults, StopEndsTheBusyWaitAtOnce) {
     ASSERT_TRUE(sandbox_->setFaults("call_limit=1"));
     test::SandboxCollection run(*sandbox_, /*busyWait=*/10min);
     run.addCatalogueItems(1, kItems);
-    ASSERT_FALSE(run.controller().startRun());
+    ASSERT_FALSE(test::startAnswered(run.controller()));
     ASSERT_TRUE(run.waitForLines(kBusy, 1, 60s));
     run.controller().stopRun();
     const std::size_t lines = run.lines().lines().size();

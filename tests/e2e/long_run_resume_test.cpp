@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "support/answered_start.h"
 #include "support/resume_check.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
@@ -39,7 +40,7 @@ TEST(LongRunResume, ThreeStopsAndContinuationsGiveTheRowsOfOneRun) {
     for (int stop = 1; stop <= 3; ++stop) {
         SCOPED_TRACE("stop " + std::to_string(stop));
         const std::size_t seen = run.events().count();
-        ASSERT_FALSE(run.controller().startRun());
+        ASSERT_FALSE(test::startAnswered(run.controller()));
         // A quarter of the list further on each time.
         ASSERT_TRUE(run.events().waitFor(
             [&](const std::vector<test::RunEvent>& events) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "intake/address_intake.h"
+#include "support/answered_start.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 
@@ -123,7 +124,7 @@ TEST(RepeatedRuns, RunsTakeTheRowsPresentAtTheirStartWhileAShopWalkAppends) {
         run.setCsvName("out/run" + std::to_string(r) + ".csv");
         const std::size_t seen = run.events().count();
         const std::size_t before = run.itemList().size();
-        ASSERT_FALSE(run.controller().startRun());
+        ASSERT_FALSE(test::startAnswered(run.controller()));
         const std::size_t after = run.itemList().size();
         ASSERT_TRUE(run.events().waitForCsvAfter(seen, 300s));
         run.waitForWorkers();

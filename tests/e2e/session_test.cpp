@@ -12,6 +12,7 @@
 
 #include "common/gbk_text.h"
 #include "session/session.h"
+#include "support/answered_start.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
@@ -76,10 +77,9 @@ TEST(Session, CloseMidWayEndsTheRunTheWalkAndTheIntakeWithNothingAfter) {
         << "one intake at a time";
     ASSERT_TRUE(waitUntil([&] { return walkStarted.load(); }, 30s));
     // A run would copy the rows present at its start and leave the walk's later ones out.
-    const PlannedRun duringWalk = session.prepareRun();
-    EXPECT_FALSE(duringWalk.plan.has_value());
-    EXPECT_EQ(duringWalk.problem, (Problem{ProblemCode::WalkInProgress, {}}));
-    ASSERT_FALSE(session.controller()->startRun().has_value());
+    EXPECT_EQ(test::startAnswered(session), (Problem{ProblemCode::WalkInProgress, {}}));
+    // A run going beside the walk, for the close below: started past the session's check.
+    ASSERT_FALSE(test::startAnswered(*session.controller()).has_value());
     // And an intake still reading its first page.
     std::atomic<bool> intakeCalledBack{false};
     ASSERT_TRUE(session.addToList(sandbox.shop("putong") + "index.htm", IntakeMode::Shop,
@@ -154,10 +154,7 @@ TEST(Session, ASlowListenerHoldsNeitherTheWorkersNorAStop) {
         session.itemList().append({"item " + std::to_string(k), "1.00",
                                    "http://" + sandbox.itemHost() + "/item.htm?id=" + id, id});
     }
-    PlannedRun planned = session.prepareRun();
-    ASSERT_TRUE(planned.plan.has_value());
-    planned.plan->write = CsvWrite::Replace;
-    ASSERT_FALSE(session.startRun(std::move(*planned.plan), RunStart::Continue).has_value());
+    ASSERT_FALSE(test::startAnswered(session).has_value());
     // The whole run and its file, while the first listener still holds the first event.
     EXPECT_TRUE(waitUntil([&] { return linesWith("CSV文件已保存") == 1; }, 60s));
     EXPECT_EQ(events.count(), 0u) << "the listeners share one delivery, in order";
@@ -165,9 +162,7 @@ TEST(Session, ASlowListenerHoldsNeitherTheWorkersNorAStop) {
     // A stop while nobody listens returns at once.
     ASSERT_TRUE(sandbox.setFaults("latency_ms=400"));
     session.setOutputTarget(OutputTarget::fromPath(home.file("out/second.csv")));
-    planned = session.prepareRun();
-    ASSERT_TRUE(planned.plan.has_value());
-    ASSERT_FALSE(session.startRun(std::move(*planned.plan), RunStart::Continue).has_value());
+    ASSERT_FALSE(test::startAnswered(session).has_value());
     ASSERT_TRUE(waitUntil([&] { return linesWith("开始下载") > 0; }, 30s));
     const auto before = Clock::now();
     EXPECT_TRUE(session.controller()->stopRun());
@@ -188,7 +183,7 @@ TEST(Session, ASlowListenerHoldsNeitherTheWorkersNorAStop) {
     // A sync of the first file goes to its end while its listener holds the first event.
     Stalled stalledSync;
     session.addSyncListener(stalledSync);
-    ASSERT_FALSE(session.startSync(home.file("out/items.csv"), false).has_value());
+    ASSERT_TRUE(std::holds_alternative<RunStarted>(session.startSync(home.file("out/items.csv"))));
     EXPECT_TRUE(waitUntil([&] { return linesWith("同步完成") == 1; }, 60s));
     stalledSync.release();
     session.waitForSyncEvents();

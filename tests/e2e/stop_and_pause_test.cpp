@@ -17,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "support/answered_start.h"
 #include "support/resume_check.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
@@ -241,7 +242,7 @@ TEST_F(StopAndPause, NothingAppearsAfterStopAndTheNextRunIsWhole) {
         const std::size_t linesBefore = run_.lines().lines().size();
         const std::size_t eventsBefore = run_.events().count();
         const auto start = SteadyClock::now();
-        ASSERT_FALSE(run_.controller().startRun());
+        ASSERT_FALSE(test::startAnswered(run_.controller()));
         for (int at : presses) {
             std::this_thread::sleep_until(start + std::chrono::milliseconds(at));
             run_.controller().pauseOrResume();
@@ -383,7 +384,7 @@ TEST(StopInStalledCalls, TheStopReachesWorkersWaitingForAnAnswer) {
         ASSERT_TRUE(sandbox.setFaults(std::string("reset=1&") + c.faults));
         test::SandboxCollection run(sandbox);
         run.addCatalogueItems(1, 10);
-        ASSERT_FALSE(run.controller().startRun());
+        ASSERT_FALSE(test::startAnswered(run.controller()));
         ASSERT_TRUE(run.waitForLines(c.waitingLine, 5, 60s));
         ASSERT_TRUE(run.controller().stopRun());
         const std::size_t lines = run.lines().lines().size();

@@ -103,11 +103,11 @@ class OutputPathTest : public QObject {
 
         pathBox()->setText(QStringLiteral("/data/\U0001F389.csv"));
         const std::optional<Problem> problem =
-            running_->program->mainWindow().collectionPage()->pathProblem();
+            running_->program->mainWindow().collectionPage()->completeTypedPath();
         QVERIFY(problem.has_value());
         QCOMPARE(problem->code, ProblemCode::PathNotGbk);
         pathBox()->setText(QStringLiteral("/data/店铺.csv"));
-        QVERIFY(!running_->program->mainWindow().collectionPage()->pathProblem().has_value());
+        QVERIFY(!running_->program->mainWindow().collectionPage()->completeTypedPath().has_value());
     }
 
     void cancellingChangesNothing() {

@@ -1,5 +1,7 @@
 #include "support/sandbox_collection.h"
 
+#include "support/answered_start.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -184,7 +186,7 @@ OutputTarget SandboxCollection::target() const {
 
 bool SandboxCollection::runToEnd(std::chrono::seconds limit) {
     const std::size_t seen = events_.count();
-    if (controller_->startRun()) {
+    if (test::startAnswered(*controller_)) {
         ADD_FAILURE() << "the run did not start";
         return false;
     }

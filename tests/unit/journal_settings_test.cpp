@@ -181,6 +181,15 @@ class JournalStart : public ::testing::Test {
             list_.append({std::string("name-") + id, "", "", id});
         }
     }
+    // The journal decided as a start decides it: why not, or the plan goes on with it.
+    static std::optional<Problem> decide(RunPlan& plan, RunStart how) {
+        std::variant<JournalDecision, Problem> decided = decideJournal(plan, how);
+        if (const auto* problem = std::get_if<Problem>(&decided)) {
+            return *problem;
+        }
+        followJournal(plan, std::get<JournalDecision>(std::move(decided)));
+        return std::nullopt;
+    }
     RunPlan plan(const Change& change = {}) {
         OptionsValues options = baseOptions();
         if (change) {
@@ -215,14 +224,14 @@ TEST_F(JournalStart, ChangedSettingsAreRefusedUntilSetBackForTheRun) {
     EXPECT_EQ(now.found.done, 1);
     EXPECT_EQ(named(now.found.changes), (std::vector<Named>{{"价格调整", "200%", "不调整"}}));
     for (RunStart refused : {RunStart::Continue, RunStart::SettingsNow}) {
-        EXPECT_EQ(decideJournal(now, refused),
+        EXPECT_EQ(decide(now, refused),
                   (Problem{ProblemCode::JournalSettingsChanged, now.journalFile}));
     }
-    ASSERT_FALSE(decideJournal(now, RunStart::JournalSettings).has_value());
-    EXPECT_TRUE(now.resume);
+    ASSERT_FALSE(decide(now, RunStart::JournalSettings).has_value());
+    EXPECT_TRUE(now.fromJournal.resume);
     EXPECT_TRUE(now.options.adjustPrice);
     EXPECT_EQ(now.options.pricePercent, "200");
-    EXPECT_EQ(now.pending, (std::vector<int>{2, 3}));
+    EXPECT_EQ(now.fromJournal.pending, (std::vector<int>{2, 3}));
 }
 
 TEST_F(JournalStart, ChangedVersionOrPlaceIsSetBackWithTheRest) {
@@ -233,10 +242,10 @@ TEST_F(JournalStart, ChangedVersionOrPlaceIsSetBackWithTheRest) {
     });
     EXPECT_EQ(now.found.kind, JournalState::Kind::SettingsChanged);
     EXPECT_EQ(now.found.changes.size(), 2u);
-    ASSERT_FALSE(decideJournal(now, RunStart::JournalSettings).has_value());
+    ASSERT_FALSE(decide(now, RunStart::JournalSettings).has_value());
     EXPECT_EQ(now.version, OutputVersion::Assistant5);
     EXPECT_EQ(now.options.referenceStyle, ReferenceStyle::ThisComputer);
-    EXPECT_FALSE(now.compact);  // the journal's record already says these
+    EXPECT_FALSE(now.fromJournal.compact);  // the journal's record already says these
 }
 
 // An earlier release's journal says nothing of its settings: continued only when the seller
@@ -246,12 +255,12 @@ TEST_F(JournalStart, AJournalWithoutARecordContinuesOnlyWhenTheSellerSays) {
     RunPlan now = plan();
     EXPECT_EQ(now.found.kind, JournalState::Kind::SettingsUnknown);
     for (RunStart refused : {RunStart::Continue, RunStart::JournalSettings}) {
-        EXPECT_EQ(decideJournal(now, refused),
+        EXPECT_EQ(decide(now, refused),
                   (Problem{ProblemCode::JournalSettingsUnknown, now.journalFile}));
     }
-    ASSERT_FALSE(decideJournal(now, RunStart::SettingsNow).has_value());
-    EXPECT_TRUE(now.resume);
-    EXPECT_TRUE(now.compact);
+    ASSERT_FALSE(decide(now, RunStart::SettingsNow).has_value());
+    EXPECT_TRUE(now.fromJournal.resume);
+    EXPECT_TRUE(now.fromJournal.compact);
     ASSERT_TRUE(compactJournal(now.journalFile, now.journal));
     EXPECT_EQ(scanJournal(now.journalFile, now.journal).recorded, now.journal.settings);
 }
@@ -284,14 +293,13 @@ TEST_F(JournalStart, AJournalOfAnotherRunNamesItsCause) {
         }
         RunPlan now = plan(c.now);
         EXPECT_EQ(now.found.kind, JournalState::Kind::OtherRun) << c.name;
-        EXPECT_EQ(decideJournal(now, RunStart::Continue), (Problem{c.code, now.journalFile}))
-            << c.name;
-        EXPECT_FALSE(decideJournal(now, RunStart::Restart).has_value()) << c.name;
-        EXPECT_FALSE(now.resume) << c.name;
+        EXPECT_EQ(decide(now, RunStart::Continue), (Problem{c.code, now.journalFile})) << c.name;
+        EXPECT_FALSE(decide(now, RunStart::Restart).has_value()) << c.name;
+        EXPECT_FALSE(now.fromJournal.resume) << c.name;
     }
     folder_.write("out.csv.journal", "quillmor-journal 2 x\n" + journalLine({1, "1", 5, "r\r\n"}));
     RunPlan now = plan();
-    EXPECT_EQ(decideJournal(now, RunStart::Continue),
+    EXPECT_EQ(decide(now, RunStart::Continue),
               (Problem{ProblemCode::JournalUnknownForm, now.journalFile}));
 }
 
