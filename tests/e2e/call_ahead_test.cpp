@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "support/answered_start.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 
@@ -57,7 +58,7 @@ TEST(CallAhead, EachWorkerCallsForItsNextItemWhileItsPicturesStallThenStopsCalli
     test::SandboxCollection run(sandbox);
     run.addCatalogueItems(1, 15);
     ASSERT_TRUE(sandbox.setFaults("reset_counts=1"));
-    ASSERT_FALSE(run.controller().startRun());
+    ASSERT_FALSE(test::startAnswered(run.controller()));
 
     // Five items' pictures stall; their workers have called for five more meanwhile.
     ASSERT_TRUE(waitUntil([&] { return counter(sandbox, "calls.total") == 10; }));
@@ -76,7 +77,7 @@ TEST(CallAhead, NoCallGoesAheadWhilePausedAndTheContinuedRunCopiesEveryItemOnce)
     test::SandboxCollection run(sandbox);
     run.addCatalogueItems(1, 10);
     ASSERT_TRUE(sandbox.setFaults("reset_counts=1"));
-    ASSERT_FALSE(run.controller().startRun());
+    ASSERT_FALSE(test::startAnswered(run.controller()));
     ASSERT_TRUE(waitUntil([&] { return counter(sandbox, "requests.total") == 5; }));
     run.controller().pauseOrResume();
 
