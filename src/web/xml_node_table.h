@@ -45,9 +45,7 @@ class XmlNodeTable {
     // Reading.
     std::uint32_t rootIndex() const { return rootIndex_; }
     std::uint32_t nodeCount() const { return static_cast<std::uint32_t>(nodes_.size()); }
-    bool exists(std::uint32_t number) const {
-        return number >= 1 && number <= nodes_.size();
-    }
+    bool exists(std::uint32_t number) const { return number >= 1 && number <= nodes_.size(); }
     // number from 1 to nodeCount().
     const XmlNode& node(std::uint32_t number) const { return nodes_[number - 1]; }
     std::span<const std::uint32_t> children(const XmlNode& node) const {

@@ -82,7 +82,8 @@ TEST(ItemList, AReadInStepsSeesOneMomentsListOrSaysItChanged) {
         std::vector<std::string> ids;
         bool first = true;
         const bool whole = list.visitFirstInSteps(
-            static_cast<std::size_t>(c.rows), 3, [&](const ItemListRow& row) { ids.push_back(row.itemId); },
+            static_cast<std::size_t>(c.rows), 3,
+            [&](const ItemListRow& row) { ids.push_back(row.itemId); },
             [&] {
                 if (std::exchange(first, false)) {
                     c.betweenFirstSteps(list);

@@ -307,7 +307,6 @@ TEST(XmlDocumentLoad, Utf8ReadEqualsConvertingFirst) {
     }
 }
 
-
 TEST(XmlDocumentTextForm, WritesEveryElementWithoutEscaping) {
     const std::string declaration = R"(<?xml version="1.0" encoding="gb2312"?>)";
     XmlDocument doc;
