@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,14 +47,18 @@ TEST(CliHelp, EveryCommandsHelpAndTheReadmeSayWhatTheProgramsHelpSays) {
     ASSERT_EQ(help.exitStatus, 0);
     const std::vector<Usage> commands = helpCommands(help.out);
     ASSERT_EQ(commands.size(), 5u) << help.out;
-    const std::string readme = test::readFile(QUILLMOR_TEST_DATA "/../../README.md");
+    const std::string readme = test::readFile(
+        (std::filesystem::path(QUILLMOR_TEST_DATA).parent_path().parent_path() / "README.md")
+            .string());
+    ASSERT_FALSE(readme.empty());
     for (const Usage& command : commands) {
         const auto own = test::runProgram(QUILLMOR_CLI_BIN, {command.name, "--help"});
         EXPECT_EQ(own.exitStatus, 0) << command.name;
+        const std::string usage = "Usage: quillmor-cli [--home DIR] [--proxy URL|none|system] " +
+                                  command.name + " " + command.synopsis + "\n";
+        EXPECT_EQ(std::regex_replace(own.out, std::regex("\n {10}"), " ").substr(0, usage.size()),
+                  usage);
         const std::string line = "[--home DIR] " + command.name + " " + command.synopsis;
-        EXPECT_TRUE(own.out.starts_with("Usage: quillmor-cli " + line.substr(0, 13) +
-                                        "[--proxy URL|none|system] " + line.substr(13)))
-            << own.out;
         EXPECT_NE(readme.find("quillmor-cli " + line), std::string::npos) << line;
     }
 }
