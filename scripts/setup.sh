@@ -17,6 +17,8 @@ packages+=(tinyproxy microsocks)
 # The Debian package: dependencies read from the binaries (dpkg-shlibdeps, file), and the checks
 # of its manual pages, AppStream data and the whole package.
 packages+=(dpkg-dev file man-db groff-base appstream lintian)
+# The format check and clang-tidy (scripts/lint.sh).
+packages+=(clang-format clang-tidy)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,5 @@
 // quillmor-cli collect: one collection run over a list file.
 
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include "common/gbk_text.h"
 #include "common/native_path.h"
 #include "common/program_folder.h"
+#include "end_waiter.h"
 #include "engine/journal_file.h"
 #include "intake/list_file.h"
 #include "session/session.h"
@@ -33,44 +33,24 @@ class RunWaiter : public RunListener {
             printError(userText(problem->problem).text);
             if (problem->problem.code == ProblemCode::CallLimitSpent ||
                 problem->problem.code == ProblemCode::ConnectionFailing) {
-                std::lock_guard lock(mutex_);
                 // No CSV file comes: the journal waits for another day, or a mended network.
-                stoppedByRun_ = problem->problem.code;
-                changed_.notify_all();
+                end_.stop(problem->problem.code);
             }
         } else if (const auto* completed = std::get_if<RunCompleted>(&event)) {
             std::lock_guard lock(mutex_);
             counts_ = completed->counts;
             failedListPath_ = completed->failedListPath;
         } else if (const auto* outcome = std::get_if<CsvOutcome>(&event)) {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-            outcome_ = *outcome;
-            changed_.notify_all();
+            end_.end(*outcome);
         }
     }
 
-    void interrupt() {
-        std::lock_guard lock(mutex_);
-        interrupted_ = true;
-        changed_.notify_all();
-    }
+    void interrupt() { end_.interrupt(); }
     // Until the CSV file has been written (or not), or Ctrl-C.
-    void waitForEndOrInterrupt() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_ || interrupted_ || stoppedByRun_; });
-    }
-    // Why the run stopped itself, if it did.
-    std::optional<ProblemCode> stoppedByRun() {
-        std::lock_guard lock(mutex_);
-        return stoppedByRun_;
-    }
+    void waitForEndOrInterrupt() { end_.wait(); }
+    std::optional<ProblemCode> stoppedByRun() { return end_.stoppedBy(); }
     // The end of the CSV file, once it came.
-    CsvOutcome waitForCsv() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_; });
-        return outcome_;
-    }
+    CsvOutcome waitForCsv() { return end_.waitForEnd(); }
     RunCounts counts() {
         std::lock_guard lock(mutex_);
         return counts_;
@@ -82,14 +62,10 @@ class RunWaiter : public RunListener {
 
   private:
     TerminalLog& terminal_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    CsvOutcome outcome_;
+    EndWaiter<CsvOutcome> end_;
+    std::mutex mutex_;  // the totals, which come before the end
     RunCounts counts_;
     std::string failedListPath_;
-    bool interrupted_ = false;
-    std::optional<ProblemCode> stoppedByRun_;
 };
 
 // The run's end: its CSV file and failed list named, or why it stopped.

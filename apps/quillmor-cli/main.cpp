@@ -1,12 +1,15 @@
 // quillmor-cli: the command-line front end of Quillmor.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "commands.h"
+#include "command_table.h"
 #include "common/gbk_text.h"
 #include "common/native_path.h"
 #include "settings/proxy_setting.h"
@@ -15,57 +18,37 @@
 
 namespace {
 
-constexpr const char* kHelp = R"(Usage: quillmor-cli [--home DIR] COMMAND [OPTIONS]
+using quill::cli::Arguments;
 
-Copies Taobao and Tmall items into a Taobao Assistant CSV file, from the command line.
+// Where an option's value goes. list, out and home stay as given here: they are checked and
+// made GBK below, as the desktop program resolves them, from the bytes given.
+struct ValueOption {
+    std::string_view name;
+    std::string Arguments::*field;
+    bool asGbk;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--home", &Arguments::home, false},
+    {"--list", &Arguments::list, false},
+    {"--out", &Arguments::out, false},
+    {"--mode", &Arguments::mode, true},
+    {"--windows-folder", &Arguments::windowsFolder, true},
+};
 
-Commands:
-  collect --list LIST --out CSV [--append | --replace] [--restart | --continue-anyway]
-          [--wine | --windows-folder DIR]
-      Copies every item of the list file LIST into CSV, with the pictures in a folder named
-      after it. The log goes to standard output; progress to standard error on a terminal.
-      Ctrl-C (or SIGTERM) stops the run and writes nothing more; the items copied so far stay
-      in CSV.journal, and the next collect of the same list into CSV continues from there.
-      --restart discards that journal and copies the whole list again. A journal whose rows
-      were made with other settings (price, stock, replacements, pictures, picture place,
-      version) is not continued: set them back, or --restart. One written by an earlier
-      release, which does not name its settings, continues only with --continue-anyway
-      (the settings now are the same as then) or starts again with --restart. A CSV that already
-      holds rows is left alone unless --append (this run's rows are added; an item already
-      in it gets its new row) or --replace (it holds this run's rows alone). The description's
-      pictures are referenced as options.ini says ("下载配置"), or for this run:
-        --wine                for Taobao Assistant under Wine on this computer (Z:\...)
-        --windows-folder DIR  for Windows, where the CSV file will sit there (D:\淘宝\)
-  sync --out CSV [--restart]
-      Brings the prices, the stock and the SKUs' prices and quantities of every item in CSV
-      up to date from the marketplace (price and stock settings as options.ini says); every
-      other byte of CSV stays. Items gone or off sale get stock 0; items whose SKUs changed
-      are left as they were. CSV's name with .sync.csv lists what changed. Ctrl-C leaves CSV
-      untouched; the next sync continues, --restart reads every item again.
-  pack --out CSV
-      Writes CSV's name with .zip: the CSV file and its picture folder, to carry to the
-      computer with Taobao Assistant.
-  add --mode item|list|shop --list LIST ADDRESS
-      Reads one item page, one shop category or a whole shop and appends its items to the
-      list file LIST (created when missing).
-  xlsx --list LIST
-      Writes the list as the spreadsheet temp.xlsx in the program's folder and prints its path.
+struct FlagOption {
+    std::string_view name;
+    bool Arguments::*field;
+};
+constexpr FlagOption kFlagOptions[] = {
+    {"--restart", &Arguments::restart}, {"--continue-anyway", &Arguments::continueAnyway},
+    {"--append", &Arguments::append},   {"--replace", &Arguments::replace},
+    {"--wine", &Arguments::wine},
+};
 
-Options:
-  --proxy URL|none|system
-               for this run: requests through the proxy URL (http://HOST:PORT,
-               socks5://HOST:PORT or socks5h://HOST:PORT, with USER:PASSWORD@ before HOST
-               when it asks for them), directly, or as the environment's http_proxy,
-               https_proxy, all_proxy and no_proxy say; otherwise as options.ini says
-               ("网络代理" on the settings page)
-  --home DIR   use DIR instead of the program's folder: the executable's, or
-               ~/.local/share/quillmor for an installed copy (options/options.ini,
-               options/endpoints.ini, options/app2.xml, temp.xlsx)
-  --help       show this text
-  --version    show the program's version
-
-List files are GBK text, one item per line: name||id||price||address.
-)";
+// The program's own options, which every command takes.
+bool programOption(std::string_view option) {
+    return option == "--home" || option == "--proxy";
+}
 
 }  // namespace
 
@@ -75,55 +58,38 @@ int main(int argc, char** argv) {
     // tells of it.
     std::signal(SIGPIPE, SIG_IGN);
     Arguments args;
+    std::vector<std::string_view> given;  // the options, to check against the command's
+    const CommandSpec* command = nullptr;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", arg.c_str());
-                return false;
-            }
-            into = quill::gbkPath(argv[++i]);
-            return true;
-        };
+        const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kHelp, stdout);
+            std::fputs((command ? commandHelp(*command) : programHelp()).c_str(), stdout);
             return kOk;
         }
         if (arg == "--version") {
             std::printf("quillmor-cli %s\n", QUILLMOR_VERSION);
             return kOk;
         }
-        bool ok = true;
-        if (arg == "--home") {
-            // Resolved as the desktop program resolves it, from the bytes given.
-            ok = value(args.home);
-            args.home = ok ? argv[i] : "";
-        } else if (arg == "--list") {
-            ok = value(args.list);
-            args.list = ok ? argv[i] : "";  // checked below
-        } else if (arg == "--out") {
-            ok = value(args.out);
-            args.out = ok ? argv[i] : "";
-        } else if (arg == "--restart") {
-            args.restart = true;
-        } else if (arg == "--continue-anyway") {
-            args.continueAnyway = true;
-        } else if (arg == "--append") {
-            args.append = true;
-        } else if (arg == "--replace") {
-            args.replace = true;
-        } else if (arg == "--mode") {
-            ok = value(args.mode);
-        } else if (arg == "--wine") {
-            args.wine = true;
-        } else if (arg == "--windows-folder") {
-            ok = value(args.windowsFolder);
+        const auto valueOption = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
+                                              [&](const ValueOption& o) { return o.name == arg; });
+        const auto flagOption = std::find_if(std::begin(kFlagOptions), std::end(kFlagOptions),
+                                             [&](const FlagOption& o) { return o.name == arg; });
+        const bool valueNeeded = valueOption != std::end(kValueOptions) || arg == "--proxy";
+        if (valueNeeded && i + 1 >= argc) {
+            std::fprintf(stderr, "%s needs a value\n", argv[i]);
+            return kUsage;
+        }
+        if (valueOption != std::end(kValueOptions)) {
+            ++i;
+            args.*(valueOption->field) = valueOption->asGbk ? quill::gbkPath(argv[i]) : argv[i];
+            given.push_back(valueOption->name);
+        } else if (flagOption != std::end(kFlagOptions)) {
+            args.*(flagOption->field) = true;
+            given.push_back(flagOption->name);
         } else if (arg == "--proxy") {
-            std::string given;
-            ok = value(given);
-            args.proxy = ok ? quill::proxyFromArgument(argv[i]) : std::nullopt;
-            args.proxyGiven = ok ? argv[i] : "";
-            if (ok && !args.proxy) {
+            args.proxyGiven = argv[++i];
+            args.proxy = quill::proxyFromArgument(argv[i]);
+            if (!args.proxy) {
                 // Not echoed: the address may carry a password.
                 std::fputs(
                     "--proxy takes none, system or a proxy address such as "
@@ -131,15 +97,14 @@ int main(int argc, char** argv) {
                     stderr);
                 return kUsage;
             }
-        } else if (args.command.empty() && arg.rfind("--", 0) != 0) {
+        } else if (args.command.empty() && !arg.starts_with("--")) {
             args.command = arg;
-        } else if (args.command == "add" && args.address.empty() && arg.rfind("--", 0) != 0) {
-            args.address = quill::gbkPath(arg);
+            command = findCommand(arg);
+        } else if (command && command->takesAddress && args.address.empty() &&
+                   !arg.starts_with("--")) {
+            args.address = quill::gbkPath(argv[i]);
         } else {
-            std::fprintf(stderr, "unknown argument: %s\n\n%s", arg.c_str(), kHelp);
-            return kUsage;
-        }
-        if (!ok) {
+            std::fprintf(stderr, "unknown argument: %s\n\n%s", argv[i], programHelp().c_str());
             return kUsage;
         }
     }
@@ -162,38 +127,13 @@ int main(int argc, char** argv) {
             quill::userText({quill::ProblemCode::PathNotGbk, quill::utf8ToGbk(args.home)}).text);
         return kUsage;
     }
-    // Two places for one folder of pictures: the command line cannot mean both.
-    const bool referencesGiven = args.wine || !args.windowsFolder.empty();
-    if (referencesGiven &&
-        (args.command != "collect" || (args.wine && !args.windowsFolder.empty()))) {
-        std::fputs(kHelp, stderr);
+    // A command takes its own options and the program's, and needs what its table row says.
+    const bool optionsFit = command && std::all_of(given.begin(), given.end(), [&](auto option) {
+                                return programOption(option) || takesOption(*command, option);
+                            });
+    if (!optionsFit || !command->complete(args)) {
+        std::fputs(programHelp().c_str(), stderr);
         return kUsage;
     }
-    if (args.restart && args.continueAnyway) {
-        std::fputs(kHelp, stderr);
-        return kUsage;
-    }
-    if ((args.append || args.replace) &&
-        (args.command != "collect" || (args.append && args.replace))) {
-        std::fputs(kHelp, stderr);
-        return kUsage;
-    }
-    if (args.command == "collect" && !args.list.empty() && !args.out.empty()) {
-        return collect(args);
-    }
-    if (args.command == "add" && !args.list.empty() && !args.mode.empty() &&
-        !args.address.empty()) {
-        return add(args);
-    }
-    if (args.command == "xlsx" && !args.list.empty()) {
-        return xlsx(args);
-    }
-    if (args.command == "sync" && !args.out.empty() && args.list.empty()) {
-        return sync(args);
-    }
-    if (args.command == "pack" && !args.out.empty()) {
-        return pack(args);
-    }
-    std::fputs(kHelp, stderr);
-    return kUsage;
+    return command->run(args);
 }

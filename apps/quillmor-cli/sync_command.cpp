@@ -1,13 +1,12 @@
 // quillmor-cli sync: a CSV file's prices and stock brought up to date from the marketplace.
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <stop_token>
 
 #include "commands.h"
 #include "common/gbk_literal.h"
 #include "common/program_folder.h"
+#include "end_waiter.h"
 #include "session/session.h"
 #include "terminal.h"
 #include "texts/user_texts.h"
@@ -30,45 +29,23 @@ class SyncWaiter : public SyncListener {
             terminal_.progress(progress->done, progress->total);
         } else if (const auto* problem = std::get_if<RunProblem>(&event)) {
             if (problem->problem.code == ProblemCode::CallLimitSpent) {
-                std::lock_guard lock(mutex_);
-                callLimit_ = true;  // said in the log; the same command continues later
-                changed_.notify_all();
+                // Said in the log; the same command continues later.
+                end_.stop(ProblemCode::CallLimitSpent);
             } else {
                 printError(userText(problem->problem).text);
             }
         } else if (const auto* finished = std::get_if<SyncFinished>(&event)) {
-            std::lock_guard lock(mutex_);
-            finished_ = *finished;
-            changed_.notify_all();
+            end_.end(*finished);
         }
     }
-    void interrupt() {
-        std::lock_guard lock(mutex_);
-        interrupted_ = true;
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return finished_ || interrupted_ || callLimit_; });
-    }
-    // Once the end has been announced, its event comes whatever Ctrl-C does.
-    SyncFinished waitForFinish() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return finished_.has_value(); });
-        return *finished_;
-    }
-    bool callLimit() {
-        std::lock_guard lock(mutex_);
-        return callLimit_;
-    }
+    void interrupt() { end_.interrupt(); }
+    void wait() { end_.wait(); }
+    SyncFinished waitForFinish() { return end_.waitForEnd(); }
+    bool callLimit() { return end_.stoppedBy().has_value(); }
 
   private:
     TerminalLog& terminal_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<SyncFinished> finished_;
-    bool interrupted_ = false;
-    bool callLimit_ = false;
+    EndWaiter<SyncFinished> end_;
 };
 
 int startStatus(ProblemCode code) {

@@ -39,7 +39,6 @@ void ItemList::appendLocked(std::vector<ItemListRow> rows) {
         ++idCounts_[row.itemId];
     }
     rows_.insert(rows_.end(), rows.begin(), rows.end());
-    ++changes_;
     if (listener_) {
         listener_->rowsAppended(first, rows);
     }
@@ -62,7 +61,6 @@ bool ItemList::replaceAll(std::vector<ItemListRow> rows) {
     for (const ItemListRow& row : rows_) {
         ++idCounts_[row.itemId];
     }
-    ++changes_;
     ++reshapes_;
     if (listener_) {
         listener_->listReset(rows_);
@@ -77,32 +75,11 @@ bool ItemList::removeAt(std::size_t index) {
     }
     forget(rows_[index]);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
-    ++changes_;
     ++reshapes_;
     if (listener_) {
         listener_->rowRemoved(index);
     }
     return true;
-}
-
-bool ItemList::removeFirst(const std::function<bool(const ItemListRow&)>& accepts) {
-    std::lock_guard lock(mutex_);
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (accepts(rows_[i])) {
-            if (i < held_) {
-                return false;
-            }
-            forget(rows_[i]);
-            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
-            ++changes_;
-            ++reshapes_;
-            if (listener_) {
-                listener_->rowRemoved(i);
-            }
-            return true;
-        }
-    }
-    return false;
 }
 
 std::size_t ItemList::holdRows() {

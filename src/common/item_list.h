@@ -46,9 +46,6 @@ class ItemList {
     bool clear() { return replaceAll({}); }
     // False, and nothing changed, for a held row or an index beyond the list.
     bool removeAt(std::size_t index);
-    // Removes the first row, from the top, that the predicate accepts; false when none does
-    // or it is held.
-    bool removeFirst(const std::function<bool(const ItemListRow&)>& accepts);
 
     // A run holds the rows present at its start, so that each keeps its place until the run
     // ends: removing them or replacing the list is refused meanwhile, appends go on (they are
@@ -75,50 +72,31 @@ class ItemList {
         return f(static_cast<const std::vector<ItemListRow>&>(rows_));
     }
 
-    // Calls visit(row) for every row in order, holding the lock for at most `step` rows at a
-    // time and calling between() without it after each step but the last, so that others
-    // (the window painting the list) get in. False, part visited, when the list changed
-    // between two steps.
-    template <typename Visit, typename Between>
-    bool visitInSteps(std::size_t step, Visit&& visit, Between&& between) const {
-        return visitSteps(std::nullopt, step, visit, between);
-    }
-
-    // The same for the first `count` rows; false when one of them moved meanwhile (appends
-    // after them do not count) or the list is shorter.
+    // Calls visit(row) for each of the first `count` rows in order, holding the lock for at
+    // most `step` rows at a time and calling between() without it after each step but the
+    // last, so that others (the window painting the list) get in. False, part visited, when
+    // one of them moved between two steps (appends after them do not count) or the list is
+    // shorter.
     template <typename Visit, typename Between>
     bool visitFirstInSteps(std::size_t count, std::size_t step, Visit&& visit,
                            Between&& between) const {
-        return visitSteps(count, step, visit, between);
-    }
-
-  private:
-    void appendLocked(std::vector<ItemListRow> rows);
-    void forget(const ItemListRow& row);
-
-    // Every row (count none: any change counts), or the first `count` (only moves count).
-    template <typename Visit, typename Between>
-    bool visitSteps(std::optional<std::size_t> count, std::size_t step, Visit& visit,
-                    Between& between) const {
-        const std::uint64_t& changes = count ? reshapes_ : changes_;
         std::uint64_t seen = 0;
         for (std::size_t at = 0;;) {
             {
                 std::lock_guard lock(mutex_);
                 if (at == 0) {
-                    seen = changes;
-                } else if (changes != seen) {
+                    seen = reshapes_;
+                } else if (reshapes_ != seen) {
                     return false;
                 }
-                const std::size_t last = count.value_or(rows_.size());
-                if (last > rows_.size()) {
+                if (count > rows_.size()) {
                     return false;
                 }
-                const std::size_t end = std::min(last, at + std::max<std::size_t>(step, 1));
+                const std::size_t end = std::min(count, at + std::max<std::size_t>(step, 1));
                 for (; at < end; ++at) {
                     visit(static_cast<const ItemListRow&>(rows_[at]));
                 }
-                if (at == last) {
+                if (at == count) {
                     return true;
                 }
             }
@@ -126,12 +104,15 @@ class ItemList {
         }
     }
 
+  private:
+    void appendLocked(std::vector<ItemListRow> rows);
+    void forget(const ItemListRow& row);
+
     mutable std::mutex mutex_;
     std::vector<ItemListRow> rows_;
     std::unordered_map<std::string, std::size_t> idCounts_;  // rows per item id
     std::uint64_t reshapes_ = 0;  // counts removals and replacements: rows that moved
     std::size_t held_ = 0;
-    std::uint64_t changes_ = 0;  // counts every change, so a reader in steps sees one
     ItemListListener* listener_ = nullptr;
 };
 

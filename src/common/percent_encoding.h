@@ -1,7 +1,9 @@
 #pragma once
 // Percent-encoding of chosen bytes, as addresses carry them: each byte for which the rule
-// holds becomes "%" and two upper-case hex digits; the others stay as they are.
+// holds becomes "%" and two upper-case hex digits; the others stay as they are. And the way
+// back.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,13 @@ std::string percentEncoded(std::string_view text, Rule encodes) {
     }
     return out;
 }
+
+// As a person may type it: hex digits of either case, and a "%" not followed by two of them
+// stays as it is.
+std::string percentDecodedLeniently(std::string_view text);
+
+// Exactly as percentEncoded writes it: upper-case hex digits, and nothing when a "%" is not
+// followed by two of them.
+std::optional<std::string> percentDecodedExactly(std::string_view text);
 
 }  // namespace quill

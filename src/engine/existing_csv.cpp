@@ -1,44 +1,20 @@
 #include "engine/existing_csv.h"
 
 #include <fstream>
-#include <vector>
 
+#include "common/gbk_literal.h"
 #include "common/native_path.h"
+#include "engine/csv_reader.h"
 #include "engine/csv_row.h"
 #include "engine/picture_reference.h"
 
 namespace quill {
 namespace {
 
-// The column of the item id ("数字ID" in 4.X, "num_id" in 5.X).
-std::size_t idColumn(OutputVersion version) {
-    return version == OutputVersion::Assistant4 ? 44 : 36;
-}
-
-// Splits one record into its fields, quotes undone; enough to read a column.
-std::vector<std::string> fieldsOf(std::string_view record) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        const char c = record[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < record.size() && record[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c != '\r' && c != '\n') {
-            fields.back() += c;
-        }
-    }
-    return fields;
+// The column of the item id, named "数字ID" in the header's last line (4.X's only one).
+std::size_t idColumn(const std::string& header) {
+    const std::size_t lastLine = header.rfind('\n', header.size() - 2) + 1;  // 0 for none
+    return CsvColumns(std::string_view(header).substr(lastLine)).find("数字ID"_gbk).value_or(0);
 }
 
 }  // namespace
@@ -80,33 +56,18 @@ bool forEachExistingRow(
     if (static_cast<std::size_t>(in.gcount()) != header.size() || start != header) {
         return false;
     }
-    // A record ends at a line break outside quotes; GBK's second bytes are never a quote.
-    std::string record;
-    bool quoted = false;
-    char c = 0;
-    const auto flush = [&] {
-        if (!record.empty()) {
-            const std::vector<std::string> fields = fieldsOf(record);
-            const std::size_t column = idColumn(version);
-            onRow(record, column < fields.size() ? std::string_view(fields[column]) : "");
-            record.clear();
-        }
+    const std::size_t column = idColumn(header);
+    const auto report = [&](std::string_view record) {
+        onRow(record, csvFieldValue(record, column));
     };
-    while (in.get(c)) {
-        record += c;
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == '\n' && !quoted) {
-            flush();
-        }
-    }
-    if (in.bad() || quoted) {
+    CsvRest rest = readCsvRecords(in, report);
+    if (in.bad() || rest.inQuotes) {
         return false;
     }
-    if (!record.empty()) {
-        record += record.back() == '\r' ? "\n" : "\r\n";
+    if (!rest.bytes.empty()) {
+        rest.bytes += rest.bytes.back() == '\r' ? "\n" : "\r\n";
+        report(rest.bytes);
     }
-    flush();
     return true;
 }
 

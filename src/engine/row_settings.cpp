@@ -260,32 +260,11 @@ std::string field(std::string_view text) {
            });
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-}
-
 std::optional<std::string> fieldText(std::string_view field) {
     if (!field.starts_with('=')) {
         return std::nullopt;
     }
-    std::string out;
-    for (std::size_t i = 1; i < field.size(); ++i) {
-        if (field[i] != '%') {
-            out += field[i];
-            continue;
-        }
-        const int high = i + 2 < field.size() ? hexDigit(field[i + 1]) : -1;
-        const int low = high >= 0 ? hexDigit(field[i + 2]) : -1;
-        if (low < 0) {
-            return std::nullopt;
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
+    return percentDecodedExactly(field.substr(1));
 }
 
 constexpr std::string_view kMark = "settings";

@@ -14,6 +14,7 @@
 #include "common/file_replace.h"
 #include "common/md5_text.h"
 #include "common/native_path.h"
+#include "engine/line_escape.h"
 
 namespace quill {
 namespace {
@@ -45,59 +46,6 @@ std::string_view takeField(std::string_view& text) {
     return field;
 }
 
-std::string escaped(std::string_view row) {
-    std::string out;
-    out.reserve(row.size() + row.size() / 16 + 8);
-    for (char c : row) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> unescaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            return std::nullopt;
-        }
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++i == text.size()) {
-            return std::nullopt;
-        }
-        switch (text[i]) {
-            case '\\':
-                out += '\\';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            default:
-                return std::nullopt;
-        }
-    }
-    return out;
-}
-
 // The line's fields before its checksum, each followed by a space.
 std::string rowFields(const JournalRow& row) {
     return std::string(kRowMark) + ' ' + std::to_string(row.position) + ' ' + row.itemId + ' ' +
@@ -126,7 +74,7 @@ std::optional<JournalRow> parseRow(std::string_view line) {
         *position > 100'000'000 || *version > 1'000'000 || checksum.size() != 32) {
         return std::nullopt;
     }
-    std::optional<std::string> row = unescaped(line);
+    std::optional<std::string> row = lineUnescaped(line, LineTabs::Kept);
     if (!row || row->size() != static_cast<std::size_t>(*length)) {
         return std::nullopt;
     }
@@ -203,7 +151,8 @@ std::string journalHeader(const JournalExpectation& expected) {
 
 std::string journalLine(const JournalRow& row) {
     const std::string fields = rowFields(row);
-    return fields + rowChecksum(fields, row.row) + ' ' + escaped(row.row) + '\n';
+    return fields + rowChecksum(fields, row.row) + ' ' + lineEscaped(row.row, LineTabs::Kept) +
+           '\n';
 }
 
 JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& expected,
@@ -373,7 +322,7 @@ bool JournalWriter::append(const JournalRow& row) {
     put(fields + rowChecksum(fields, row.row) + ' ');
     const std::string_view bytes = row.row;
     for (std::size_t at = 0; ok && at < bytes.size(); at += kPiece) {
-        put(escaped(bytes.substr(at, kPiece)));
+        put(lineEscaped(bytes.substr(at, kPiece), LineTabs::Kept));
     }
     put("\n");
     if (!ok) {

@@ -43,21 +43,9 @@ SyncCsvRead readSyncCsv(const std::string& gbkPath, SyncCsvHead& head,
         return SyncCsvRead::NotOurs;
     }
     head.columns = *columns;
-    // A record ends at a line break outside quotes; GBK's second bytes are never a quote.
-    std::string record;
-    bool quoted = false;
-    char c = 0;
-    while (in.get(c)) {
-        record += c;
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == '\n' && !quoted) {
-            onRecord(record);
-            record.clear();
-        }
-    }
-    if (!record.empty()) {
-        onRecord(record);  // a last row without its line end
+    const CsvRest rest = readCsvRecords(in, onRecord);
+    if (!rest.bytes.empty()) {
+        onRecord(rest.bytes);  // a last row without its line end
     }
     return in.bad() ? SyncCsvRead::Unreadable : SyncCsvRead::Done;
 }

@@ -1,7 +1,6 @@
 #include "engine/sync_row.h"
 
 #include <algorithm>
-#include <map>
 
 #include "common/gbk_literal.h"
 #include "common/gbk_search.h"
@@ -93,62 +92,20 @@ std::string rewrittenSkus(std::vector<std::string> tokens, const std::vector<Sku
 }  // namespace
 
 std::optional<SyncColumns> syncColumnsOf(std::string_view namesLine) {
-    std::map<std::string, std::size_t> at;
-    std::size_t column = 0;
-    std::string name;
-    for (char c : namesLine) {
-        if (c == ',') {
-            at.emplace(trimSpaces(name), column++);
-            name.clear();
-        } else if (c != '\r' && c != '\n') {
-            name += c;
-        }
-    }
-    at.emplace(trimSpaces(name), column);
+    const CsvColumns at(namesLine);
     SyncColumns columns;
     const std::pair<const char*, std::size_t*> wanted[] = {
         {"宝贝名称", &columns.title},    {"宝贝价格", &columns.price}, {"宝贝数量", &columns.stock},
         {"销售属性组合", &columns.skus}, {"数字ID", &columns.itemId},
     };
     for (const auto& [utf8, into] : wanted) {
-        const auto found = at.find(utf8ToGbk(utf8));
-        if (found == at.end()) {
+        const std::optional<std::size_t> found = at.find(utf8ToGbk(utf8));
+        if (!found) {
             return std::nullopt;
         }
-        *into = found->second;
+        *into = *found;
     }
     return columns;
-}
-
-std::vector<CsvField> csvFields(std::string_view record) {
-    std::vector<CsvField> fields(1);
-    bool inQuotes = false;
-    for (std::size_t i = 0; i < record.size(); ++i) {
-        const char c = record[i];
-        CsvField& field = fields.back();
-        if (inQuotes) {
-            if (c == '"' && i + 1 < record.size() && record[i + 1] == '"') {
-                field.value += '"';
-                ++i;
-            } else if (c == '"') {
-                inQuotes = false;
-            } else {
-                field.value += c;
-            }
-        } else if (c == '"') {
-            inQuotes = true;
-            field.quoted = true;
-        } else if (c == ',') {
-            field.end = i;
-            fields.push_back({i + 1, i + 1, false, {}});
-        } else if (c == '\r' || c == '\n') {
-            break;  // the line end, outside quotes
-        } else {
-            field.value += c;
-        }
-        fields.back().end = i + 1;
-    }
-    return fields;
 }
 
 std::string syncChangeText(SyncChange change) {

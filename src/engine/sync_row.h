@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/csv_reader.h"
 #include "engine/price_adjustment.h"
 
 namespace quill {
@@ -23,16 +24,6 @@ struct SyncColumns {
 // The columns named in the header's last line (GBK, with or without its CR LF): 宝贝名称,
 // 宝贝价格, 宝贝数量, 销售属性组合 and 数字ID. None when one is missing.
 std::optional<SyncColumns> syncColumnsOf(std::string_view namesLine);
-
-// Where a field lies in a record's bytes (its quotes included) and its value, quotes undone.
-struct CsvField {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool quoted = false;
-    std::string value;
-};
-// The fields of one record; its line end is no field's.
-std::vector<CsvField> csvFields(std::string_view record);
 
 // What the gateway says of an item now.
 struct SourceSku {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/md5_text.h"
+#include "engine/line_escape.h"
 
 namespace quill {
 namespace {
@@ -10,39 +11,7 @@ namespace {
 constexpr std::string_view kMark = "item";
 
 std::string escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char c = text[++i];
-        out += c == 't' ? '\t' : c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-    return out;
+    return lineEscaped(text, LineTabs::Escaped);
 }
 
 std::vector<std::string_view> tabFields(std::string_view line) {
@@ -110,19 +79,28 @@ std::optional<SourceItem> sourceFromLine(std::string_view line, std::string& ite
     if (f.size() < 6 || (f.size() - 6) % 3 != 0 || f[1].size() != 1) {
         return std::nullopt;
     }
+    // The digest held: every field is as the writer escaped it.
+    std::vector<std::string> texts;
+    for (const std::string_view field : f) {
+        std::optional<std::string> text = lineUnescaped(field, LineTabs::Escaped);
+        if (!text) {
+            return std::nullopt;
+        }
+        texts.push_back(std::move(*text));
+    }
     SourceItem item;
     const char state = f[1][0];
     item.state = state == 'S'   ? SourceItem::State::OnSale
                  : state == 'O' ? SourceItem::State::OffSale
                                 : SourceItem::State::Gone;
-    item.status = unescaped(f[2]);
-    item.detail = unescaped(f[3]);
-    item.price = unescaped(f[4]);
-    item.stock = unescaped(f[5]);
-    for (std::size_t i = 6; i < f.size(); i += 3) {
-        item.skus.push_back({unescaped(f[i]), unescaped(f[i + 1]), unescaped(f[i + 2])});
+    item.status = texts[2];
+    item.detail = texts[3];
+    item.price = texts[4];
+    item.stock = texts[5];
+    for (std::size_t i = 6; i < texts.size(); i += 3) {
+        item.skus.push_back({texts[i], texts[i + 1], texts[i + 2]});
     }
-    itemId = unescaped(f[0]);
+    itemId = texts[0];
     return item;
 }
 

@@ -123,10 +123,7 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, postBody ? options.body.data() : "");
     }
 
-    const long timeoutMs = options.timeoutSeconds > 0
-                               ? options.timeoutSeconds * 1000L
-                               : static_cast<long>(limits.httpFetchTimeout.count());
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.httpFetchTimeout.count()));
 
     curl::Answer answer(limits.maxBodyBytes);
     answer.attachTo(h);

@@ -27,9 +27,6 @@ struct HttpFetchOptions {
     std::string cookies;
     // When given: the name=value pairs the answer sets, "; " between them.
     std::string* receivedCookies = nullptr;
-    // The whole call, connect to last byte; 0 (or less) means the default of webLimits()
-    // (90 seconds).
-    int timeoutSeconds = 0;
     // Called on the calling thread every few milliseconds while the call waits.
     std::function<void()> pumpEvents;
     // Further header lines, each ending in CR LF. A default line whose "Name: " they already

@@ -2,38 +2,9 @@
 
 #include <algorithm>
 
+#include "common/percent_encoding.h"
+
 namespace quill {
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 ProxyCredentials splitProxyCredentials(std::string_view address) {
     const std::size_t mark = address.find("://");
@@ -48,9 +19,9 @@ ProxyCredentials splitProxyCredentials(std::string_view address) {
     const std::size_t colon = credentials.find(':');
     ProxyCredentials split;
     split.address = std::string(address.substr(0, from)) + std::string(address.substr(at + 1));
-    split.userName = percentDecoded(credentials.substr(0, colon));
+    split.userName = percentDecodedLeniently(credentials.substr(0, colon));
     if (colon != std::string_view::npos) {
-        split.password = percentDecoded(credentials.substr(colon + 1));
+        split.password = percentDecodedLeniently(credentials.substr(colon + 1));
     }
     return split;
 }

@@ -63,9 +63,7 @@ ScriptedHttpResult scriptedHttpFetch(std::string_view address, ScriptedHttpFetch
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-    const long phaseMs = options.timeoutSeconds > 0
-                             ? options.timeoutSeconds * 1000L
-                             : static_cast<long>(limits.scriptedPhaseTimeout.count());
+    const auto phaseMs = static_cast<long>(limits.scriptedPhaseTimeout.count());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, phaseMs);
     // Sending and receiving: the exchange fails when not one byte moves for a whole phase.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);

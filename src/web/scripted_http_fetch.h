@@ -22,9 +22,6 @@ struct ScriptedHttpFetchOptions {
     // In and out when it holds a value: the name=value pairs the answer sets are appended,
     // "; " between them.
     std::optional<std::string> receivedCookies;
-    // Each phase: connecting, and every stretch of the exchange without a byte moving.
-    // 0 (or less) means the default of webLimits() (15 seconds).
-    int timeoutSeconds = 0;
     // In and out: the value of the "Referrer" line; empty becomes the address.
     std::string referrer;
     // A stop request ends the call at once with empty bytes.

@@ -8,9 +8,9 @@
 namespace quill {
 
 struct WebLimits {
-    // HttpFetch called with timeoutSeconds 0: the whole call, connect to last body byte.
+    // HttpFetch: the whole call, connect to last body byte.
     std::chrono::milliseconds httpFetchTimeout{90'000};
-    // ScriptedHttpFetch called with timeoutSeconds 0: each phase (connect, then every
+    // ScriptedHttpFetch: each phase (connect, then every
     // stretch of the exchange without a byte moving).
     std::chrono::milliseconds scriptedPhaseTimeout{15'000};
     // ScriptedHttpFetch asked for a whole-call limit: a server that drips a byte now and then

@@ -10,7 +10,6 @@
 // Failures are quiet: a failed load leaves the document empty, and a path that finds nothing
 // gives the empty text, 0 or nothing. One document belongs to one thread.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,13 +24,8 @@ class XmlDocument {
   public:
     // Copies are deep: the copy shares nothing with the original.
 
-    // Starts a new document with a root of that name (refused when the name is empty or begins
-    // with white space, "@" or "<").
-    bool newDocument(std::string_view rootName);
     // Replaces the content; true when the whole input was parsed, else the document is empty.
     bool load(std::string_view bytes, XmlLoadOptions options = {});
-    // Writes the text form; false when the file cannot be written.
-    bool saveToFile(const std::filesystem::path& file) const;
     void clear();
 
     bool rootName(std::string& name) const;  // false for an empty document
@@ -45,23 +39,11 @@ class XmlDocument {
     // The value of the first attribute of that exact name.
     std::optional<std::string> attributeAt(std::string_view path, std::string_view name) const;
 
-    // Editing. Each returns false when the path finds nothing (or the name is refused, or the
-    // attribute is missing). A new element takes the first number freed by a removal, if any.
-    bool addChild(std::string_view path, std::string_view name, std::string_view text);
-    bool addAttribute(std::string_view path, std::string_view name, std::string_view value);
-    bool removeElement(std::string_view path);  // with everything below it
-    bool removeAttribute(std::string_view path, std::string_view name);
-    bool renameAttribute(std::string_view path, std::string_view name, std::string_view newName);
-    bool setAttribute(std::string_view path, std::string_view name, std::string_view value);
-    bool setName(std::string_view path, std::string_view name);
-    bool setText(std::string_view path, std::string_view text);
-
     // The declaration <?xml version="1.0" encoding="gb2312"?> and the root element, as GBK
     // bytes; empty for an empty document.
     std::string textForm() const;
 
-    XmlNodeTable nodeTable() const { return table_; }
-    void replaceNodeTable(const XmlNodeTable& table) { table_ = table; }
+    const XmlNodeTable& nodeTable() const { return table_; }
 
   private:
     XmlNodeTable table_;

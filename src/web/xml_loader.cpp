@@ -225,10 +225,10 @@ void XmlLoader::complete(const OpenElement& element) {
     }
     node.index = number;
     node.firstAttribute = element.firstAttribute;
-    node.attributeCount = node.attributeRoom = element.attributeCount;
+    node.attributeCount = element.attributeCount;
     node.firstChild = static_cast<std::uint32_t>(table.childSlots_.size());
     const auto children = std::span(pending_).subspan(element.firstPending);
-    node.childCount = node.childRoom = static_cast<std::uint32_t>(children.size());
+    node.childCount = static_cast<std::uint32_t>(children.size());
     for (const std::uint32_t child : children) {
         table.childSlots_.push_back(child);
         table.nodes_[child - 1].parent = number;

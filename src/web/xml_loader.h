@@ -29,7 +29,10 @@ class XmlLoader {
     XmlLoader() = default;
     // Holds only scratch space, which a copy does not need.
     XmlLoader(const XmlLoader&) {}
-    XmlLoader& operator=(const XmlLoader&) { return *this; }
+    // Copies nothing, so assigning a loader to itself is harmless.
+    XmlLoader& operator=(const XmlLoader&) {  // NOLINT(bugprone-unhandled-self-assignment)
+        return *this;
+    }
 
     // Replaces the table's content; false (and an empty table) when the input does not parse.
     bool load(XmlNodeTable& table, std::string_view bytes, XmlLoadOptions options);

@@ -34,7 +34,6 @@ void XmlNodeTable::clear() {
     cdataStore_.clear();
     cdataMarker_.clear();
     rootIndex_ = 0;
-    freeIndices_.clear();
     source_.clear();
     store_.clear();
 }

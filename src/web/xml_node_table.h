@@ -8,7 +8,6 @@
 // nothing once the table has been used, and copying or dropping a table never recurses.
 
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,15 +33,11 @@ struct XmlNode {
     XmlSpan text;
     std::uint32_t parent = 0;  // 0 for the root
     std::uint32_t index = 0;   // the node's own number
-    bool live = true;          // false once removed; the number then waits for reuse
-    // Children and attributes are blocks of the table's shared arrays; a block that runs out
-    // of room moves to the end of its array with twice the room.
+    // Children and attributes are blocks of the table's shared arrays.
     std::uint32_t firstChild = 0;
     std::uint32_t childCount = 0;
-    std::uint32_t childRoom = 0;
     std::uint32_t firstAttribute = 0;
     std::uint32_t attributeCount = 0;
-    std::uint32_t attributeRoom = 0;
 };
 
 class XmlNodeTable {
@@ -50,9 +45,7 @@ class XmlNodeTable {
     // Reading.
     std::uint32_t rootIndex() const { return rootIndex_; }
     std::uint32_t nodeCount() const { return static_cast<std::uint32_t>(nodes_.size()); }
-    bool exists(std::uint32_t number) const {
-        return number >= 1 && number <= nodes_.size() && nodes_[number - 1].live;
-    }
+    bool exists(std::uint32_t number) const { return number >= 1 && number <= nodes_.size(); }
     // number from 1 to nodeCount().
     const XmlNode& node(std::uint32_t number) const { return nodes_[number - 1]; }
     std::span<const std::uint32_t> children(const XmlNode& node) const {
@@ -74,30 +67,14 @@ class XmlNodeTable {
     const std::string& cdataMarker() const { return cdataMarker_; }
     std::size_t cdataCount() const { return cdataStore_.size(); }
     std::string cdata(std::size_t number) const { return text(cdataStore_[number - 1]); }
-    const std::deque<std::uint32_t>& freeIndices() const { return freeIndices_; }
 
-    // Editing; names and texts are GBK. A number that does not exist changes nothing.
     void clear();
-    // A new element under parent (0: a new root, replacing rootIndex), reusing the first free
-    // number when there is one. Returns its number, or 0 when it cannot be added.
-    std::uint32_t addNode(std::uint32_t parent, std::string_view name, std::string_view text);
-    // Removes the element and everything below it; their numbers become free, the element's
-    // own first, then the ones below it in document order.
-    void removeNode(std::uint32_t number);
-    bool setName(std::uint32_t number, std::string_view name);
-    bool setText(std::uint32_t number, std::string_view text);
-    bool addAttribute(std::uint32_t number, std::string_view name, std::string_view value);
-    bool removeAttribute(std::uint32_t number, std::string_view name);
-    bool renameAttribute(std::uint32_t number, std::string_view name, std::string_view newName);
-    bool setAttributeValue(std::uint32_t number, std::string_view name, std::string_view value);
 
   private:
     friend class XmlLoader;
 
     // Copies GBK bytes into the store; false when the store would outgrow its 32-bit offsets.
     bool store(std::string_view gbk, XmlSpan& span);
-    XmlNode& mutableNode(std::uint32_t number) { return nodes_[number - 1]; }
-    void appendChild(XmlNode& parent, std::uint32_t child);
 
     std::vector<XmlNode> nodes_;  // node n at nodes_[n - 1]
     std::vector<std::uint32_t> childSlots_;
@@ -105,9 +82,8 @@ class XmlNodeTable {
     std::vector<XmlSpan> cdataStore_;  // section n at cdataStore_[n - 1]
     std::string cdataMarker_;
     std::uint32_t rootIndex_ = 0;
-    std::deque<std::uint32_t> freeIndices_;
     std::string source_;  // the loaded bytes, with the CDATA sections set aside
-    std::string store_;   // everything made or changed after the bytes were read
+    std::string store_;   // the names and values the loader decoded or copied
 };
 
 }  // namespace quill

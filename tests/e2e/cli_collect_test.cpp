@@ -117,14 +117,15 @@ TEST_F(CliCollect, Version4RowsWithPicturesAndDescriptionFiles) {
         const auto& row = records[i];
         titles.insert(gbkToUtf8(row[0]));
         // The row's fields are its own item's, not another's of the same run.
-        ids.insert(row[44]);
-        ASSERT_TRUE(catalogue.contains(row[44])) << row[44];
-        const auto& item = catalogue.at(row[44]);
-        EXPECT_EQ(row[1], item.cid) << row[44];
-        EXPECT_EQ(row[7], item.price) << row[44];
-        EXPECT_EQ(row[9], item.num) << row[44];
-        EXPECT_EQ(row[43], row[44]);
-        EXPECT_EQ(row[45], "http://" + sandbox_.mallItemHost() + "/item.htm?id=" + row[44] + "&");
+        ids.insert(row[test::kIdColumn]);
+        ASSERT_TRUE(catalogue.contains(row[test::kIdColumn])) << row[test::kIdColumn];
+        const auto& item = catalogue.at(row[test::kIdColumn]);
+        EXPECT_EQ(row[1], item.cid) << row[test::kIdColumn];
+        EXPECT_EQ(row[7], item.price) << row[test::kIdColumn];
+        EXPECT_EQ(row[9], item.num) << row[test::kIdColumn];
+        EXPECT_EQ(row[43], row[test::kIdColumn]);
+        EXPECT_EQ(row[45], "http://" + sandbox_.mallItemHost() +
+                               "/item.htm?id=" + row[test::kIdColumn] + "&");
         EXPECT_TRUE(row[37] == ";" || row[37].ends_with(";;")) << row[37];
         EXPECT_TRUE(row[41].ends_with(";;")) << row[41];
         // Every picture entry names a stored picture of a real format.
@@ -314,9 +315,7 @@ TEST_F(CliCollect, FailedListRetriesExactlyTheFailedItems) {
     ASSERT_EQ(retry.exitStatus, 0) << retry.err;
     const auto records = test::readCsv(test::readFile(home_.file("out/retry.csv")));
     ASSERT_EQ(records.size(), 3u + 2u);
-    const std::size_t idColumn =
-        std::find(records[1].begin(), records[1].end(), "num_id") - records[1].begin();
-    ASSERT_LT(idColumn, records[1].size());
+    const std::size_t idColumn = test::csvColumn(OutputVersion::Assistant5, "数字ID");
     std::set<std::string> ids{records[3][idColumn], records[4][idColumn]};
     EXPECT_EQ(ids, (std::set<std::string>{test::catalogueId(2), test::catalogueId(4)}));
     EXPECT_FALSE(test::fileExists(home_.file("out/retry.failed.txt")));
@@ -327,8 +326,7 @@ TEST_F(CliCollect, FailedListRetriesExactlyTheFailedItems) {
 TEST_F(CliCollect, AnExistingCsvIsAddedToOrReplacedOnlyWhenAsked) {
     const auto ids = [&] {
         const auto records = csv();
-        const std::size_t idColumn =
-            std::find(records[1].begin(), records[1].end(), "num_id") - records[1].begin();
+        const std::size_t idColumn = test::csvColumn(OutputVersion::Assistant5, "数字ID");
         std::multiset<std::string> found;
         for (std::size_t i = 3; i < records.size(); ++i) {
             found.insert(records[i][idColumn]);
@@ -556,9 +554,7 @@ TEST_F(CliCollect, AnAlteredJournalLineIsNeverUsed) {
     }
     const auto records = csv();
     ASSERT_EQ(records.size(), 3u + 8u);
-    const std::size_t idColumn =
-        std::find(records[1].begin(), records[1].end(), "num_id") - records[1].begin();
-    ASSERT_LT(idColumn, records[1].size());
+    const std::size_t idColumn = test::csvColumn(OutputVersion::Assistant5, "数字ID");
     std::set<std::string> ids;
     for (std::size_t i = 3; i < records.size(); ++i) {
         ASSERT_EQ(records[i].size(), records[1].size()) << "a whole row: " << i;

@@ -21,9 +21,10 @@
 namespace quill {
 namespace {
 
-constexpr std::size_t kPriceColumn = 7;  // 4.X rows
-constexpr std::size_t kSkuColumn = 37;
-constexpr std::size_t kIdColumn = 44;
+// 4.X rows.
+const std::size_t kPriceColumn = test::csvColumn(OutputVersion::Assistant4, "宝贝价格");
+const std::size_t kSkuColumn = test::csvColumn(OutputVersion::Assistant4, "销售属性组合");
+const std::size_t kIdColumn = test::csvColumn(OutputVersion::Assistant4, "数字ID");
 
 // "12.34" in fen, as the sandbox writes its prices.
 long long fen(const std::string& price) {

@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "support/program_fixture.h"
 #include "support/sandbox_process.h"
+#include "support/sandbox_program.h"
 #include "support/temp_folder.h"
 
 using namespace quill;
@@ -20,9 +21,9 @@ class FullDiskTest : public QObject {
 
   private slots:
     void aFullDiskIsNamedAndTheCopiedItemsWait() {
-        test::ProgramFolder folder(/*withCredentials=*/false);
-        test::SandboxProcess sandbox({"--write-home", folder.path()});
-        test::RunningProgram running(folder);
+        test::SandboxProgram marketplace;
+        test::SandboxProcess& sandbox = marketplace.sandbox;
+        test::RunningProgram& running = marketplace.running;
         QVERIFY(running.program->start());
         test::addSandboxItems(running, sandbox.itemHost(), 1, 2);
         const std::string csv = running.program->outputTarget().csvPath;

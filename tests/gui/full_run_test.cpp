@@ -20,6 +20,7 @@
 #include "support/csv_reader.h"
 #include "support/program_fixture.h"
 #include "support/sandbox_process.h"
+#include "support/sandbox_program.h"
 #include "support/temp_folder.h"
 
 using namespace quill;
@@ -29,9 +30,9 @@ class FullRunTest : public QObject {
 
   private slots:
     void walkAShopAndCopyEveryItem() {
-        test::ProgramFolder folder(/*withCredentials=*/false);
-        test::SandboxProcess sandbox({"--write-home", folder.path()});
-        test::RunningProgram running(folder);
+        test::SandboxProgram marketplace;
+        test::SandboxProcess& sandbox = marketplace.sandbox;
+        test::RunningProgram& running = marketplace.running;
         QVERIFY(running.program->start());
         shell::MainWindow& window = running.program->mainWindow();
 
@@ -64,7 +65,7 @@ class FullRunTest : public QObject {
         const auto header = test::readCsv(csvHeader(OutputVersion::Assistant5));
         QCOMPARE(static_cast<int>(records.size() - header.size()), rows);
         const int success = rows;
-        constexpr std::size_t kNumIdColumn = 36;
+        const std::size_t kNumIdColumn = test::csvColumn(OutputVersion::Assistant5, "数字ID");
         std::multiset<std::string> listed, copied;
         for (const ItemListRow& row : running.program->itemList().rows()) {
             listed.insert(row.itemId);

@@ -16,6 +16,7 @@
 #include "support/program_fixture.h"
 #include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
+#include "support/sandbox_program.h"
 #include "support/temp_folder.h"
 
 using namespace quill;
@@ -25,9 +26,9 @@ class SyncWindowTest : public QObject {
 
   private slots:
     void syncsTheCopiedFileInThePathBox() {
-        test::ProgramFolder folder(/*withCredentials=*/false);
-        test::SandboxProcess sandbox({"--write-home", folder.path()});
-        test::RunningProgram running(folder);
+        test::SandboxProgram marketplace;
+        test::SandboxProcess& sandbox = marketplace.sandbox;
+        test::RunningProgram& running = marketplace.running;
         QVERIFY(running.program->start());
         shell::MainWindow& window = running.program->mainWindow();
         test::clickEntry(*running.program, 4);

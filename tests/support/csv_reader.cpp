@@ -1,47 +1,44 @@
 #include "support/csv_reader.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "common/gbk_text.h"
+#include "engine/csv_reader.h"
+#include "engine/csv_row.h"
+
 namespace quill::test {
 
 std::vector<CsvRecord> readCsv(std::string_view text) {
     std::vector<CsvRecord> records;
-    CsvRecord record;
-    std::string field;
-    bool inQuotes = false;
-    bool any = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        any = true;
-        if (inQuotes) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                inQuotes = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            inQuotes = true;
-        } else if (c == ',') {
-            record.push_back(std::move(field));
-            field.clear();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            // the LF ends the record
-        } else if (c == '\n') {
-            record.push_back(std::move(field));
-            field.clear();
-            records.push_back(std::move(record));
-            record.clear();
-            any = false;
-        } else {
-            field += c;
+    const auto add = [&](std::string_view bytes) {
+        CsvRecord record;
+        for (CsvField& field : csvFields(bytes)) {
+            record.push_back(std::move(field.value));
         }
-    }
-    if (any) {
-        record.push_back(std::move(field));
         records.push_back(std::move(record));
+    };
+    std::istringstream in{std::string(text)};
+    const CsvRest rest = readCsvRecords(in, add);
+    if (!rest.bytes.empty()) {
+        add(rest.bytes);
     }
     return records;
+}
+
+std::size_t csvColumn(OutputVersion version, std::string_view utf8Name) {
+    const std::string& header = csvHeader(version);
+    const std::size_t lastLine = header.rfind('\n', header.size() - 2) + 1;
+    const std::optional<std::size_t> column =
+        CsvColumns(std::string_view(header).substr(lastLine)).find(utf8ToGbk(utf8Name));
+    if (!column) {
+        std::fprintf(stderr, "no column %.*s\n", static_cast<int>(utf8Name.size()),
+                     utf8Name.data());
+        std::abort();
+    }
+    return *column;
 }
 
 }  // namespace quill::test

@@ -78,9 +78,9 @@ bool isWholePicture(std::string_view bytes);
 CsvRecord withoutClockNames(CsvRecord row);
 
 // Column positions in a 4.X row.
-inline constexpr std::size_t kDescriptionColumn = 24;
-inline constexpr std::size_t kPictureColumn = 35;
-inline constexpr std::size_t kIdColumn = 44;
+inline const std::size_t kDescriptionColumn = csvColumn(OutputVersion::Assistant4, "宝贝描述");
+inline const std::size_t kPictureColumn = csvColumn(OutputVersion::Assistant4, "新图片");
+inline const std::size_t kIdColumn = csvColumn(OutputVersion::Assistant4, "数字ID");
 
 class SandboxCollection {
   public:

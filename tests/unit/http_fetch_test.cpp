@@ -356,13 +356,6 @@ TEST_F(HttpFetchTest, TimeOutGivesEmptyBytesAndLeavesOutArgumentsAlone) {
     EXPECT_EQ(httpFetch(slow.address("/"), options), "");
     EXPECT_EQ(httpFetch(silent.address("/"), options), "");
     EXPECT_EQ(block, "untouched");
-    // An explicit time-out replaces the default.
-    options.timeoutSeconds = 5;
-    EXPECT_EQ(httpFetch(slow.address("/"), options), "late");
-    options.timeoutSeconds = 1;
-    block = "untouched";
-    EXPECT_EQ(httpFetch(silent.address("/"), options), "");
-    EXPECT_EQ(block, "untouched");
 }
 
 TEST_F(HttpFetchTest, PumpEventsIsCalledWhileWaiting) {
@@ -425,10 +418,11 @@ TEST_F(HttpFetchTest, ProxyReceivesTheAbsoluteAddress) {
 
 TEST_F(HttpFetchTest, HttpsAddressSpeaksTls) {
     ScriptedHttpServer server;
-    HttpFetchOptions options;
-    options.timeoutSeconds = 1;
+    WebLimits limits;
+    limits.httpFetchTimeout = 1s;
+    ScopedWebLimits shortDefault(limits);
     const std::string address = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
-    EXPECT_EQ(httpFetch(address, options), "");
+    EXPECT_EQ(httpFetch(address), "");
     ASSERT_TRUE(server.waitForRequests(1));
     const RecordedRequest hello = server.lastRequest();
     EXPECT_FALSE(hello.complete);

@@ -27,7 +27,6 @@ TEST(ItemList, HeldRowsKeepTheirPlaces) {
         HeldRows held(list);
         EXPECT_EQ(held.count(), 10u);
         EXPECT_FALSE(list.removeAt(0));
-        EXPECT_FALSE(list.removeFirst([](const ItemListRow&) { return true; }));
         EXPECT_FALSE(list.clear());
         EXPECT_FALSE(list.replaceAll({rowOf(99)}));
         list.append(rowOf(10));
@@ -63,7 +62,7 @@ TEST(ItemList, AReadInStepsSeesOneMomentsListOrSaysItChanged) {
         {"no change, part step at the end", 10, [](ItemList&) {}, true, 10},
         {"no change, exactly steps", 9, [](ItemList&) {}, true, 9},
         {"empty", 0, [](ItemList&) {}, true, 0},
-        {"appended", 10, [](ItemList& l) { l.append(rowOf(99)); }, false, 3},
+        {"appended after them", 10, [](ItemList& l) { l.append(rowOf(99)); }, true, 10},
         {"removed", 10, [](ItemList& l) { l.removeAt(0); }, false, 3},
         {"replaced by as many", 10,
          [](ItemList& l) {
@@ -82,8 +81,9 @@ TEST(ItemList, AReadInStepsSeesOneMomentsListOrSaysItChanged) {
         }
         std::vector<std::string> ids;
         bool first = true;
-        const bool whole = list.visitInSteps(
-            3, [&](const ItemListRow& row) { ids.push_back(row.itemId); },
+        const bool whole = list.visitFirstInSteps(
+            static_cast<std::size_t>(c.rows), 3,
+            [&](const ItemListRow& row) { ids.push_back(row.itemId); },
             [&] {
                 if (std::exchange(first, false)) {
                     c.betweenFirstSteps(list);
@@ -108,7 +108,7 @@ TEST(ItemList, AppendNewTakesEachItemOnce) {
     EXPECT_EQ(list.appendNew({rowOf(1)}), 0u);
     ASSERT_TRUE(list.replaceAll({rowOf(7), rowOf(7)}));  // an imported file may repeat one
     EXPECT_EQ(list.appendNew({rowOf(7), rowOf(2)}), 1u);
-    ASSERT_TRUE(list.removeFirst([](const ItemListRow& row) { return row.itemId == "7"; }));
+    ASSERT_TRUE(list.removeAt(0));
     EXPECT_EQ(list.appendNew({rowOf(7)}), 1u) << "one row of 7 is left";
     EXPECT_EQ(list.size(), 2u);
 }

@@ -118,7 +118,8 @@ TEST(ScriptedHttpFetch, TimeOutHoldsForEachPhaseNotForTheWholeCall) {
     }
     trickle.pause = 250ms;
     ScriptedHttpServer slow(trickle);
-    options.timeoutSeconds = 2;
+    limits.scriptedPhaseTimeout = 2s;
+    ScopedWebLimits longerPhase(limits);
     EXPECT_EQ(scriptedHttpFetch(slow.address("/"), options).body, "trickled");
 }
 

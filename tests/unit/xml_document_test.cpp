@@ -307,5 +307,37 @@ TEST(XmlDocumentLoad, Utf8ReadEqualsConvertingFirst) {
     }
 }
 
+TEST(XmlDocumentTextForm, WritesEveryElementWithoutEscaping) {
+    const std::string declaration = R"(<?xml version="1.0" encoding="gb2312"?>)";
+    XmlDocument doc;
+    EXPECT_EQ(doc.textForm(), "");
+    ASSERT_TRUE(doc.load(R"(<r k="a&b">t<x><![CDATA[1 < 2]]></x><b>)" + "中文"_gbk +
+                         "<c>&lt;</c></b></r>"));
+    EXPECT_EQ(doc.textForm(), declaration + R"(<r k="a&b">t<x><![CDATA[1 < 2]]></x><b>)" +
+                                  "中文"_gbk + "<c>&lt;</c></b></r>");
+}
+
+TEST(XmlDocumentTextForm, OfAUtf8AnswerIsGbk) {
+    const std::string declaration = R"(<?xml version="1.0" encoding="gb2312"?>)";
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(R"(<?xml version="1.0" encoding="utf-8"?>)"
+                         "<r>\n  <t k=\"甲\">标题</t>\n  <d><![CDATA[<p>描述</p>]]></d>\n</r>"));
+    const std::string expected = declaration + "<r><t k=\"" + "甲"_gbk + "\">" + "标题"_gbk +
+                                 "</t><d><![CDATA[" + "<p>描述</p>"_gbk + "]]></d></r>";
+    EXPECT_EQ(doc.textForm(), expected);
+    // Read back, the text form gives the same document.
+    XmlDocument again;
+    ASSERT_TRUE(again.load(expected));
+    EXPECT_EQ(again.textForm(), expected);
+}
+
+TEST(XmlDocumentTextForm, CopiesAreIndependent) {
+    XmlDocument original;
+    ASSERT_TRUE(original.load("<r><a>1</a></r>"));
+    XmlDocument copy = original;
+    ASSERT_TRUE(original.load("<other/>"));
+    EXPECT_EQ(copy.textAt("r/a"), "1");
+}
+
 }  // namespace
 }  // namespace quill

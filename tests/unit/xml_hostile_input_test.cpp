@@ -55,9 +55,7 @@ TEST(XmlHostileInput, DeepNestingUsesNoCallStack) {
     const std::string form = doc.textForm();
     EXPECT_EQ(form.size(), 39 + input.size());
     XmlDocument copy = doc;
-    ASSERT_TRUE(copy.removeElement("@1/@1"));
-    EXPECT_EQ(copy.nodeTable().freeIndices().size(), depth - 1);
-    EXPECT_EQ(copy.childCountAt("@1"), 0);
+    EXPECT_EQ(copy.textForm(), form);
     // Left open to the end, and deep again.
     ASSERT_TRUE(doc.load(repeat("<a k=\"v\">", depth)));
     EXPECT_EQ(doc.rootName(), "");
