@@ -2,7 +2,7 @@
 // The UI thread's lateness: a timer that should tick every kTickMs notes how late each tick
 // came, and how much of the phase the thread spent on the CPU.
 
-#include <time.h>
+#include <ctime>
 
 #include <QObject>
 #include <QTimer>

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
                                   "--backlog",
                                   backlog};
     if (timeline) {
-        args.push_back("--verbose");
+        args.emplace_back("--verbose");
     }
     quill::test::SandboxProcess sandbox(args);
     sandbox.setFaults("latency_ms=" + std::to_string(delayMs) +

@@ -84,7 +84,7 @@ inline RunResult collectFromSandbox(test::SandboxProcess& sandbox, int items,
     {
         TaskRunner tasks;
         RunEnvironment environment{
-            list, log, options, pool, tasks, endpoints, [&] { return target; }};
+            list, log, options, pool, tasks, endpoints, [&] { return OutputTarget(target); }};
         environment.network = network;
         CollectionController controller(environment, waiter);
         // Started as `collect --replace` starts one.

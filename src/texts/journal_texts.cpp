@@ -76,7 +76,7 @@ UserQuestion journalQuestion(const JournalState& journal) {
 }
 
 std::string journalAdvice(const JournalState& journal) {
-    const std::string restart = "加 --restart 重新开始采集整个列表（会丢弃这份采集记录）"_gbk;
+    const std::string& restart = "加 --restart 重新开始采集整个列表（会丢弃这份采集记录）"_gbk;
     switch (journal.kind) {
         case JournalState::Kind::SettingsChanged:
             return "采集记录里的宝贝是用原来的设置采集的：\r\n"_gbk +

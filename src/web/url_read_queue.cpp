@@ -45,6 +45,7 @@ void UrlReadQueue::start(std::size_t index) {
         return;
     }
     CURL* easy = entry.transfer->easy();
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle's private pointer carries its index
     curl_easy_setopt(easy, CURLOPT_PRIVATE,
                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {

@@ -75,7 +75,7 @@ TEST(LongRunResume, ThreeStopsAndContinuationsGiveTheRowsOfOneRun) {
     }
     EXPECT_EQ(differing, 0u);
     // Items in flight at a stop are asked for again; nothing else is.
-    EXPECT_LE(stoppedCalls, wholeCalls + 3 * 5 * 3);
+    EXPECT_LE(stoppedCalls, wholeCalls + 3L * 5 * 3);
     std::printf(
         "long run: %d items; one run %zu rows, %ld gateway calls; stopped after %zu, %zu and %zu "
         "journaled rows and continued: %zu rows, %ld gateway calls, %zu rows differing (picture "
