@@ -2,8 +2,8 @@
 // become rows of a list file, each item once, one writer at a time.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>

@@ -22,7 +22,7 @@ inline const std::string kFields =
     "has_discount,has_invoice,has_warranty,has_showcase,valid_thru,list_time,modified,delist_time,"
     "postage_id,location,freight_payer,post_fee,express_fee,ems_fee,has_warranty ";
 
-inline std::string localTimestamp(long offsetSeconds = 0) {
+inline std::string localTimestamp(int offsetSeconds = 0) {
     const std::time_t t = std::time(nullptr) + offsetSeconds;
     std::tm tm{};
     localtime_r(&t, &tm);
