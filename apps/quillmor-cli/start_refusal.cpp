@@ -19,7 +19,9 @@ bool journalRefused(ProblemCode code) {
            code == ProblemCode::JournalSettingsUnknown;
 }
 
-int statusOf(ProblemCode code) {
+}  // namespace
+
+int refusalStatus(ProblemCode code) {
     switch (code) {
         case ProblemCode::OutputInUse:
             return kBusy;
@@ -45,8 +47,6 @@ int statusOf(ProblemCode code) {
     }
 }
 
-}  // namespace
-
 StartAnswers collectAnswers(const Arguments& args) {
     StartAnswers answers;
     answers.journal = args.restart          ? RunStart::Restart
@@ -68,7 +68,7 @@ int showCollectRefusal(const StartRefusal& refused) {
     } else if (code == ProblemCode::CsvPicturePlaceDiffers) {
         printError("加 --replace 只留这次采集的宝贝，或用 --out 换一个文件名"_gbk);
     }
-    return statusOf(code);
+    return refusalStatus(code);
 }
 
 int showNoCredentials(const OpenOutcome& opened) {

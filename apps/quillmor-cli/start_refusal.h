@@ -9,6 +9,10 @@ namespace quill::cli {
 
 struct Arguments;
 
+// The exit status of a start the session refused, a collect's or a sync's: both check the same
+// settings, and one the user typed wrong is a usage error in both.
+int refusalStatus(ProblemCode code);
+
 // The flags' answers to the questions a start may raise; the ones they leave open refuse it.
 StartAnswers collectAnswers(const Arguments& args);
 

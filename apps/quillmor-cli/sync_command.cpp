@@ -8,6 +8,7 @@
 #include "common/program_folder.h"
 #include "end_waiter.h"
 #include "session/session.h"
+#include "start_refusal.h"
 #include "terminal.h"
 #include "texts/user_texts.h"
 
@@ -47,19 +48,6 @@ class SyncWaiter : public SyncListener {
     TerminalLog& terminal_;
     EndWaiter<SyncFinished> end_;
 };
-
-int startStatus(ProblemCode code) {
-    switch (code) {
-        case ProblemCode::OutputInUse:
-            return kBusy;
-        case ProblemCode::PricePercentInvalid:
-        case ProblemCode::PriceDecimalsInvalid:
-        case ProblemCode::StockValueInvalid:
-            return kUsage;
-        default:
-            return kCannotWrite;
-    }
-}
 
 }  // namespace
 
@@ -106,7 +94,7 @@ int sync(const Arguments& args) {
     const StartStep step = session.startSync(csvPath, answers);
     if (const auto* refused = std::get_if<StartRefusal>(&step)) {
         printError(userText(refused->problem).text);
-        return leave(startStatus(refused->problem.code));
+        return leave(refusalStatus(refused->problem.code));
     }
     waiter.wait();
     if (waiter.callLimit()) {

@@ -1,67 +1,22 @@
-// The list on the collection page: rows arriving from other threads in bursts, the list
-// buttons and "列表菜单".
+// The list on the collection page: rows arriving from other threads in bursts, a shown row,
+// deleting rows, the list buttons and the columns.
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QSignalSpy>
-#include <QTableView>
 #include <QTest>
 #include <functional>
 #include <thread>
 
-#include "common/activity_log.h"
 #include "common/gbk_literal.h"
-#include "shell/activity_log_view.h"
-#include "shell/collection_page.h"
-#include "shell/item_list_model.h"
-#include "shell/list_operations.h"
-#include "shell/main_window.h"
-#include "support/program_fixture.h"
+#include "support/list_page_fixture.h"
 
 using namespace quill;
 
-class ListViewTest : public QObject {
+class ListViewTest : public QObject, private test::ListPageFixture {
     Q_OBJECT
-
-  private:
-    test::ProgramFolder folder_;
-    std::unique_ptr<test::RunningProgram> running_;
-
-    shell::MainWindow& window() { return running_->program->mainWindow(); }
-    ItemList& list() { return running_->program->itemList(); }
-    QTableView* view() { return test::child<QTableView>(window(), "itemListView"); }
-    QString rowCount() { return test::child<QLabel>(window(), "rowCountLabel")->text(); }
-    shell::ListOperations* operations() { return window().collectionPage()->listOperations(); }
-    void press(const char* name) {
-        QTest::mouseClick(test::child<QPushButton>(window(), name), Qt::LeftButton);
-    }
-    void selectRows(std::initializer_list<int> rows) {
-        view()->clearSelection();
-        for (int row : rows) {
-            view()->selectionModel()->select(
-                view()->model()->index(row, 0),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-    void fill(std::vector<ItemListRow> rows) {
-        list().replaceAll(std::move(rows));
-        window().collectionPage()->model()->flushNow();
-    }
-    std::vector<std::string> names() {
-        std::vector<std::string> out;
-        for (const ItemListRow& row : list().rows()) {
-            out.push_back(row.name);
-        }
-        return out;
-    }
 
   private slots:
     void init() {
@@ -144,81 +99,6 @@ class ListViewTest : public QObject {
             }
             QVERIFY2(after == expected, c.name);
         }
-    }
-
-    void theLogTakesManyLinesFromManyThreads() {
-        auto* log = window().collectionPage()->logView();
-        std::vector<std::thread> writers;
-        for (int t = 0; t < 4; ++t) {
-            writers.emplace_back([this] {
-                for (int i = 0; i < 25000; ++i) {
-                    running_->program->activityLog().append("line " + std::to_string(i) + "\r\n");
-                }
-            });
-        }
-        for (std::thread& writer : writers) {
-            writer.join();
-        }
-        QTRY_COMPARE(log->lineCount(), std::size_t{100000});
-    }
-
-    void theLogKeepsTheNewestLinesAndTheReadersPlace() {
-        ActivityLog log;
-        shell::ActivityLogView view(log);
-        view.resize(400, 120);
-        view.show();
-        QScrollBar* bar = view.verticalScrollBar();
-        const std::size_t max = shell::ActivityLogView::kMaxLines;
-        for (std::size_t i = 0; i < max - 5; ++i) {
-            log.append(std::to_string(i) + "\r\n");
-        }
-        view.flushNow();
-        QCOMPARE(bar->value(), bar->maximum());  // at the end it follows new lines
-        bar->setValue(1000);                     // the user reads older lines
-        const QString read = view.lineText(1000);
-        log.append("two\r\nlines\r\n");
-        for (std::size_t i = 0; i < 20; ++i) {
-            log.append("new " + std::to_string(i) + "\r\n");
-        }
-        view.flushNow();
-        QCOMPARE(view.lineCount(), max);
-        QCOMPARE(view.lineText(0), QStringLiteral("17"));  // the oldest went first
-        QCOMPARE(view.lineText(max - 22), QStringLiteral("two"));
-        QCOMPARE(view.lineText(max - 21), QStringLiteral("lines"));
-        QCOMPARE(view.lineText(max - 1), QStringLiteral("new 19"));
-        QCOMPARE(view.lineText(static_cast<std::size_t>(bar->value())), read);
-        bar->setValue(bar->maximum());
-        log.append("last\r\n");
-        view.flushNow();
-        QCOMPARE(bar->value(), bar->maximum());
-    }
-
-    void logLinesAreSelectedAndCopiedWhole() {
-        ActivityLog log;
-        shell::ActivityLogView view(log);
-        view.resize(400, 200);
-        view.show();
-        for (const char* line : {"one", "two", "three", "four"}) {
-            log.append(std::string("2026-12-16 10:00:00  ") + line + "\r\n");
-        }
-        log.append("春装 下载完成！\r\n"_gbk);
-        view.flushNow();
-        QCOMPARE(view.selectedText(), QString());
-        const int height = view.fontMetrics().lineSpacing();
-        const auto clickLine = [&](int line, Qt::KeyboardModifiers modifiers) {
-            QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
-                              QPoint(10, line * height + height / 2));
-        };
-        clickLine(1, {});
-        QCOMPARE(view.selectedText(), QStringLiteral("2026-12-16 10:00:00  two"));
-        clickLine(4, Qt::ShiftModifier);
-        clickLine(20, Qt::ShiftModifier);  // below the last line: up to the last line
-        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("2026-12-16 10:00:00  two\n2026-12-16 10:00:00  three\n"
-                                "2026-12-16 10:00:00  four\n春装 下载完成！"));
-        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(view.selectedText().count(QLatin1Char('\n')), 4);
     }
 
     void deleteRemovesTheSelectedRowsAlone() {
@@ -327,150 +207,6 @@ class ListViewTest : public QObject {
         list().append(row);
         window().collectionPage()->model()->flushNow();
         QCOMPARE(header->sectionSize(2), 120);
-    }
-
-    void exportThenImportGivesTheSameRows() {
-        const std::vector<ItemListRow> rows{{"春装"_gbk, "", "http://item/1", "1"},
-                                            {"coat", "9.50", "http://item/2", "2"}};
-        fill(rows);
-        const QString file = folder_.file(QStringLiteral("list.txt"));
-        running_->desktop.fileAnswers = {file};
-        press("exportButton");
-        QCOMPARE(running_->desktop.fileFilters.last(), QStringLiteral("宝贝列表文件(*.txt)"));
-        QCOMPARE(running_->desktop.messages.back().text, QStringLiteral("宝贝列表已经成功导出！"));
-        QCOMPARE(running_->desktop.messages.back().caption, QStringLiteral("信息："));
-
-        press("clearButton");
-        running_->desktop.fileAnswers = {file};
-        press("importButton");
-        QCOMPARE(list().rows(), rows);
-        QCOMPARE(rowCount(), QStringLiteral("2"));
-        QCOMPARE(running_->desktop.messages.back().text, QStringLiteral("已经成功导入宝贝列表！"));
-        QCOMPARE(running_->desktop.messages.back().caption, QStringLiteral("温馨提示："));
-
-        const std::size_t shown = running_->desktop.messages.size();
-        press("clearButton");
-        press("exportButton");  // empty list: no dialog, no message
-        QCOMPARE(running_->desktop.messages.size(), shown);
-    }
-
-    void importOfAFileWithoutRowsSaysOnlyThatAndKeepsTheList_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\r\n", 18);
-        QTest::newRow("no line of four fields")
-            << QByteArray("# spring\r\ncoat||2||9.50\r\nitem.example/item.htm?id=3\r\n");
-    }
-    void importOfAFileWithoutRowsSaysOnlyThatAndKeepsTheList() {
-        QFETCH(QByteArray, bytes);
-        const std::vector<ItemListRow> rows{{"coat", "9.50", "http://item/2", "2"}};
-        fill(rows);
-        const QString file = folder_.file(QStringLiteral("nothing.txt"));
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(out.write(bytes), bytes.size());
-        out.close();
-
-        const std::size_t shown = running_->desktop.messages.size();
-        running_->desktop.fileAnswers = {file};
-        running_->desktop.choiceAnswers = {0};
-        press("importButton");
-        QCOMPARE(running_->desktop.messages.size(), shown + 1);
-        QCOMPARE(running_->desktop.messages.back().text,
-                 QStringLiteral("宝贝列表中没有宝贝：") + file);
-        QCOMPARE(list().rows(), rows);
-    }
-
-    void importOverRowsAsksWhetherToReplaceOrAdd() {
-        const QString file = folder_.file(QStringLiteral("more.txt"));
-        fill({{"b", "", "http://item/2", "2"}, {"c", "", "http://item/3", "3"}});
-        running_->desktop.fileAnswers = {file};
-        press("exportButton");
-        struct Case {
-            const char* name;
-            int answer;
-            std::vector<std::string> names;
-            bool saysListed;
-        };
-        const Case cases[] = {
-            {"replace", 0, {"b", "c"}, false},
-            {"add: b is listed already", 1, {"a", "b", "c"}, true},
-            {"cancel", 2, {"a", "b"}, false},
-            {"closed", -1, {"a", "b"}, false},
-        };
-        for (const Case& c : cases) {
-            fill({{"a", "", "http://item/1", "1"}, {"b", "", "http://item/2", "2"}});
-            running_->desktop.questions.clear();
-            running_->desktop.messages.clear();
-            running_->desktop.fileAnswers = {file};
-            running_->desktop.choiceAnswers = {c.answer};
-            press("importButton");
-            QVERIFY2(running_->desktop.questions.size() == 1, c.name);
-            QVERIFY(running_->desktop.questions[0].text.contains(QStringLiteral("2 个宝贝")));
-            QVERIFY2(names() == c.names, c.name);
-            const bool imported = c.answer == 0 || c.answer == 1;
-            QVERIFY2(running_->desktop.messages.size() == (imported ? 1u : 0u), c.name);
-            QVERIFY2(imported == false ||
-                         running_->desktop.messages[0].text.contains(
-                             QStringLiteral("已在列表中的 1 个宝贝没有重复添加")) == c.saysListed,
-                     c.name);
-        }
-    }
-
-    void listMenuItemsAndTheirOperations() {
-        QStringList texts;
-        for (QAction* action : operations()->listMenu()->actions()) {
-            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        }
-        QCOMPARE(texts, (QStringList{"导出宝贝列表", "用IE打开宝贝链接", "用EXCEL打开宝贝列表", "-",
-                                     "复制宝贝地址", "复制宝贝名称", "删除选中宝贝", "-"}));
-
-        fill({{"first", "", "http://item.taobao.com/item.htm?id=1", "1"},
-              {"second", "", "file:///etc/passwd", "2"}});
-        operations()->copyName();  // no current row: the empty text
-        QCOMPARE(QApplication::clipboard()->text(), QString());
-        selectRows({0});
-        operations()->copyAddress();
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QStringLiteral("http://item.taobao.com/item.htm?id=1"));
-        operations()->copyName();
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("first"));
-        operations()->openAddress();
-        QCOMPARE(running_->desktop.opened.size(), 1u);
-        QCOMPARE(running_->desktop.opened[0].toString(),
-                 QStringLiteral("http://item.taobao.com/item.htm?id=1"));
-
-        selectRows({1});  // not a web address: refused with a message
-        operations()->openAddress();
-        QCOMPARE(running_->desktop.opened.size(), 1u);
-        QCOMPARE(running_->desktop.messages.size(), 1u);
-
-        QSignalSpy written(operations(), &shell::ListOperations::spreadsheetDone);
-        operations()->openInSpreadsheet();
-        QTRY_COMPARE(written.count(), 1);
-        QVERIFY(written.at(0).at(1).toBool());
-        QCOMPARE(running_->desktop.opened.back(),
-                 QUrl::fromLocalFile(folder_.file(QStringLiteral("temp.xlsx"))));
-    }
-
-    void withoutABrowserOrSpreadsheetProgramTheSellerIsToldWhatAndWhere() {
-        running_->desktop.openSucceeds = false;
-        const QString address = QStringLiteral("http://item.taobao.com/item.htm?id=1");
-        fill({{"first", "", address.toStdString(), "1"}});
-        selectRows({0});
-        operations()->openAddress();
-        QCOMPARE(running_->desktop.messages.size(), 1u);
-        QVERIFY(running_->desktop.messages[0].text.contains(QStringLiteral("浏览器")));
-        QVERIFY(running_->desktop.messages[0].text.endsWith(address));
-        QVERIFY(running_->desktop.messages[0].selectable);  // to be copied into a browser
-
-        QSignalSpy written(operations(), &shell::ListOperations::spreadsheetDone);
-        operations()->openInSpreadsheet();
-        QTRY_COMPARE(written.count(), 1);
-        QCOMPARE(running_->desktop.messages.size(), 2u);
-        QVERIFY(running_->desktop.messages[1].text.contains(QStringLiteral("表格程序")));
-        QVERIFY(
-            running_->desktop.messages[1].text.endsWith(folder_.file(QStringLiteral("temp.xlsx"))));
-        QVERIFY(running_->desktop.messages[1].selectable);
     }
 };
 
