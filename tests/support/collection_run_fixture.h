@@ -108,8 +108,7 @@ class CollectionRunTest : public ::testing::Test {
         log_.addListener(&recorder_);
         endpoints_.gatewayAddress = gateway_.address("/router/rest?");
         options_.update([](OptionsValues& v) {
-            v.outputVersion = 4;
-            v.pendingOutputVersion = 4;
+            v.outputVersion = OutputVersion::Assistant4;
         });
         target_ = OutputTarget::fromPath(folder_.file("out.csv"));
     }

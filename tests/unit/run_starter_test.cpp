@@ -24,8 +24,7 @@ class RunStarterTest : public ::testing::Test {
                                      [this] { return target_; }},
                       events_) {
         options_.update([](OptionsValues& v) {
-            v.outputVersion = 4;
-            v.pendingOutputVersion = 4;
+            v.outputVersion = OutputVersion::Assistant4;
         });
         target_ = OutputTarget::fromPath(folder_.file("out.csv"));
         list_.append({"name-1", "", "", "1"});
