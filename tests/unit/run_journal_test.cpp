@@ -84,6 +84,31 @@ TEST_F(RunJournal, RowsComeBackByteForByteInTheirOrder) {
     EXPECT_EQ(read.scan.done, (std::vector<bool>{true, true, true}));
 }
 
+// The version goes into the file as its number, 4 or 5, as journals already on disk hold it:
+// a line made by hand with that number is this version's row, another number is no version's.
+TEST_F(RunJournal, TheVersionIsStoredAsItsNumber) {
+    for (const auto& [version, number] :
+         {std::pair{OutputVersion::Assistant4, "4"}, std::pair{OutputVersion::Assistant5, "5"}}) {
+        SCOPED_TRACE(number);
+        const JournalExpectation expected = expectationOf({"11"}, version);
+        const std::string header = journalHeader(expected);
+        EXPECT_TRUE(header.starts_with("quillmor-journal 3 " + kRunKey + " " + number + " 1\n"));
+        const std::string fields = std::string("row 1 11 ") + number + " 9 ";
+        const std::string byHand = fields + md5Text(fields + "plain,3\r\n") + " plain,3\\r\\n\n";
+        EXPECT_EQ(journalLine({1, "11", version, "plain,3\r\n"}), byHand);
+        folder_.write("out.csv.journal", header + byHand);
+        const Read read = readBack(folder_.file("out.csv.journal"), expected);
+        EXPECT_EQ(read.scan.usableRows, 1);
+        ASSERT_EQ(read.rows.size(), 1u);
+        EXPECT_EQ(read.rows[0].version, version);
+    }
+    const JournalExpectation expected = expectationOf({"11"});
+    const std::string fields = "row 1 11 6 9 ";
+    folder_.write("out.csv.journal", journalHeader(expected) + fields +
+                                         md5Text(fields + "plain,3\r\n") + " plain,3\\r\\n\n");
+    EXPECT_EQ(readBack(folder_.file("out.csv.journal"), expected).scan.usableRows, 0);
+}
+
 // Damage a kill, a power cut or another program can leave: only whole lines of this list and
 // version are used, each counted once; the rest is counted as ignored.
 TEST_F(RunJournal, DamagedLinesAreIgnoredAndCounted) {
