@@ -107,7 +107,7 @@ class SettingsPageTest : public QObject {
             QVERIFY(control<QLineEdit>(running, "referenceFolder")->isEnabled());
             type(control<QLineEdit>(running, "referenceFolder"), QStringLiteral("D:\\淘宝\\"));
             QCOMPARE(options.read(&OptionsValues::referenceStyle), ReferenceStyle::WindowsFolder);
-            // The radio buttons reach the page value at once, the applied value on save.
+            // The radio buttons reach Options at once; the failure mode is applied on save.
             QCOMPARE(options.read(&OptionsValues::outputVersion), OutputVersion::Assistant4);
             QCOMPARE(options.read(&OptionsValues::pictureFailureMode),
                      PictureFailureMode::RetryThenDelete);
