@@ -73,8 +73,7 @@ inline RunResult collectFromSandbox(test::SandboxProcess& sandbox, int items,
     options.update([](OptionsValues& v) {
         v.downloadDescriptionPictures = true;
         v.pictureFailureMode = PictureFailureMode::RetryThenDelete;
-        v.outputVersion = 4;
-        v.pendingOutputVersion = 4;
+        v.outputVersion = OutputVersion::Assistant4;
     });
     const OutputTarget target = OutputTarget::fromPath(home.file("out.csv"));
     RunWaiter waiter;

@@ -44,7 +44,12 @@ constexpr std::array<Setting, 4> kSwitches = {{
 }};
 
 // Every setting's text as a page holds it, in the key it is saved under.
-std::array<std::pair<Setting, std::string>, 17> savedTexts(const quill::OptionsValues& page) {
+constexpr std::size_t kSettings = 21;
+// The last four, the proxy's: written all or none.
+constexpr std::size_t kProxyRows = 4;
+
+std::array<std::pair<Setting, std::string>, kSettings> savedTexts(
+    const quill::OptionsValues& page) {
     auto flag = [](bool on) { return on ? "真"_gbk : "假"_gbk; };
     return {{
         {kSwitches[0], flag(page.downloadDescriptionPictures)},
@@ -61,14 +66,18 @@ std::array<std::pair<Setting, std::string>, 17> savedTexts(const quill::OptionsV
         {{"REPLACE", "to1"}, page.replacements[0].to},
         {{"REPLACE", "to3"}, page.replacements[1].to},
         {{"REPLACE", "to2"}, page.replacements[2].to},
-        {{"SAVE", "type"}, page.pendingOutputVersion == 4 ? "4" : "5"},
+        {{"SAVE", "type"}, page.outputVersion == quill::OutputVersion::Assistant4 ? "4" : "5"},
         {{"EXPORT", "ref_style"}, std::to_string(static_cast<int>(page.referenceStyle))},
         {{"EXPORT", "ref_folder"}, page.referenceFolder},
+        {{"PROXY", "mode"}, std::to_string(static_cast<int>(page.proxy.mode))},
+        {{"PROXY", "address"}, page.proxy.address},
+        {{"PROXY", "user"}, page.proxy.userName},
+        {{"PROXY", "password"}, page.proxy.password},
     }};
 }
 
 bool isSetting(const ReferenceIni::Name& name) {
-    static const std::array<std::pair<Setting, std::string>, 17> settings = savedTexts({});
+    static const std::array<std::pair<Setting, std::string>, kSettings> settings = savedTexts({});
     for (const auto& [setting, text] : settings) {
         if (ReferenceIni::SameName()(name, {setting.section, setting.key})) {
             return true;
@@ -101,8 +110,7 @@ void checkLoadedPage(const quill::OptionsValues& page, const ReferenceIni& ini) 
     check(page.replacements[0].to == ini.value("REPLACE", "to1"));
     check(page.replacements[1].to == ini.value("REPLACE", "to3"));
     check(page.replacements[2].to == ini.value("REPLACE", "to2"));
-    const int version = ini.value("SAVE", "type") == "4" ? 4 : 5;
-    check(page.pendingOutputVersion == version && page.outputVersion == version);
+    check(page.outputVersion == quill::outputVersionOf(ini.value("SAVE", "type") == "4" ? 4 : 5));
     const std::string_view style = ini.value("EXPORT", "ref_style");
     check(static_cast<int>(page.referenceStyle) ==
           (style == "1" || style == "2" ? style[0] - '0' : 0));
@@ -124,9 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool complete = page.pendingFailureMode != quill::PictureFailureMode::Unset;
     check(save.complete == complete);
     const ReferenceIni after(save.content);
+    // No proxy and no value under its keys: the section is not written.
+    bool proxyLeftOut = page.proxy == quill::ProxyChoice{};
+    for (const char* key : {"mode", "address", "user", "password"}) {
+        proxyLeftOut = proxyLeftOut && before.value("PROXY", key).empty();
+    }
     std::size_t index = 0;
     for (const auto& [setting, text] : savedTexts(page)) {
-        const std::string expected = complete || index < kSwitches.size()
+        const bool proxy = index >= kSettings - kProxyRows;
+        const bool written = (complete || index < kSwitches.size()) && !(proxy && proxyLeftOut);
+        const std::string expected = written
                                          ? fuzzref::readBack(text)
                                          : std::string(before.value(setting.section, setting.key));
         check(after.value(setting.section, setting.key) == expected);

@@ -32,7 +32,8 @@ const std::string& scratchPath() {
 }
 
 quill::JournalExpectation expectation() {
-    quill::JournalExpectation expected{"0123456789abcdef0123456789abcdef", 4, {}};
+    quill::JournalExpectation expected{
+        "0123456789abcdef0123456789abcdef", quill::OutputVersion::Assistant4, {}};
     for (int p = 1; p <= 8; ++p) {
         expected.itemIds.push_back(std::to_string(p));
     }
@@ -78,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         quill::JournalWriter writer;
         check(writer.create(path, expected));
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            check(writer.append({static_cast<int>(i + 1), expected.itemIds[i], 4, rows[i]}));
+            check(writer.append({static_cast<int>(i + 1), expected.itemIds[i],
+                                 quill::OutputVersion::Assistant4, rows[i]}));
         }
     }
     std::size_t next = 0;

@@ -117,7 +117,7 @@ int waitForRunEnd(Session& session, RunWaiter& waiter, TerminalLog& terminal, co
     if (const std::string failedList = waiter.failedListPath(); !failedList.empty()) {
         RetryCommand retry = retryCommand(args, failedList, csvPath);
         // Not given here, it is options.ini's: the command finds it there again.
-        if (!args.proxy && transferSettings().proxy.mode == ProxyMode::Manual) {
+        if (!args.proxy && session.transferSettings().proxy.mode == ProxyMode::Manual) {
             retry.proxy = RetryProxy::FromOptions;
         }
         printError(failedListText(waiter.counts().failure, failedList, retry.text, retry.proxy,

@@ -62,7 +62,7 @@ int appendStatus(ListAppend outcome, const std::string& list) {
 
 int useProxy(Session& session, const Arguments& args) {
     if (args.proxy) {
-        setProxyChoice(*args.proxy);
+        session.useProxy(*args.proxy);
     }
     if (const std::optional<Problem> down = session.proxyProblem()) {
         printError(userText(*down).text);

@@ -7,7 +7,6 @@
 #include "texts/journal_texts.h"
 #include "texts/user_texts.h"
 #include "web/address_parts.h"
-#include "web/transfer_settings.h"
 
 namespace quill::cli {
 namespace {
@@ -73,13 +72,8 @@ int showCollectRefusal(const StartRefusal& refused) {
 
 int showNoCredentials(const OpenOutcome& opened) {
     printError(userText(Problem{ProblemCode::NoCredentials, {}}).text);
-    std::string proxy;
-    if (opened.credentialSource.starts_with("http")) {
-        const ProxyRoute route = proxyRoute(transferSettings(), opened.credentialSource);
-        proxy = route.direct() ? std::string() : route.shown;
-    }
     printError(noCredentialsLine(withoutPassword(opened.credentialSource), opened.nothingRead,
-                                 opened.incompleteKeys, opened.transfer, proxy));
+                                 opened.incompleteKeys, opened.transfer, opened.proxy));
     return kNoCredentials;
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/file_replace.h"
-#include "engine/output_version.h"
+#include "settings/output_version.h"
 
 namespace quill {
 

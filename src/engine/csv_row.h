@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/item_record.h"
-#include "engine/output_version.h"
+#include "settings/output_version.h"
 
 namespace quill {
 

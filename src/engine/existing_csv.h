@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/output_version.h"
+#include "settings/output_version.h"
 
 namespace quill {
 

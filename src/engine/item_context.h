@@ -10,13 +10,13 @@
 #include "common/activity_log.h"
 #include "engine/item_failure.h"
 #include "engine/item_record.h"
-#include "engine/output_version.h"
 #include "engine/picture_downloads.h"
 #include "engine/picture_reference.h"
 #include "engine/run_gate.h"
 #include "engine/transfer_retry.h"
 #include "settings/endpoints.h"
 #include "settings/options.h"
+#include "settings/output_version.h"
 #include "web/regex_matcher.h"
 #include "web/xml_document.h"
 
@@ -64,7 +64,7 @@ struct ItemContext {
     HeldLines* heldLines = nullptr;
 
     // The run's CSV version, which its options carry.
-    OutputVersion version() const { return outputVersionOf(options.pendingOutputVersion); }
+    OutputVersion version() const { return options.outputVersion; }
     // Appends TimeText and the message, unless the run has been stopped.
     void logTimed(std::string_view message) const;
     std::string position() const;  // "r/N"

@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "common/md5_text.h"
-#include "engine/output_version.h"
 #include "engine/picture_reference.h"
 #include "engine/row_settings.h"
+#include "settings/output_version.h"
 
 namespace quill {
 namespace {
@@ -26,7 +26,7 @@ class ItemsOfRows {
     }
     RunItems finish(const OptionsValues& options, const OutputTarget& target) {
         items_.journal.runKey = journalRunKey(options, target);
-        items_.journal.version = versionNumber(outputVersionOf(options.pendingOutputVersion));
+        items_.journal.version = options.outputVersion;
         items_.journal.settings = rowSettingsOf(options, target.pictureFolder);
         return std::move(items_);
     }

@@ -215,17 +215,15 @@ const std::vector<ShapingSetting>& table() {
          }},
         {[]() -> const std::string& { return "数据格式"_gbk; },
          [](const OptionsValues& v, std::string_view) {
-             return (v.pendingOutputVersion == 4 ? "淘宝助理4.X"_gbk : "淘宝助理5.X"_gbk);
+             return (v.outputVersion == OutputVersion::Assistant4 ? "淘宝助理4.X"_gbk
+                                                                  : "淘宝助理5.X"_gbk);
          },
-         [](const OptionsValues& v) {
-             return std::string(v.pendingOutputVersion == 4 ? "4" : "5");
-         },
+         [](const OptionsValues& v) { return std::to_string(versionNumber(v.outputVersion)); },
          [](OptionsValues& v, const Saved& saved) {
              if (saved.size() != 1 || (saved[0] != "4" && saved[0] != "5")) {
                  return false;
              }
-             v.pendingOutputVersion = saved[0] == "4" ? 4 : 5;
-             v.outputVersion = v.pendingOutputVersion;
+             v.outputVersion = outputVersionOf(saved[0] == "4" ? 4 : 5);
              return true;
          }},
     };

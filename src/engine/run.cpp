@@ -129,8 +129,8 @@ void Run::recordFailure(int item, const std::optional<ItemListRow>& row) {
 void Run::appendCsvRow(int item, const std::optional<ItemListRow>& listRow,
                        const ItemRecord& record, ItemFailures& failures) {
     JournalRow row{item, plan_.journal.itemIds[static_cast<std::size_t>(item - 1)],
-                   versionNumber(plan_.version),
-                   plan_.version == OutputVersion::Assistant4
+                   plan_.options.outputVersion,
+                   plan_.options.outputVersion == OutputVersion::Assistant4
                        ? csvRow4(record, env_.endpoints.mallItemHost)
                        : csvRow5(record)};
     bool journaled = false;

@@ -49,7 +49,7 @@ std::string_view takeField(std::string_view& text) {
 // The line's fields before its checksum, each followed by a space.
 std::string rowFields(const JournalRow& row) {
     return std::string(kRowMark) + ' ' + std::to_string(row.position) + ' ' + row.itemId + ' ' +
-           std::to_string(row.version) + ' ' + std::to_string(row.row.size()) + ' ';
+           std::to_string(versionNumber(row.version)) + ' ' + std::to_string(row.row.size()) + ' ';
 }
 
 // A changed byte anywhere in the line, the row's own bytes included, changes it.
@@ -78,8 +78,8 @@ std::optional<JournalRow> parseRow(std::string_view line) {
     if (!row || row->size() != static_cast<std::size_t>(*length)) {
         return std::nullopt;
     }
-    JournalRow parsed{static_cast<int>(*position), std::string(id), static_cast<int>(*version),
-                      std::move(*row)};
+    JournalRow parsed{static_cast<int>(*position), std::string(id),
+                      static_cast<OutputVersion>(*version), std::move(*row)};
     // Only the very line the writer writes for this row: one grammar for both, so that no
     // look-alike (a missing separator, another spelling) stands for a row.
     std::string canonical = journalLine(parsed);
@@ -92,7 +92,7 @@ std::optional<JournalRow> parseRow(std::string_view line) {
 
 struct Header {
     std::string runKey;
-    int version = 0;
+    OutputVersion version{};
     int items = 0;
 };
 
@@ -108,7 +108,7 @@ std::optional<Header> parseHeader(std::string_view line) {
     if (key.size() != 32 || !version || !items || *version > 1'000'000 || *items > 100'000'000) {
         return std::nullopt;
     }
-    return Header{std::string(key), static_cast<int>(*version), static_cast<int>(*items)};
+    return Header{std::string(key), static_cast<OutputVersion>(*version), static_cast<int>(*items)};
 }
 
 // The size of the file up to and with its last LF; -1 when it cannot be read.
@@ -144,9 +144,10 @@ std::string journalPath(const std::string& csvPath) {
 }
 
 std::string journalHeader(const JournalExpectation& expected) {
-    return std::string(kMagic) + ' ' + expected.runKey + ' ' + std::to_string(expected.version) +
-           ' ' + std::to_string(expected.itemIds.size()) + '\n' +
-           rowSettingsLine(expected.settings) + '\n';
+    return std::string(kMagic) + ' ' + expected.runKey + ' ' +
+           std::to_string(versionNumber(expected.version)) + ' ' +
+           std::to_string(expected.itemIds.size()) + '\n' + rowSettingsLine(expected.settings) +
+           '\n';
 }
 
 std::string journalLine(const JournalRow& row) {
@@ -184,7 +185,7 @@ JournalScan scanJournal(const std::string& gbkPath, const JournalExpectation& ex
                 header && header->runKey == expected.runKey && header->version == expected.version;
             scan.headerItems = header ? header->items : 0;
             scan.headerKey = header ? header->runKey : std::string();
-            scan.headerVersion = header ? header->version : 0;
+            scan.headerVersion = header ? header->version : OutputVersion{};
             continue;
         }
         // The second line: the record of the settings.

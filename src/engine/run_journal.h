@@ -30,6 +30,7 @@
 
 #include "engine/journal_file.h"
 #include "engine/row_settings.h"
+#include "settings/output_version.h"
 
 namespace quill {
 
@@ -39,7 +40,7 @@ std::string journalPath(const std::string& csvPath);
 // The run a journal must belong to for its lines to be used.
 struct JournalExpectation {
     std::string runKey;  // where the rows' pictures are: rows referring elsewhere would break
-    int version = 0;
+    OutputVersion version = OutputVersion::Assistant5;
     std::vector<std::string> itemIds;  // the run's items, each once, in list order
     RowSettings settings;              // what shapes the rows, recorded below the first line
 };
@@ -47,7 +48,8 @@ struct JournalExpectation {
 struct JournalRow {
     int position = 0;  // the item's place in its run, from 1 (for the reader of the file)
     std::string itemId;
-    int version = 0;
+    // As the line gives it: a number of no known version reads as such and matches none.
+    OutputVersion version = OutputVersion::Assistant5;
     std::string row;  // the CSV row's bytes, its CR LF included
 };
 
@@ -55,9 +57,9 @@ struct JournalScan {
     bool present = false;  // a file is there
     // Its first line names the expected run key and version.
     bool sameRun = false;
-    int headerItems = 0;    // the number of items its first line gives
-    std::string headerKey;  // its first line's run key and version; empty key: no journal
-    int headerVersion = 0;
+    int headerItems = 0;            // the number of items its first line gives
+    std::string headerKey;          // its first line's run key and version; empty key: no journal
+    OutputVersion headerVersion{};  // none known when there is no first line
     std::optional<RowSettings> recorded;  // none: written before settings were recorded
     int usableRows = 0;                   // lines used (only when sameRun)
     int leftRows = 0;         // whole lines of this run whose item is no longer in the list

@@ -92,10 +92,10 @@ void Run::writeCsv() {
     const bool written =
         !scan.readFailed &&
         writeCsvFile(
-            path, plan_.version,
+            path, plan_.options.outputVersion,
             [&](const auto& put) {
                 // The file's other rows first, byte for byte and in their order.
-                if (append && !forEachExistingRow(path, plan_.version,
+                if (append && !forEachExistingRow(path, plan_.options.outputVersion,
                                                   [&](std::string_view row, std::string_view id) {
                                                       if (!copied.contains(id)) {
                                                           put(row);

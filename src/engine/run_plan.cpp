@@ -94,8 +94,7 @@ void readJournal(RunPlan& plan) {
         plan.journalOptions = restoreRowSettings(plan.options, *scan.recorded);
         if (plan.journalOptions) {
             then.runKey = journalRunKey(*plan.journalOptions, plan.target);
-            then.version =
-                versionNumber(outputVersionOf(plan.journalOptions->pendingOutputVersion));
+            then.version = plan.journalOptions->outputVersion;
             then.settings = rowSettingsOf(*plan.journalOptions, plan.target.pictureFolder);
             plan.found.restorable = changedSettings(*scan.recorded, then.settings).empty();
         }
@@ -173,10 +172,7 @@ PlannedRun planRun(ItemList& list, const OptionsValues& options, const OutputTar
     removeLeftoverTemporaries(journalPath(target.csvPath), {kJournalStart});
     removeLeftoverTemporaries(besideCsv(target.csvPath, ".failed.txt"));
     plan.target = target;
-    plan.version = outputVersionOf(options.pendingOutputVersion);
     plan.options = options;
-    plan.options.pendingOutputVersion = versionNumber(plan.version);
-    plan.options.outputVersion = versionNumber(plan.version);
     plan.rows = HeldRows(list);
     if (plan.rows.count() == 0) {
         return {};  // emptied meanwhile
@@ -219,11 +215,12 @@ std::optional<Problem> checkCsvWrite(const RunPlan& plan) {
     if (!plan.existing.version) {
         return Problem{ProblemCode::CsvNotAssistant, plan.target.csvPath};
     }
-    if (plan.existing.version != plan.version) {
+    if (plan.existing.version != plan.options.outputVersion) {
         return Problem{ProblemCode::CsvVersionDiffers, plan.target.csvPath};
     }
     // Rows added after a row cut inside its quotes would all become part of it.
-    if (const std::optional<int> row = unfinishedLastRow(plan.target.csvPath, plan.version)) {
+    if (const std::optional<int> row =
+            unfinishedLastRow(plan.target.csvPath, plan.options.outputVersion)) {
         return Problem{ProblemCode::CsvLastRowUnfinished,
                        std::to_string(*row) + " " + plan.target.csvPath};
     }
@@ -277,9 +274,8 @@ std::variant<JournalDecision, Problem> decideJournal(const RunPlan& plan, RunSta
 void followJournal(RunPlan& plan, JournalDecision decision) {
     if (decision.journalOptions) {
         plan.options = *decision.journalOptions;
-        plan.version = outputVersionOf(plan.options.pendingOutputVersion);
         plan.journal.runKey = journalRunKey(plan.options, plan.target);
-        plan.journal.version = versionNumber(plan.version);
+        plan.journal.version = plan.options.outputVersion;
         plan.journal.settings = rowSettingsOf(plan.options, plan.target.pictureFolder);
     }
     plan.fromJournal = std::move(decision);

@@ -12,10 +12,10 @@
 #include "common/problem.h"
 #include "engine/existing_csv.h"
 #include "engine/output_target.h"
-#include "engine/output_version.h"
 #include "engine/row_settings.h"
 #include "engine/run_journal.h"
 #include "settings/options.h"
+#include "settings/output_version.h"
 
 namespace quill {
 
@@ -75,8 +75,9 @@ struct JournalDecision {
 
 struct RunPlan {
     OutputTarget target;  // the CSV path as given, and the picture folder named after it
-    OutputVersion version = OutputVersion::Assistant5;  // the page's, saved or not
-    OptionsValues options;  // as they stood; both version fields say `version`
+    // As they stood, the page's output version with them (saved or not); the journal's
+    // expectation carries the same.
+    OptionsValues options;
     // SettingsChanged and restorable: the options with the journal's settings in force.
     std::optional<OptionsValues> journalOptions;
     // The list's rows 1 to count keep their places until the run lets them go.

@@ -97,7 +97,7 @@ StartStep RunStarter::next() {
         write_ = given_.csv;
     }
     if (!write_ && plan.existing.hasRows) {
-        if (plan.existing.version == outputVersionOf(runOptions.pendingOutputVersion)) {
+        if (plan.existing.version == runOptions.outputVersion) {
             const bool named = hooks_.programNamed && hooks_.programNamed();
             return ask(
                 {StartQuestion::Kind::CsvHasRows,

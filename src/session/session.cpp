@@ -11,7 +11,7 @@
 #include "settings/options_file.h"
 #include "settings/picture_place_default.h"
 #include "settings/proxy_setting.h"
-#include "web/proxy_probe.h"
+#include "settings/run_settings_check.h"
 #include "web/transfer_settings.h"
 
 namespace quill {
@@ -20,11 +20,13 @@ Session::Session(std::string programFolder)
     : folder_(std::move(programFolder)),
       endpoints_(loadEndpoints(folder_)),
       intake_(itemList_, log_, endpoints_, tasks_) {
-    setProxyChoice(usableProxy(loadProxySetting(optionsFilePath())));
+    transfers_.setProxy(usableProxy(loadProxySetting(optionsFilePath())));
+    handOverTransferSettings(transfers_);
 }
 
 Session::~Session() {
     close();
+    takeBackTransferSettings(transfers_);
 }
 
 OpenOutcome Session::open(RunListener& listener, std::stop_token stop) {
@@ -37,7 +39,7 @@ OpenOutcome Session::open(RunListener& listener, std::stop_token stop) {
     if (load.entries.empty()) {
         std::string proxy;
         if (load.source.starts_with("http")) {
-            proxy = proxyRoute(transferSettings(), load.source).shown;
+            proxy = proxyRoute(transfers_.get(), load.source).shown;
         }
         return {OpenStatus::NoCredentials, load.source,      load.nothingRead,
                 load.incomplete,           std::move(proxy), load.transfer};
@@ -120,7 +122,7 @@ std::optional<Problem> Session::problemBeforePlan() const {
     if (addingToList()) {
         return Problem{ProblemCode::WalkInProgress, {}};
     }
-    return proxyProblem();
+    return checkRunReach(endpoints_.gatewayAddress);
 }
 
 StartStep Session::startCollecting(StartAnswers given) {
@@ -159,19 +161,29 @@ std::optional<UnfinishedRun> Session::unfinishedRun() const {
     return findUnfinishedRun(folders, shown.csvPath);
 }
 
+std::optional<Problem> Session::saveOptions() {
+    const ProxyChoice typed = options_.read(&OptionsValues::proxy);
+    std::optional<Problem> problem = quill::saveOptions(options_, optionsFilePath());
+    if (!problem) {
+        transfers_.setProxy(usableProxy(typed));
+    }
+    return problem;
+}
+
+void Session::useProxy(const ProxyChoice& proxy) {
+    transfers_.setProxy(usableProxy(proxy));
+}
+
 std::optional<Problem> Session::useDirectConnections() {
     ProxyChoice choice = loadProxySetting(optionsFilePath());
     choice.mode = ProxyMode::None;
-    setProxyChoice(usableProxy(choice));
+    transfers_.setProxy(usableProxy(choice));
+    options_.update([](OptionsValues& v) { v.proxy.mode = ProxyMode::None; });
     return saveProxySetting(optionsFilePath(), choice);
 }
 
 std::optional<Problem> Session::proxyProblem(std::stop_token stop) const {
-    const std::optional<TransferOutcome> down = proxyDown(endpoints_.gatewayAddress, stop);
-    if (!down) {
-        return std::nullopt;
-    }
-    return proxyUnreachable(*down);
+    return checkRunReach(endpoints_.gatewayAddress, std::move(stop));
 }
 
 bool Session::outputIsDefault() const {

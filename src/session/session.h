@@ -37,6 +37,7 @@
 #include "settings/endpoints.h"
 #include "settings/options.h"
 #include "web/transfer_outcome.h"
+#include "web/transfer_settings.h"
 
 namespace quill {
 
@@ -59,8 +60,9 @@ class Session {
   public:
     // programFolder: GBK path without a trailing "/" (see resolveProgramFolder). Reads
     // endpoints.ini and puts options.ini's proxy setting in force for every transfer (the
-    // credentials' fetch included); nothing else is read or fetched before open(). The list,
-    // the log, the intake and the export work without open().
+    // credentials' fetch included): the session owns the transfer settings and hands them to
+    // the web seam (web/transfer_settings.h) until it goes. Nothing else is read or fetched
+    // before open(). The list, the log, the intake and the export work without open().
     explicit Session(std::string programFolder);
     ~Session();  // close()
     Session(const Session&) = delete;
@@ -141,9 +143,18 @@ class Session {
     // Makes a new default path that no earlier run used, and shows it: a new run's own file.
     void useNewDefaultOutput();
 
-    // The proxy the gateway's requests take does not answer: said once, before a run or an
-    // intake sends a request per item or page through it. Blocks for at most a few seconds.
+    // The settings table's network check (checkRunReach), which a run's start makes too: the
+    // proxy the gateway's requests take does not answer. Said once, before an intake sends a
+    // request per page through it. Blocks for at most a few seconds.
     [[nodiscard]] std::optional<Problem> proxyProblem(std::stop_token stop = {}) const;
+
+    // "保存配置": the page's settings into options.ini in one write, the proxy then in force for
+    // the next request (settings/options_file.h's saveOptions says what can fail).
+    [[nodiscard]] std::optional<Problem> saveOptions();
+    // The proxy for this program's run alone (the command line's --proxy); options.ini and
+    // the page keep theirs.
+    void useProxy(const ProxyChoice& proxy);
+    TransferSettings transferSettings() const { return transfers_.get(); }
 
     // Direct connections from the next request on, and "不使用" written into options.ini with
     // the proxy's address and credentials kept for a later choice: the way out when start-up
@@ -168,6 +179,7 @@ class Session {
     ItemList itemList_;
     ActivityLog log_;
     Options options_;
+    TransferSettingsHolder transfers_;
     OutputTargetHolder output_;
     RunEventQueue runEvents_;     // outlives the tasks, whose delivery reads it
     SyncEventQueue syncEvents_;   // likewise

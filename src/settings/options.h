@@ -8,6 +8,9 @@
 #include <mutex>
 #include <string>
 
+#include "settings/output_version.h"
+#include "web/proxy_choice.h"
+
 namespace quill {
 
 enum class PictureFailureMode { Unset = 0, Keep = 1, Delete = 2, RetryThenDelete = 3 };
@@ -47,16 +50,18 @@ struct OptionsValues {
     bool overrideStock = false;
     std::string stockValue;
     std::array<ReplacementPair, 3> replacements;
-    int pendingOutputVersion = 5;  // 4 or 5; the CSV header follows it
+    // The page's choice, saved or not: a run takes it at its start, header and rows alike.
+    OutputVersion outputVersion = OutputVersion::Assistant5;
     // Taken by a run at its start.
     ReferenceStyle referenceStyle = ReferenceStyle::ThisComputer;
     std::string referenceFolder;  // the Windows folder, as typed
     // Chosen on the page or read from options.ini; until then the place follows the CSV file
     // (picture_place_default.h).
     bool referencePlaceChosen = false;
+    // "网络代理" as the page shows it; the session puts it in force when it is saved or loaded.
+    ProxyChoice proxy;
 
     PictureFailureMode pictureFailureMode = PictureFailureMode::Unset;  // applied
-    int outputVersion = 0;                                              // applied: 4, 5, 0 unset
 };
 
 class Options {

@@ -5,7 +5,9 @@
 #include "common/gbk_literal.h"
 #include "common/windows_folder.h"
 #include "settings/price_decimals.h"
+#include "settings/proxy_setting.h"
 #include "settings/setting_checks.h"
+#include "web/proxy_probe.h"
 
 namespace quill {
 namespace {
@@ -49,13 +51,15 @@ OptionSetting checkBox(std::string_view section, std::string_view key, std::stri
         [](OptionsValues& v, std::string_view stored) { Field::of(v) = stored == "真"_gbk; },
         nullptr,
         nullptr,
+        nullptr,
+        nullptr,
         nullptr};
 }
 
 template <typename Field>
 OptionSetting lineEdit(std::string_view section, std::string_view key, std::string_view control,
                        const char* formDefault = nullptr, Check check = nullptr,
-                       const char* absentText = nullptr) {
+                       const char* absentText = nullptr, Check refusesSave = nullptr) {
     return {section,
             key,
             OptionControl::LineEdit,
@@ -68,7 +72,9 @@ OptionSetting lineEdit(std::string_view section, std::string_view key, std::stri
             [](OptionsValues& v, std::string_view stored) { Field::of(v) = stored; },
             check,
             nullptr,
-            absentText};
+            absentText,
+            refusesSave,
+            nullptr};
 }
 
 std::optional<Problem> checkPercent(const OptionsValues& v) {
@@ -141,6 +147,8 @@ const OptionSetting kFailureMode{
         v.pictureFailureMode = saved.pendingFailureMode;
     },
     nullptr,
+    nullptr,
+    nullptr,
 };
 
 const OptionSetting kOutputVersion{
@@ -149,22 +157,24 @@ const OptionSetting kOutputVersion{
     OptionControl::RadioButtons,
     {"version4", "version5"},
     "1",
-    [](const OptionsValues& v) { return choiceValue(v.pendingOutputVersion == 4 ? 0 : 1); },
+    [](const OptionsValues& v) {
+        return choiceValue(v.outputVersion == OutputVersion::Assistant4 ? 0 : 1);
+    },
     [](OptionsValues& v, std::string_view page) {
-        v.pendingOutputVersion = choicePosition(page) == 0 ? 4 : 5;
+        v.outputVersion =
+            choicePosition(page) == 0 ? OutputVersion::Assistant4 : OutputVersion::Assistant5;
     },
     [](const OptionsValues& v) -> std::optional<std::string> {
-        return v.pendingOutputVersion == 4 ? "4" : "5";
+        return std::to_string(versionNumber(v.outputVersion));
     },
     [](OptionsValues& v, std::string_view stored) {
         // Anything but exactly "4", empty included, is 5.X.
-        v.pendingOutputVersion = stored == "4" ? 4 : 5;
-        v.outputVersion = v.pendingOutputVersion;
+        v.outputVersion = stored == "4" ? OutputVersion::Assistant4 : OutputVersion::Assistant5;
     },
     nullptr,
-    [](OptionsValues& v, const OptionsValues& saved) {
-        v.outputVersion = saved.pendingOutputVersion == 4 ? 4 : 5;
-    },
+    nullptr,
+    nullptr,
+    nullptr,
     nullptr,
 };
 
@@ -190,6 +200,8 @@ const OptionSetting kReferenceStyle{
                                : ReferenceStyle::ThisComputer;
         v.referencePlaceChosen = !stored.empty();
     },
+    nullptr,
+    nullptr,
     nullptr,
     nullptr,
     nullptr,
@@ -219,6 +231,85 @@ const OptionSetting kPriceTail{
     nullptr,
     nullptr,
     "0",
+    nullptr,
+    nullptr,
+};
+
+template <std::string ProxyChoice::*Part>
+struct ProxyText {
+    static auto& of(auto& values) { return values.proxy.*Part; }
+};
+
+std::optional<Problem> refuseProxyAddress(const OptionsValues& v) {
+    if (v.proxy.mode == ProxyMode::Manual && !isProxyAddress(v.proxy.address)) {
+        return Problem{ProblemCode::ProxyAddressInvalid, v.proxy.address};
+    }
+    return std::nullopt;
+}
+
+// The proxy in force answers: said once, before a run sends a request per item through it.
+std::optional<Problem> checkProxyAnswers(std::string_view gatewayAddress, std::stop_token stop) {
+    if (const std::optional<TransferOutcome> down = proxyDown(gatewayAddress, std::move(stop))) {
+        return proxyUnreachable(*down);
+    }
+    return std::nullopt;
+}
+
+// The combo's items are ProxyMode's in order; 1 and 2 are the system's and manual, anything
+// else none.
+const OptionSetting kProxyMode{
+    "PROXY",
+    "mode",
+    OptionControl::ComboBox,
+    {"proxyMode"},
+    nullptr,
+    [](const OptionsValues& v) { return choiceValue(static_cast<int>(v.proxy.mode)); },
+    [](OptionsValues& v, std::string_view page) {
+        const int position = choicePosition(page);
+        v.proxy.mode =
+            position == 1 || position == 2 ? static_cast<ProxyMode>(position) : ProxyMode::None;
+    },
+    [](const OptionsValues& v) -> std::optional<std::string> {
+        return std::to_string(static_cast<int>(v.proxy.mode));
+    },
+    [](OptionsValues& v, std::string_view stored) {
+        v.proxy.mode = stored == "1" || stored == "2" ? static_cast<ProxyMode>(stored[0] - '0')
+                                                      : ProxyMode::None;
+    },
+    nullptr,
+    nullptr,
+    "0",
+    nullptr,
+    checkProxyAnswers,
+};
+
+// The last of the proxy's rows to load: credentials written into the address, the boxes left
+// empty, read as the page shows them, in their boxes, so that the address is one the page
+// accepts and nothing shows them. The password is stored as typed (the file is the user's
+// own); it is never logged or shown.
+const OptionSetting kProxyPassword{
+    "PROXY",
+    "password",
+    OptionControl::LineEdit,
+    {"proxyPassword"},
+    nullptr,
+    [](const OptionsValues& v) { return v.proxy.password; },
+    [](OptionsValues& v, std::string_view page) { v.proxy.password = page; },
+    [](const OptionsValues& v) -> std::optional<std::string> { return v.proxy.password; },
+    [](OptionsValues& v, std::string_view stored) {
+        v.proxy.password = stored;
+        if (v.proxy.userName.empty() && v.proxy.password.empty()) {
+            ProxyCredentials split = splitProxyCredentials(v.proxy.address);
+            v.proxy.address = std::move(split.address);
+            v.proxy.userName = std::move(split.userName);
+            v.proxy.password = std::move(split.password);
+        }
+    },
+    nullptr,
+    nullptr,
+    "",
+    nullptr,
+    nullptr,
 };
 
 // The second pair's to-text lives under "to3" and the third's under "to2"; files already
@@ -251,6 +342,13 @@ const std::vector<OptionSetting>& table() {
         kReferenceStyle,
         lineEdit<Member<&OptionsValues::referenceFolder>>("EXPORT", "ref_folder", "referenceFolder",
                                                           nullptr, checkReferenceFolder),
+        // A section of its own, after the others, so that files without it read as before.
+        kProxyMode,
+        lineEdit<ProxyText<&ProxyChoice::address>>("PROXY", "address", "proxyAddress", nullptr,
+                                                   nullptr, "", refuseProxyAddress),
+        lineEdit<ProxyText<&ProxyChoice::userName>>("PROXY", "user", "proxyUser", nullptr, nullptr,
+                                                    ""),
+        kProxyPassword,
     };
     return rows;
 }

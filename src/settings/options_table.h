@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,14 @@ struct OptionSetting {
     void (*applySaved)(OptionsValues& values, const OptionsValues& saved);
     // The stored text an absent key stands for: a save leaves the key out while it would
     // write this, so that files written before the setting existed keep their bytes; nullptr:
-    // always written.
+    // always written. A section whose every row has one is written whole or not at all: not
+    // while every row would write its absent text and none of its keys has a value.
     const char* absentText;
+    // Refuses a save of the page before anything is written; nullptr: any value saves.
+    std::optional<Problem> (*refusesSave)(const OptionsValues&);
+    // Asked at a run's start after every `check`, of the settings in force, with the gateway's
+    // address: what only the network tells (the proxy answers); nullptr: nothing.
+    std::optional<Problem> (*reachCheck)(std::string_view gatewayAddress, std::stop_token stop);
 };
 
 // In the order "保存配置" writes them, which is the order of a new file's lines.

@@ -3,9 +3,11 @@
 // from the content, and the content with the page written into it. options_file.h applies
 // them to the file.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/problem.h"
 #include "settings/options.h"
 
 namespace quill {
@@ -20,7 +22,14 @@ struct OptionsSave {
 };
 
 // Writes the page's values key by key into the content and, when the page is complete,
-// applies the two applied values.
+// applies the applied values.
 OptionsSave saveOptionsToText(Options& options, std::string_view content);
+
+// Why the page cannot be saved at all (a row's refusesSave), before anything is written.
+std::optional<Problem> refusedSave(const OptionsValues& page);
+
+// The content with one section's rows written from values, the rest as it was.
+std::string writeSection(const OptionsValues& values, std::string_view content,
+                         std::string_view section);
 
 }  // namespace quill

@@ -5,7 +5,8 @@
 #include "common/gbk_search.h"
 #include "common/trim.h"
 #include "settings/ini_file.h"
-#include "settings/ini_text.h"
+#include "settings/options_file.h"
+#include "settings/options_text.h"
 
 namespace quill {
 namespace {
@@ -17,53 +18,12 @@ bool isHostCharacter(char c) {
            c == '-' || c == '_';
 }
 
-bool hasSection(std::string_view content) {
-    static constexpr IniName kNames[] = {
-        {kSection, "mode"}, {kSection, "address"}, {kSection, "user"}, {kSection, "password"}};
-    for (const std::string& value : readIniValues(content, kNames)) {
-        if (!value.empty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 ProxyChoice readProxySetting(std::string_view content) {
-    static constexpr IniName kNames[] = {
-        {kSection, "mode"}, {kSection, "address"}, {kSection, "user"}, {kSection, "password"}};
-    std::vector<std::string> read = readIniValues(content, kNames);
-    ProxyChoice choice;
-    if (read[0] == "1") {
-        choice.mode = ProxyMode::System;
-    } else if (read[0] == "2") {
-        choice.mode = ProxyMode::Manual;
-    }
-    choice.address = std::move(read[1]);
-    choice.userName = std::move(read[2]);
-    choice.password = std::move(read[3]);
-    // Credentials written into the address, the boxes left empty, read as the page shows them:
-    // in their boxes, so that the address is one the page accepts and nothing shows them.
-    if (choice.userName.empty() && choice.password.empty()) {
-        ProxyCredentials split = splitProxyCredentials(choice.address);
-        choice.address = std::move(split.address);
-        choice.userName = std::move(split.userName);
-        choice.password = std::move(split.password);
-    }
-    return choice;
-}
-
-std::string writeProxySetting(std::string_view content, const ProxyChoice& choice) {
-    if (choice == ProxyChoice{} && !hasSection(content)) {
-        return std::string(content);
-    }
-    IniEdit edit(content);
-    edit.write(kSection, "mode", std::to_string(static_cast<int>(choice.mode)));
-    edit.write(kSection, "address", choice.address);
-    edit.write(kSection, "user", choice.userName);
-    edit.write(kSection, "password", choice.password);
-    return edit.text();
+    Options options;
+    loadOptionsFromText(options, content);
+    return options.read(&OptionsValues::proxy);
 }
 
 bool isProxyAddress(std::string_view typed) {
@@ -116,19 +76,12 @@ ProxyChoice loadProxySetting(const std::string& iniPath) {
 }
 
 std::optional<Problem> saveProxySetting(const std::string& iniPath, const ProxyChoice& choice) {
-    if (choice.mode == ProxyMode::Manual && !isProxyAddress(choice.address)) {
-        return Problem{ProblemCode::ProxyAddressInvalid, choice.address};
+    OptionsValues values;
+    values.proxy = choice;
+    if (std::optional<Problem> refused = refusedSave(values)) {
+        return refused;
     }
-    const IniFile ini(iniPath);
-    const std::string content = ini.content().value_or("");
-    const std::string written = writeProxySetting(content, choice);
-    if (written == content) {
-        return std::nullopt;
-    }
-    if (!ini.replaceContent(written)) {
-        return Problem{ProblemCode::OptionsUnwritable, iniPath};
-    }
-    return std::nullopt;
+    return saveOptionSection(values, iniPath, kSection);
 }
 
 std::optional<ProxyChoice> proxyFromArgument(std::string_view argument) {

@@ -1,6 +1,7 @@
 #pragma once
-// The proxy setting ("网络代理") in options.ini, in a section of its own so that files without
-// it read as before and the other settings' entries never move:
+// The proxy setting ("网络代理") in options.ini: rows of the settings table (options_table.h), in
+// a section of their own so that files without it read as before and the other settings'
+// entries never move:
 //
 //     [PROXY]
 //     mode=2          0 none (the default), 1 the system's (environment), 2 manual
@@ -20,14 +21,10 @@
 
 namespace quill {
 
-// The setting in the content of options.ini; a missing section or an unknown mode reads as
-// no proxy. An address with "user:password@" and empty user and password entries reads with
-// the two (percent-decoded) in their fields.
+// The setting in the content of options.ini, as the table reads it; a missing section or an
+// unknown mode reads as no proxy. An address with "user:password@" and empty user and
+// password entries reads with the two (percent-decoded) in their fields.
 ProxyChoice readProxySetting(std::string_view content);
-
-// The content with the setting written into [PROXY]. A content without the section and a
-// setting of no proxy with empty boxes stays as it is: nothing to remember.
-std::string writeProxySetting(std::string_view content, const ProxyChoice& choice);
 
 // A manual address the client can use: "http://", "socks5://" or "socks5h://" (letter case
 // ignored), a host name, IPv4 or bracketed IPv6 address, ":" and a port from 1 to 65535,
@@ -40,8 +37,9 @@ ProxyChoice usableProxy(ProxyChoice choice);
 // Reads the setting from the file at iniPath (no proxy when it cannot be read).
 ProxyChoice loadProxySetting(const std::string& iniPath);
 
-// Checks a manual address and writes the setting into the file. Nothing when written; else
-// ProxyAddressInvalid (nothing written) or OptionsUnwritable.
+// Checks a manual address and writes the setting alone into the file (the table's rows of
+// [PROXY]; a file without the section, given no proxy and empty boxes, stays as it is).
+// Nothing when written; else ProxyAddressInvalid (nothing written) or OptionsUnwritable.
 [[nodiscard]] std::optional<Problem> saveProxySetting(const std::string& iniPath,
                                                       const ProxyChoice& choice);
 

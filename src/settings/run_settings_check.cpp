@@ -15,4 +15,15 @@ std::optional<Problem> checkRunSettings(const OptionsValues& values) {
     return std::nullopt;
 }
 
+std::optional<Problem> checkRunReach(std::string_view gatewayAddress, std::stop_token stop) {
+    for (const OptionSetting& setting : optionsTable()) {
+        if (setting.reachCheck) {
+            if (std::optional<Problem> problem = setting.reachCheck(gatewayAddress, stop)) {
+                return problem;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace quill

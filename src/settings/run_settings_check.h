@@ -3,6 +3,8 @@
 // a stock number that is not a number would otherwise reach every row of the CSV file.
 
 #include <optional>
+#include <stop_token>
+#include <string_view>
 
 #include "common/problem.h"
 #include "settings/options.h"
@@ -17,5 +19,9 @@ namespace quill {
 // With references into a Windows folder, the folder must be an absolute drive or UNC path
 // (common/windows_folder.h). The problem's detail is the text as typed.
 std::optional<Problem> checkRunSettings(const OptionsValues& values);
+
+// The table's checks that ask the network, of the settings in force: the proxy the gateway's
+// requests take answers (ProxyUnreachable). Blocks for at most a few seconds.
+std::optional<Problem> checkRunReach(std::string_view gatewayAddress, std::stop_token stop = {});
 
 }  // namespace quill

@@ -54,7 +54,8 @@ Program::Program(std::string programFolder, Desktop& desktop, std::function<void
       endProgram_(std::move(endProgram)),
       session_(std::move(programFolder)),
       pageLoader_(session_.tasks()) {
-    auto* settings = new SettingsPage(session_.options(), desktop_, session_.optionsFilePath());
+    auto* settings =
+        new SettingsPage(session_.options(), desktop_, [this] { return session_.saveOptions(); });
     sliders_ = new ColourSliders(settings);
     settings->addBelowFrame(sliders_);
     window_ = std::make_unique<MainWindow>(new StartPage, new CollectionPage(session_, desktop_),

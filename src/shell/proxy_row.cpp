@@ -5,9 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-#include "settings/proxy_setting.h"
-#include "shell/qt_text.h"
-#include "web/transfer_settings.h"
+#include "web/proxy_choice.h"
 
 namespace quill::shell {
 namespace {
@@ -21,8 +19,7 @@ QLineEdit* box(const QString& name, const QString& hint, QWidget* parent) {
 
 }  // namespace
 
-ProxyRow::ProxyRow(std::string iniPath, QWidget* parent)
-    : QWidget(parent), iniPath_(std::move(iniPath)) {
+ProxyRow::ProxyRow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("proxyRow"));
     mode_ = new QComboBox(this);
     mode_->setObjectName(QStringLiteral("proxyMode"));
@@ -49,20 +46,8 @@ ProxyRow::ProxyRow(std::string iniPath, QWidget* parent)
     row->addWidget(user_);
     row->addWidget(password_);
 
-    showSaved();
-    connect(mode_, &QComboBox::currentIndexChanged, this, [this] { enableBoxes(); });
-}
-
-void ProxyRow::showSaved() {
-    show(loadProxySetting(iniPath_));
-}
-
-void ProxyRow::show(const ProxyChoice& choice) {
-    mode_->setCurrentIndex(static_cast<int>(choice.mode));
-    address_->setText(fromGbk(choice.address));
-    user_->setText(fromGbk(choice.userName));
-    password_->setText(fromGbk(choice.password));
     enableBoxes();
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this] { enableBoxes(); });
 }
 
 void ProxyRow::enableBoxes() {
@@ -70,28 +55,6 @@ void ProxyRow::enableBoxes() {
     address_->setEnabled(manual);
     user_->setEnabled(manual);
     password_->setEnabled(manual);
-}
-
-ProxyChoice ProxyRow::choice() const {
-    return {static_cast<ProxyMode>(mode_->currentIndex()), toGbk(address_->text()),
-            toGbk(user_->text()), toGbk(password_->text())};
-}
-
-std::optional<Problem> ProxyRow::problem() const {
-    const ProxyChoice typed = choice();
-    if (typed.mode == ProxyMode::Manual && !isProxyAddress(typed.address)) {
-        return Problem{ProblemCode::ProxyAddressInvalid, typed.address};
-    }
-    return std::nullopt;
-}
-
-std::optional<Problem> ProxyRow::save() {
-    const ProxyChoice typed = choice();
-    if (std::optional<Problem> problem = saveProxySetting(iniPath_, typed)) {
-        return problem;
-    }
-    setProxyChoice(usableProxy(typed));
-    return std::nullopt;
 }
 
 }  // namespace quill::shell

@@ -19,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-#include "settings/options_file.h"
 #include "settings/options_table.h"
 #include "shell/desktop.h"
 #include "shell/proxy_row.h"
@@ -51,8 +50,9 @@ QLabel* note(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-SettingsPage::SettingsPage(Options& options, Desktop& desktop, std::string iniPath, QWidget* parent)
-    : QWidget(parent), options_(options), desktop_(desktop), iniPath_(std::move(iniPath)) {
+SettingsPage::SettingsPage(Options& options, Desktop& desktop,
+                           std::function<std::optional<Problem>()> save, QWidget* parent)
+    : QWidget(parent), options_(options), desktop_(desktop), saveToFile_(std::move(save)) {
     setObjectName(QStringLiteral("settingsPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(7, 5, 7, 4);
@@ -201,7 +201,7 @@ QWidget* SettingsPage::buildFrame() {
 
     grid->setRowStretch(row++, 1);
     // The proxy shares the save button's line: the page keeps its height.
-    proxy_ = new ProxyRow(iniPath_, frame);
+    proxy_ = new ProxyRow(frame);
     auto* last = new QHBoxLayout;
     last->addWidget(proxy_, 1);
     last->addWidget(save_);
@@ -289,7 +289,7 @@ void SettingsPage::showOptions() {
             }
         }
     }
-    proxy_->showSaved();
+    proxy_->enableBoxes();
     // Only a load or a show sets it; ticking "下载描述图片" later changes it too (bind).
     taobaoOnly_->setEnabled(v.downloadDescriptionPictures);
     referenceFolder_->setEnabled(v.referenceStyle == ReferenceStyle::WindowsFolder);
@@ -302,13 +302,7 @@ void SettingsPage::showEvent(QShowEvent* event) {
 
 void SettingsPage::saveSettings() {
     // A proxy address that cannot be used stops the save before anything is written.
-    std::optional<Problem> problem = proxy_->problem();
-    if (!problem) {
-        problem = saveOptions(options_, iniPath_);
-    }
-    if (!problem) {
-        problem = proxy_->save();
-    }
+    const std::optional<Problem> problem = saveToFile_();
     desktop_.message(problem ? userText(*problem) : userText(Notice::OptionsSaved));
 }
 

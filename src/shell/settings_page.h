@@ -1,12 +1,15 @@
 #pragma once
 // The page "配置" with its frame "宝贝采集设置". Every edit goes into Options at once, so a
-// running collection sees it at the next item; "保存配置" writes options.ini.
+// running collection sees it at the next item; "保存配置" writes options.ini through the
+// session, which puts the proxy in force.
 
 #include <QWidget>
 #include <array>
-#include <string>
+#include <functional>
+#include <optional>
 #include <string_view>
 
+#include "common/problem.h"
 #include "settings/options.h"
 
 class QButtonGroup;
@@ -24,7 +27,8 @@ class ProxyRow;
 class SettingsPage : public QWidget {
     Q_OBJECT
   public:
-    SettingsPage(Options& options, Desktop& desktop, std::string iniPath,
+    // save: the session's saveOptions.
+    SettingsPage(Options& options, Desktop& desktop, std::function<std::optional<Problem>()> save,
                  QWidget* parent = nullptr);
 
     // Reads options.ini into Options and shows it on the page.
@@ -51,7 +55,7 @@ class SettingsPage : public QWidget {
 
     Options& options_;
     Desktop& desktop_;
-    const std::string iniPath_;
+    const std::function<std::optional<Problem>()> saveToFile_;
 
     QCheckBox* downloadPictures_;
     QCheckBox* taobaoOnly_;

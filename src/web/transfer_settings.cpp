@@ -1,6 +1,7 @@
 #include "web/transfer_settings.h"
 
-#include <mutex>
+#include <algorithm>
+#include <atomic>
 
 #include "web/address_parts.h"
 #include "web/system_proxy.h"
@@ -8,37 +9,72 @@
 namespace quill {
 namespace {
 
-std::mutex settingsLock;
-TransferSettings settingsInForce;
+// Generations are numbered across holders: a connection kept under one holder's settings is
+// never taken for another's.
+std::atomic<std::uint64_t> lastGeneration{0};
+
+std::mutex handedLock;
+std::vector<TransferSettingsHolder*> handed;  // in the order handed over
+
+TransferSettingsHolder& defaults() {
+    static TransferSettingsHolder holder;
+    return holder;
+}
+
+TransferSettingsHolder& inForce() {
+    std::lock_guard lock(handedLock);
+    return handed.empty() ? defaults() : *handed.back();
+}
 
 }  // namespace
 
-TransferSettings transferSettings() {
-    std::lock_guard lock(settingsLock);
-    return settingsInForce;
+TransferSettingsHolder::TransferSettingsHolder() {
+    settings_.generation = ++lastGeneration;
 }
 
-void setProxyChoice(const ProxyChoice& proxy) {
-    std::lock_guard lock(settingsLock);
-    if (settingsInForce.proxy != proxy) {
-        settingsInForce.proxy = proxy;
-        ++settingsInForce.generation;
+TransferSettings TransferSettingsHolder::get() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+void TransferSettingsHolder::setProxy(const ProxyChoice& proxy) {
+    std::lock_guard lock(mutex_);
+    if (settings_.proxy != proxy) {
+        settings_.proxy = proxy;
+        settings_.generation = ++lastGeneration;
     }
 }
 
-WebLimits webLimits() {
-    std::lock_guard lock(settingsLock);
-    return settingsInForce.limits;
+void TransferSettingsHolder::setLimits(const WebLimits& limits) {
+    std::lock_guard lock(mutex_);
+    settings_.limits = limits;
 }
 
-ScopedWebLimits::ScopedWebLimits(const WebLimits& limits) : previous_(webLimits()) {
-    std::lock_guard lock(settingsLock);
-    settingsInForce.limits = limits;
+TransferSettings transferSettings() {
+    return inForce().get();
+}
+
+void handOverTransferSettings(TransferSettingsHolder& holder) {
+    std::lock_guard lock(handedLock);
+    handed.push_back(&holder);
+}
+
+void takeBackTransferSettings(TransferSettingsHolder& holder) {
+    std::lock_guard lock(handedLock);
+    std::erase(handed, &holder);
+}
+
+WebLimits webLimits() {
+    return transferSettings().limits;
+}
+
+ScopedWebLimits::ScopedWebLimits(const WebLimits& limits)
+    : holder_(inForce()), previous_(holder_.get().limits) {
+    holder_.setLimits(limits);
 }
 
 ScopedWebLimits::~ScopedWebLimits() {
-    std::lock_guard lock(settingsLock);
-    settingsInForce.limits = previous_;
+    holder_.setLimits(previous_);
 }
 
 ProxyRoute proxyRoute(const TransferSettings& settings, std::string_view address) {
@@ -67,12 +103,12 @@ ProxyRoute proxyRoute(const TransferSettings& settings, std::string_view address
 }
 
 ScopedProxyChoice::ScopedProxyChoice(const ProxyChoice& proxy)
-    : previous_(transferSettings().proxy) {
-    setProxyChoice(proxy);
+    : holder_(inForce()), previous_(holder_.get().proxy) {
+    holder_.setProxy(proxy);
 }
 
 ScopedProxyChoice::~ScopedProxyChoice() {
-    setProxyChoice(previous_);
+    holder_.setProxy(previous_);
 }
 
 }  // namespace quill

@@ -3,12 +3,15 @@
 // and size limits, the user agent. Each transfer reads them once, when it is made, so a change
 // counts from the next request and no caller hands a proxy or a limit through.
 //
-// Any thread may read or change them at any time; a change never touches a transfer already
-// made. The desktop program changes the proxy when the settings are saved or loaded, the
-// command line once before its work; tests change the limits for their own lifetime.
+// The session owns them (a TransferSettingsHolder) and hands them to this seam while it is
+// open; a front end changes them only through the session (the settings page's save, the
+// command line's --proxy). Any thread may read them at any time; a change never touches a
+// transfer already made. Tests change them for their own lifetime (the Scoped… below).
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "web/proxy_choice.h"
 #include "web/request_headers.h"
@@ -26,11 +29,28 @@ struct TransferSettings {
     std::uint64_t generation = 0;
 };
 
-// The settings in force.
+// The settings of one owner's transfers. Safe from any thread.
+class TransferSettingsHolder {
+  public:
+    TransferSettingsHolder();
+    TransferSettings get() const;
+    // The proxy for every transfer made from now on.
+    void setProxy(const ProxyChoice& proxy);
+    void setLimits(const WebLimits& limits);
+
+  private:
+    mutable std::mutex mutex_;
+    TransferSettings settings_;
+};
+
+// The settings in force: those of the holder handed over last and not yet taken back, else
+// the defaults.
 TransferSettings transferSettings();
 
-// The proxy for every transfer made from now on.
-void setProxyChoice(const ProxyChoice& proxy);
+// Hands the holder to the seam until it is taken back (before it goes). Holders taken back out
+// of order leave the newest of the others in force.
+void handOverTransferSettings(TransferSettingsHolder& holder);
+void takeBackTransferSettings(TransferSettingsHolder& holder);
 
 // The proxy a transfer to address goes through under settings.
 struct ProxyRoute {
@@ -46,7 +66,8 @@ struct ProxyRoute {
 // address must be in the client's form (scheme, "://", host).
 ProxyRoute proxyRoute(const TransferSettings& settings, std::string_view address);
 
-// Puts another proxy in place for the lifetime of this object. Tests only.
+// Puts another proxy in place, in the holder in force, for the lifetime of this object. Tests
+// only.
 class ScopedProxyChoice {
   public:
     explicit ScopedProxyChoice(const ProxyChoice& proxy);
@@ -55,6 +76,7 @@ class ScopedProxyChoice {
     ScopedProxyChoice& operator=(const ScopedProxyChoice&) = delete;
 
   private:
+    TransferSettingsHolder& holder_;
     ProxyChoice previous_;
 };
 

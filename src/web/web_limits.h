@@ -26,7 +26,10 @@ struct WebLimits {
 // The limits in force (transferSettings().limits). Safe from any thread.
 WebLimits webLimits();
 
-// Puts other limits in place for the lifetime of this object. Tests only.
+class TransferSettingsHolder;
+
+// Puts other limits in place, in the holder in force (web/transfer_settings.h), for the
+// lifetime of this object. Tests only.
 class ScopedWebLimits {
   public:
     explicit ScopedWebLimits(const WebLimits& limits);
@@ -35,6 +38,7 @@ class ScopedWebLimits {
     ScopedWebLimits& operator=(const ScopedWebLimits&) = delete;
 
   private:
+    TransferSettingsHolder& holder_;
     WebLimits previous_;
 };
 

@@ -53,7 +53,7 @@ class SettingsPageTest : public QObject {
         QVERIFY(control<QRadioButton>(running, "version5")->isChecked());
         const OptionsValues values = running.program->options().snapshot();
         QCOMPARE(values.pictureFailureMode, PictureFailureMode::RetryThenDelete);
-        QCOMPARE(values.outputVersion, 5);
+        QCOMPARE(values.outputVersion, OutputVersion::Assistant5);
     }
 
     void aFileWithoutThePercentageLeavesItsBoxEmpty() {
@@ -107,9 +107,8 @@ class SettingsPageTest : public QObject {
             QVERIFY(control<QLineEdit>(running, "referenceFolder")->isEnabled());
             type(control<QLineEdit>(running, "referenceFolder"), QStringLiteral("D:\\淘宝\\"));
             QCOMPARE(options.read(&OptionsValues::referenceStyle), ReferenceStyle::WindowsFolder);
-            // The radio buttons reach the page value at once, the applied value on save.
-            QCOMPARE(options.read(&OptionsValues::pendingOutputVersion), 4);
-            QCOMPARE(options.read(&OptionsValues::outputVersion), 5);
+            // The radio buttons reach Options at once; the failure mode is applied on save.
+            QCOMPARE(options.read(&OptionsValues::outputVersion), OutputVersion::Assistant4);
             QCOMPARE(options.read(&OptionsValues::pictureFailureMode),
                      PictureFailureMode::RetryThenDelete);
 
@@ -117,7 +116,6 @@ class SettingsPageTest : public QObject {
             QCOMPARE(running.desktop.messages.size(), 1u);
             QCOMPARE(running.desktop.messages[0].text, QStringLiteral("已经保存！"));
             QCOMPARE(running.desktop.messages[0].caption, QStringLiteral("提示"));
-            QCOMPARE(options.read(&OptionsValues::outputVersion), 4);
             QCOMPARE(options.read(&OptionsValues::pictureFailureMode), PictureFailureMode::Delete);
         }
         QFile ini(folder.file(QStringLiteral("options/options.ini")));
@@ -148,7 +146,8 @@ class SettingsPageTest : public QObject {
         QVERIFY(control<QRadioButton>(restarted, "referenceWindowsFolder")->isChecked());
         QCOMPARE(control<QLineEdit>(restarted, "referenceFolder")->text(),
                  QStringLiteral("D:\\淘宝\\"));
-        QCOMPARE(restarted.program->options().read(&OptionsValues::outputVersion), 4);
+        QCOMPARE(restarted.program->options().read(&OptionsValues::outputVersion),
+                 OutputVersion::Assistant4);
     }
 
     void slidersApplyTheirValueRulesOnRelease() {

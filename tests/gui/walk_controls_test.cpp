@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
 #include <stdexcept>
 
 #include "common/gbk_text.h"
@@ -76,10 +77,11 @@ class WalkControlsTest : public QObject {
     void aWalkThroughADeadProxyNamesTheProxy() {
         Marketplace market("");
         const std::string dead = "http://127.0.0.1:" + std::to_string(test::unusedPort());
-        setProxyChoice({ProxyMode::Manual, dead, {}, {}});
+        std::optional<ScopedProxyChoice> through;
+        through.emplace(ProxyChoice{ProxyMode::Manual, dead, {}, {}});
         market.addShop("wangpu");
         QTRY_VERIFY_WITH_TIMEOUT(!market.running.desktop.messages.empty(), 30000);
-        setProxyChoice({});
+        through.reset();
         const QString text = market.running.desktop.messages.front().text;
         QVERIFY2(text.contains(QStringLiteral("代理服务器无法连接")), qPrintable(text));
         QVERIFY2(text.contains(QString::fromStdString(dead)), qPrintable(text));

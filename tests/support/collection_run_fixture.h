@@ -107,10 +107,7 @@ class CollectionRunTest : public ::testing::Test {
           pool_(std::vector<AppCredential>{{"k1", "s1"}}) {
         log_.addListener(&recorder_);
         endpoints_.gatewayAddress = gateway_.address("/router/rest?");
-        options_.update([](OptionsValues& v) {
-            v.outputVersion = 4;
-            v.pendingOutputVersion = 4;
-        });
+        options_.update([](OptionsValues& v) { v.outputVersion = OutputVersion::Assistant4; });
         target_ = OutputTarget::fromPath(folder_.file("out.csv"));
     }
     ~CollectionRunTest() override { log_.removeListener(&recorder_); }

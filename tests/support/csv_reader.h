@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/output_version.h"
+#include "settings/output_version.h"
 
 namespace quill::test {
 

@@ -128,8 +128,7 @@ SandboxCollection::SandboxCollection(const SandboxProcess& sandbox,
     : endpoints_(sandboxEndpoints(sandbox)), pool_(vendorCredentials(endpoints_, folder_.path())) {
     log_.addListener(&lines_);
     options_.update([](OptionsValues& v) {
-        v.outputVersion = 4;
-        v.pendingOutputVersion = 4;
+        v.outputVersion = OutputVersion::Assistant4;
         v.downloadDescriptionPictures = true;
         v.taobaoSpaceOnly = false;
         v.pictureFailureMode = PictureFailureMode::Delete;

@@ -170,7 +170,7 @@ TEST_F(CollectionRunTest, ARunCopiesExactlyWhatItStartedWith) {
         {"the version and the stock",
          [&] {
              options_.update([](OptionsValues& v) {
-                 v.pendingOutputVersion = 5;
+                 v.outputVersion = OutputVersion::Assistant5;
                  v.overrideStock = true;
                  v.stockValue = "77";
              });
@@ -195,7 +195,7 @@ TEST_F(CollectionRunTest, ARunCopiesExactlyWhatItStartedWith) {
         SCOPED_TRACE(c.name);
         target_ = OutputTarget::fromPath(folder_.file("out.csv"));
         options_.update([](OptionsValues& v) {
-            v.pendingOutputVersion = 4;
+            v.outputVersion = OutputVersion::Assistant4;
             v.overrideStock = false;
         });
         controller().waitForWorkers();
@@ -230,17 +230,14 @@ TEST_F(CollectionRunTest, ARunCopiesExactlyWhatItStartedWith) {
 // the rows and the picture entries alike.
 TEST_F(CollectionRunTest, TheHeaderAndTheRowsFollowTheSameVersion) {
     struct Case {
-        int applied;
-        int shown;
+        OutputVersion shown;
         std::size_t headerLines;
         std::size_t columns;
     };
-    for (const Case c : {Case{4, 5, 3, 44}, Case{5, 4, 1, 46}}) {
-        SCOPED_TRACE(c.shown);
-        options_.update([&](OptionsValues& v) {
-            v.outputVersion = c.applied;
-            v.pendingOutputVersion = c.shown;
-        });
+    for (const Case c :
+         {Case{OutputVersion::Assistant5, 3, 44}, Case{OutputVersion::Assistant4, 1, 46}}) {
+        SCOPED_TRACE(versionNumber(c.shown));
+        options_.update([&](OptionsValues& v) { v.outputVersion = c.shown; });
         controller().waitForWorkers();
         list_.clear();
         std::filesystem::remove(target_.csvPath);

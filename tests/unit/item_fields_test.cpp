@@ -71,7 +71,7 @@ TEST_F(ReadItemFields, ReadsEveryFieldAndAdjustsSkus) {
         v.pricePercent = "200";
         v.overrideStock = true;
         v.stockValue = "many";
-        v.pendingOutputVersion = 4;
+        v.outputVersion = OutputVersion::Assistant4;
         v.replacements[0] = {utf8ToGbk("连衣裙"), utf8ToGbk("长裙")};
     });
     ItemRecord r;

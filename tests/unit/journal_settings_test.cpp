@@ -26,7 +26,7 @@ OptionsValues baseOptions() {
     v.priceDecimals = "2";
     v.downloadDescriptionPictures = true;
     v.pictureFailureMode = v.pendingFailureMode = PictureFailureMode::Keep;
-    v.pendingOutputVersion = v.outputVersion = 5;
+    v.outputVersion = OutputVersion::Assistant5;
     return v;
 }
 
@@ -108,7 +108,7 @@ TEST(RowSettings, EveryChangeThatShapesARowIsNamedWithBothValues) {
          {{"图片位置", "本机路径（file:///srv/shop/out/a/）",
            "Windows文件夹（file:///D:\\shop\\a\\）"}}},
         {"version",
-         [](OptionsValues& v) { v.pendingOutputVersion = 4; },
+         [](OptionsValues& v) { v.outputVersion = OutputVersion::Assistant4; },
          {{"数据格式", "淘宝助理5.X", "淘宝助理4.X"}}},
         {"two at once",
          [](OptionsValues& v) {
@@ -237,13 +237,13 @@ TEST_F(JournalStart, ChangedSettingsAreRefusedUntilSetBackForTheRun) {
 TEST_F(JournalStart, ChangedVersionOrPlaceIsSetBackWithTheRest) {
     leaveJournal({});
     RunPlan now = plan([](OptionsValues& v) {
-        v.pendingOutputVersion = 4;
+        v.outputVersion = OutputVersion::Assistant4;
         v.referenceStyle = ReferenceStyle::Wine;
     });
     EXPECT_EQ(now.found.kind, JournalState::Kind::SettingsChanged);
     EXPECT_EQ(now.found.changes.size(), 2u);
     ASSERT_FALSE(decide(now, RunStart::JournalSettings).has_value());
-    EXPECT_EQ(now.version, OutputVersion::Assistant5);
+    EXPECT_EQ(now.options.outputVersion, OutputVersion::Assistant5);
     EXPECT_EQ(now.options.referenceStyle, ReferenceStyle::ThisComputer);
     EXPECT_FALSE(now.fromJournal.compact);  // the journal's record already says these
 }
@@ -277,7 +277,8 @@ TEST_F(JournalStart, AJournalOfAnotherRunNamesItsCause) {
     };
     const Change none = [](OptionsValues&) {};
     const Case cases[] = {
-        {"version", none, false, [](OptionsValues& v) { v.pendingOutputVersion = 4; }, false,
+        {"version", none, false,
+         [](OptionsValues& v) { v.outputVersion = OutputVersion::Assistant4; }, false,
          ProblemCode::JournalOfOtherVersion},
         {"place", none, false, [](OptionsValues& v) { v.referenceStyle = ReferenceStyle::Wine; },
          false, ProblemCode::JournalOfOtherPlace},
@@ -297,7 +298,8 @@ TEST_F(JournalStart, AJournalOfAnotherRunNamesItsCause) {
         EXPECT_FALSE(decide(now, RunStart::Restart).has_value()) << c.name;
         EXPECT_FALSE(now.fromJournal.resume) << c.name;
     }
-    folder_.write("out.csv.journal", "quillmor-journal 2 x\n" + journalLine({1, "1", 5, "r\r\n"}));
+    folder_.write("out.csv.journal", "quillmor-journal 2 x\n" +
+                                         journalLine({1, "1", OutputVersion::Assistant5, "r\r\n"}));
     RunPlan now = plan();
     EXPECT_EQ(decide(now, RunStart::Continue),
               (Problem{ProblemCode::JournalUnknownForm, now.journalFile}));

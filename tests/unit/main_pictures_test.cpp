@@ -73,10 +73,7 @@ class MainPictures : public test::ItemContextFixture {
 };
 
 TEST_F(MainPictures, ListsMainThenPropertyPicturesAndStoresEachAsTbi) {
-    options_.update([](OptionsValues& v) {
-        v.outputVersion = 4;
-        v.pendingOutputVersion = 4;
-    });
+    options_.update([](OptionsValues& v) { v.outputVersion = OutputVersion::Assistant4; });
     ItemFailures failures;
     ItemContext ctx = context();
     ctx.failures = &failures;
@@ -110,10 +107,7 @@ TEST_F(MainPictures, ListsMainThenPropertyPicturesAndStoresEachAsTbi) {
 
 // One file, one version: the one on the settings page, saved or not, makes every entry.
 TEST_F(MainPictures, TheShownVersionMakesEveryEntry) {
-    options_.update([](OptionsValues& v) {
-        v.outputVersion = 4;
-        v.pendingOutputVersion = 5;
-    });
+    options_.update([](OptionsValues& v) { v.outputVersion = OutputVersion::Assistant5; });
     downloadMainPictures(context(), record_, namer_);
     downloadPropertyPictures(context(), record_, namer_);
     const auto list = entries();

@@ -25,7 +25,7 @@ TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
         v.downloadDescriptionPictures = true;
         v.pendingFailureMode = PictureFailureMode::RetryThenDelete;
         v.replacements = {{{"a", "A"}, {"b", "B"}, {"c", "C"}}};
-        v.pendingOutputVersion = 4;
+        v.outputVersion = OutputVersion::Assistant4;
         v.referenceStyle = ReferenceStyle::WindowsFolder;
         v.referenceFolder = utf8ToGbk("D:\\淘宝\\");
     });
@@ -37,7 +37,6 @@ TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
                         "[REPLACE]\r\n1=a\r\n2=b\r\n3=c\r\nto1=A\r\nto3=B\r\n"
                         "to2=C\r\n[SAVE]\r\ntype=4\r\n"
                         "[EXPORT]\r\nref_style=2\r\nref_folder=D:\\淘宝\\\r\n"));
-    EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 4);
     EXPECT_EQ(options_.read(&OptionsValues::pictureFailureMode),
               PictureFailureMode::RetryThenDelete);
 
@@ -47,8 +46,7 @@ TEST_F(OptionsFileTest, SaveWritesEveryKeyInOrderAndLoadReadsItBack) {
     EXPECT_TRUE(v.downloadDescriptionPictures);
     EXPECT_EQ(v.replacements[1].to, "B") << "the second pair's to-text is stored under to3";
     EXPECT_EQ(v.replacements[2].to, "C");
-    EXPECT_EQ(v.pendingOutputVersion, 4);
-    EXPECT_EQ(v.outputVersion, 4);
+    EXPECT_EQ(v.outputVersion, OutputVersion::Assistant4);
     EXPECT_EQ(v.referenceStyle, ReferenceStyle::WindowsFolder);
     EXPECT_EQ(gbkToUtf8(v.referenceFolder), "D:\\淘宝\\");
 }
@@ -77,6 +75,18 @@ TEST_F(OptionsFileTest, AFileReadAndSavedAgainKeepsEveryByte) {
                   "price_num=0\r\nnum=100\r\n[DL_PIC]\r\nfall=1\r\ntaobao_only=假\r\n"
                   "download=假\r\n[REPLACE]\r\n1=\r\n2=\r\n3=\r\nto1=\r\nto3=\r\nto2=\r\n"
                   "[SAVE]\r\ntype=4\r\n[EXPORT]\r\nref_style=1\r\nref_folder=\r\n"),
+        // The proxy's section, as a save of the page wrote it, in use or left at none.
+        utf8ToGbk("[DL_PIC]\r\ndownload=假\r\ntaobao_only=假\r\nfall=3\r\n"
+                  "[PR_INFO]\r\np_type=假\r\nn_type=假\r\nprice=100\r\nprice_num=0\r\nnum=100\r\n"
+                  "[REPLACE]\r\n1=\r\n2=\r\n3=\r\nto1=\r\nto3=\r\nto2=\r\n"
+                  "[SAVE]\r\ntype=5\r\n[EXPORT]\r\nref_style=0\r\nref_folder=\r\n"
+                  "[PROXY]\r\nmode=2\r\naddress=socks5h://127.0.0.1:1080\r\nuser=me\r\n"
+                  "password=p@ss w\r\n"),
+        utf8ToGbk("[PROXY]\r\nmode=0\r\naddress=http://127.0.0.1:3128\r\nuser=\r\npassword=\r\n"
+                  "[DL_PIC]\r\ndownload=假\r\ntaobao_only=假\r\nfall=3\r\n"
+                  "[PR_INFO]\r\np_type=假\r\nn_type=假\r\nprice=100\r\nprice_num=0\r\nnum=100\r\n"
+                  "[REPLACE]\r\n1=\r\n2=\r\n3=\r\nto1=\r\nto3=\r\nto2=\r\n"
+                  "[SAVE]\r\ntype=5\r\n[EXPORT]\r\nref_style=0\r\nref_folder=\r\n"),
     };
     for (const std::string& file : files) {
         folder_.write("options/options.ini", file);
@@ -160,8 +170,7 @@ TEST_F(OptionsFileTest, MissingFileGivesTheEmptyPage) {
     EXPECT_EQ(v.pricePercent, "");
     EXPECT_EQ(v.priceDecimals, "");
     EXPECT_EQ(v.stockValue, "");
-    EXPECT_EQ(v.pendingOutputVersion, 5);
-    EXPECT_EQ(v.outputVersion, 5);
+    EXPECT_EQ(v.outputVersion, OutputVersion::Assistant5);
 }
 
 TEST_F(OptionsFileTest, LoadReadsFailureModeAndVersionTexts) {
@@ -170,14 +179,17 @@ TEST_F(OptionsFileTest, LoadReadsFailureModeAndVersionTexts) {
         const char* type;
         PictureFailureMode pendingAfter;
         PictureFailureMode modeAfter;
-        int versionAfter;
+        OutputVersion versionAfter;
     };
     const Case cases[] = {
-        {"1", "4", PictureFailureMode::Keep, PictureFailureMode::Keep, 4},
-        {"2", "5", PictureFailureMode::Delete, PictureFailureMode::Delete, 5},
+        {"1", "4", PictureFailureMode::Keep, PictureFailureMode::Keep, OutputVersion::Assistant4},
+        {"2", "5", PictureFailureMode::Delete, PictureFailureMode::Delete,
+         OutputVersion::Assistant5},
         // An unknown fall changes nothing.
-        {"7", "4.X", PictureFailureMode::Delete, PictureFailureMode::Unset, 5},
-        {"", "", PictureFailureMode::RetryThenDelete, PictureFailureMode::RetryThenDelete, 5},
+        {"7", "4.X", PictureFailureMode::Delete, PictureFailureMode::Unset,
+         OutputVersion::Assistant5},
+        {"", "", PictureFailureMode::RetryThenDelete, PictureFailureMode::RetryThenDelete,
+         OutputVersion::Assistant5},
     };
     for (const Case& c : cases) {
         Options options;
@@ -189,33 +201,69 @@ TEST_F(OptionsFileTest, LoadReadsFailureModeAndVersionTexts) {
         EXPECT_EQ(v.pendingFailureMode, c.pendingAfter) << c.fall;
         EXPECT_EQ(v.pictureFailureMode, c.modeAfter) << c.fall;
         EXPECT_EQ(v.outputVersion, c.versionAfter) << c.type;
-        EXPECT_EQ(v.pendingOutputVersion, c.versionAfter) << c.type;
     }
 }
 
 TEST_F(OptionsFileTest, EmptyFailureModeSavesOnlyTheFourSwitches) {
     options_.update([](OptionsValues& v) {
         v.pendingFailureMode = PictureFailureMode::Unset;
-        v.pendingOutputVersion = 4;
+        v.outputVersion = OutputVersion::Assistant4;
     });
     EXPECT_EQ(saveOptions(options_, iniPath()), (Problem{ProblemCode::FailureModeUnset, {}}));
     EXPECT_EQ(readFile(iniPath()), utf8ToGbk("[DL_PIC]\r\ndownload=假\r\ntaobao_only=假\r\n"
                                              "[PR_INFO]\r\np_type=假\r\nn_type=假\r\n"));
-    EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 0) << "applied values untouched";
+    EXPECT_EQ(options_.read(&OptionsValues::pictureFailureMode), PictureFailureMode::Unset)
+        << "applied values untouched";
 }
 
 TEST_F(OptionsFileTest, PageChangesReachAppliedValuesOnlyBySaving) {
     loadOptions(options_, iniPath());
-    options_.update([](OptionsValues& v) { v.pendingOutputVersion = 4; });
-    EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 5);
+    options_.update([](OptionsValues& v) { v.pendingFailureMode = PictureFailureMode::Keep; });
+    EXPECT_EQ(options_.read(&OptionsValues::pictureFailureMode),
+              PictureFailureMode::RetryThenDelete);
     EXPECT_EQ(saveOptions(options_, iniPath()), std::nullopt);
-    EXPECT_EQ(options_.read(&OptionsValues::outputVersion), 4);
+    EXPECT_EQ(options_.read(&OptionsValues::pictureFailureMode), PictureFailureMode::Keep);
 }
 
 TEST_F(OptionsFileTest, FailedWriteIsReportedNotCalledSaved) {
     options_.update([](OptionsValues& v) { v.pendingFailureMode = PictureFailureMode::Keep; });
     const std::string path = folder_.file("no-such-folder/options.ini");
     EXPECT_EQ(saveOptions(options_, path), (Problem{ProblemCode::OptionsUnwritable, path}));
+}
+
+// The proxy is rows of the one table: the page's save writes its section whole after the
+// others, in the same single write; a manual address the client cannot use refuses the save
+// before anything is written.
+TEST_F(OptionsFileTest, TheProxyIsSavedWithThePageInOneWrite) {
+    const std::string rest =
+        "[DL_PIC]\r\ndownload=假\r\ntaobao_only=假\r\nfall=3\r\n"
+        "[PR_INFO]\r\np_type=假\r\nn_type=假\r\nprice=\r\nprice_num=\r\nnum=\r\n"
+        "[REPLACE]\r\n1=\r\n2=\r\n3=\r\nto1=\r\nto3=\r\nto2=\r\n"
+        "[SAVE]\r\ntype=5\r\n[EXPORT]\r\nref_style=0\r\nref_folder=\r\n";
+    loadOptions(options_, iniPath());
+    options_.update([](OptionsValues& v) {
+        v.proxy = {ProxyMode::Manual, "http://127.0.0.1:3128", {}, {}};
+    });
+    EXPECT_EQ(saveOptions(options_, iniPath()), std::nullopt);
+    EXPECT_EQ(gbkToUtf8(readFile(iniPath())),
+              rest + "[PROXY]\r\nmode=2\r\naddress=http://127.0.0.1:3128\r\nuser=\r\npassword=\r\n")
+        << "empty boxes written with the rest of the section";
+
+    const std::string kept = readFile(iniPath());
+    options_.update([](OptionsValues& v) {
+        v.adjustPrice = true;
+        v.proxy.address = "127.0.0.1:3128";
+    });
+    EXPECT_EQ(saveOptions(options_, iniPath()),
+              (Problem{ProblemCode::ProxyAddressInvalid, "127.0.0.1:3128"}));
+    EXPECT_EQ(readFile(iniPath()), kept);
+
+    Options loaded;
+    folder_.write("options/options.ini", "[PROXY]\r\nmode=2\r\naddress=http://a:b%40c@h:1\r\n");
+    loadOptions(loaded, iniPath());
+    EXPECT_EQ(loaded.read(&OptionsValues::proxy),
+              (ProxyChoice{ProxyMode::Manual, "http://h:1", "a", "b@c"}))
+        << "credentials in the address move to their boxes";
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ const std::vector<std::string> kRows = {
 
 const std::string kRunKey = md5Text("/pictures/");
 
-JournalExpectation expectationOf(std::vector<std::string> ids, int version = 4,
+JournalExpectation expectationOf(std::vector<std::string> ids,
+                                 OutputVersion version = OutputVersion::Assistant4,
                                  const std::string& runKey = kRunKey) {
     return {runKey, version, std::move(ids), {}};
 }
@@ -48,7 +49,8 @@ class RunJournal : public ::testing::Test {
     std::string wellWritten() {
         std::string text = journalHeader(expected_);
         for (int p = 1; p <= 3; ++p) {
-            text += journalLine({p, expected_.itemIds[p - 1], 4, kRows[p - 1]});
+            text +=
+                journalLine({p, expected_.itemIds[p - 1], OutputVersion::Assistant4, kRows[p - 1]});
         }
         return text;
     }
@@ -62,14 +64,14 @@ TEST_F(RunJournal, RowsComeBackByteForByteInTheirOrder) {
     {
         JournalWriter writer;
         ASSERT_TRUE(writer.create(path, expected_));
-        ASSERT_TRUE(writer.append({2, "22", 4, kRows[1]}));
-        ASSERT_TRUE(writer.append({1, "11", 4, kRows[0]}));
+        ASSERT_TRUE(writer.append({2, "22", OutputVersion::Assistant4, kRows[1]}));
+        ASSERT_TRUE(writer.append({1, "11", OutputVersion::Assistant4, kRows[0]}));
     }
     {
         // A continued journal goes on after the last line.
         JournalWriter writer;
         ASSERT_TRUE(writer.reopen(path));
-        ASSERT_TRUE(writer.append({3, "33", 4, kRows[2]}));
+        ASSERT_TRUE(writer.append({3, "33", OutputVersion::Assistant4, kRows[2]}));
     }
     const Read read = readBack(path, expected_);
     EXPECT_TRUE(read.scan.sameRun);
@@ -82,13 +84,38 @@ TEST_F(RunJournal, RowsComeBackByteForByteInTheirOrder) {
     EXPECT_EQ(read.scan.done, (std::vector<bool>{true, true, true}));
 }
 
+// The version goes into the file as its number, 4 or 5, as journals already on disk hold it:
+// a line made by hand with that number is this version's row, another number is no version's.
+TEST_F(RunJournal, TheVersionIsStoredAsItsNumber) {
+    for (const auto& [version, number] :
+         {std::pair{OutputVersion::Assistant4, "4"}, std::pair{OutputVersion::Assistant5, "5"}}) {
+        SCOPED_TRACE(number);
+        const JournalExpectation expected = expectationOf({"11"}, version);
+        const std::string header = journalHeader(expected);
+        EXPECT_TRUE(header.starts_with("quillmor-journal 3 " + kRunKey + " " + number + " 1\n"));
+        const std::string fields = std::string("row 1 11 ") + number + " 9 ";
+        const std::string byHand = fields + md5Text(fields + "plain,3\r\n") + " plain,3\\r\\n\n";
+        EXPECT_EQ(journalLine({1, "11", version, "plain,3\r\n"}), byHand);
+        folder_.write("out.csv.journal", header + byHand);
+        const Read read = readBack(folder_.file("out.csv.journal"), expected);
+        EXPECT_EQ(read.scan.usableRows, 1);
+        ASSERT_EQ(read.rows.size(), 1u);
+        EXPECT_EQ(read.rows[0].version, version);
+    }
+    const JournalExpectation expected = expectationOf({"11"});
+    const std::string fields = "row 1 11 6 9 ";
+    folder_.write("out.csv.journal", journalHeader(expected) + fields +
+                                         md5Text(fields + "plain,3\r\n") + " plain,3\\r\\n\n");
+    EXPECT_EQ(readBack(folder_.file("out.csv.journal"), expected).scan.usableRows, 0);
+}
+
 // Damage a kill, a power cut or another program can leave: only whole lines of this list and
 // version are used, each counted once; the rest is counted as ignored.
 TEST_F(RunJournal, DamagedLinesAreIgnoredAndCounted) {
     const std::string header = journalHeader(expected_);
-    const std::string line1 = journalLine({1, "11", 4, kRows[0]});
-    const std::string line2 = journalLine({2, "22", 4, kRows[1]});
-    const std::string line3 = journalLine({3, "33", 4, kRows[2]});
+    const std::string line1 = journalLine({1, "11", OutputVersion::Assistant4, kRows[0]});
+    const std::string line2 = journalLine({2, "22", OutputVersion::Assistant4, kRows[1]});
+    const std::string line3 = journalLine({3, "33", OutputVersion::Assistant4, kRows[2]});
     struct Case {
         const char* name;
         std::string text;
@@ -97,7 +124,7 @@ TEST_F(RunJournal, DamagedLinesAreIgnoredAndCounted) {
         int left = 0;  // lines of items no longer listed
     };
     // The fuzz finding's shape: an empty row whose line lacks the space before the row.
-    std::string emptyRowUnseparated = journalLine({1, "11", 4, ""});
+    std::string emptyRowUnseparated = journalLine({1, "11", OutputVersion::Assistant4, ""});
     emptyRowUnseparated.erase(emptyRowUnseparated.size() - 2, 1);
     std::string byteChanged = line1;
     byteChanged[byteChanged.find("line")] = 'f';  // the same length, another row
@@ -113,10 +140,14 @@ TEST_F(RunJournal, DamagedLinesAreIgnoredAndCounted) {
          header + line1 + line2.substr(0, line2.size() - 9) + line3, 1, 1},
         {"foreign lines", header + "hello\n" + line1 + "\n" + std::string(40, '\0') + "\n" + line2,
          2, 3},
-        {"an item no longer listed", header + journalLine({1, "99", 4, kRows[0]}) + line2, 1, 0, 1},
-        {"an item at another place", header + journalLine({7, "11", 4, kRows[0]}) + line2, 2, 0},
-        {"a row of another version", header + journalLine({1, "11", 5, kRows[0]}) + line2, 1, 1},
-        {"an item twice", header + line1 + journalLine({3, "11", 4, kRows[1]}), 1, 1},
+        {"an item no longer listed",
+         header + journalLine({1, "99", OutputVersion::Assistant4, kRows[0]}) + line2, 1, 0, 1},
+        {"an item at another place",
+         header + journalLine({7, "11", OutputVersion::Assistant4, kRows[0]}) + line2, 2, 0},
+        {"a row of another version",
+         header + journalLine({1, "11", OutputVersion::Assistant5, kRows[0]}) + line2, 1, 1},
+        {"an item twice",
+         header + line1 + journalLine({3, "11", OutputVersion::Assistant4, kRows[1]}), 1, 1},
         {"an unknown escape", header + "row 1 11 4 3 a\\tb\n" + line2, 1, 1},
         {"a length that does not match", header + "row 1 11 4 9 abc\n" + line2, 1, 1},
         {"an empty row without its separator", header + emptyRowUnseparated + line2, 1, 1},
@@ -169,8 +200,8 @@ TEST_F(RunJournal, AJournalOfAnotherRunUsesNoLine) {
     folder_.write("out.journal", wellWritten());
     const std::string path = folder_.file("out.journal");
     const JournalExpectation others[] = {
-        expectationOf(expected_.itemIds, 5),
-        expectationOf(expected_.itemIds, 4, md5Text("Z:\\pictures\\")),
+        expectationOf(expected_.itemIds, OutputVersion::Assistant5),
+        expectationOf(expected_.itemIds, OutputVersion::Assistant4, md5Text("Z:\\pictures\\")),
     };
     for (const JournalExpectation& other : others) {
         const Read read = readBack(path, other);
@@ -191,8 +222,9 @@ TEST_F(RunJournal, AJournalOfAnotherRunUsesNoLine) {
 
 // Without a list, as a start-up offer reads it: the first line's items and the items done.
 TEST_F(RunJournal, ASummaryCountsEachItemOnce) {
-    folder_.write("out.journal", wellWritten() + journalLine({1, "11", 4, kRows[0]}) +
-                                     journalLine({4, "44", 5, kRows[0]}) + "torn");
+    folder_.write("out.journal",
+                  wellWritten() + journalLine({1, "11", OutputVersion::Assistant4, kRows[0]}) +
+                      journalLine({4, "44", OutputVersion::Assistant5, kRows[0]}) + "torn");
     const std::optional<JournalSummary> summary = summarizeJournal(folder_.file("out.journal"));
     ASSERT_TRUE(summary.has_value());
     EXPECT_EQ(summary->items, 3);
@@ -206,27 +238,27 @@ TEST_F(RunJournal, ASummaryCountsEachItemOnce) {
 // dropped so that a finishing read takes exactly the used ones.
 TEST_F(RunJournal, AContinuedJournalStartsOnAWholeLine) {
     const std::string text = wellWritten();
-    const std::string line3 = journalLine({3, "33", 4, kRows[2]});
+    const std::string line3 = journalLine({3, "33", OutputVersion::Assistant4, kRows[2]});
     folder_.write("torn.journal", text.substr(0, text.size() - line3.size() / 2));
     const std::string path = folder_.file("torn.journal");
     {
         JournalWriter writer;
         ASSERT_TRUE(writer.reopen(path));
-        ASSERT_TRUE(writer.append({3, "33", 4, kRows[2]}));
+        ASSERT_TRUE(writer.append({3, "33", OutputVersion::Assistant4, kRows[2]}));
     }
     Read read = readBack(path, expected_);
     EXPECT_EQ(read.scan.usableRows, 3);
     EXPECT_EQ(read.scan.ignoredLines, 0);
 
     folder_.write("mixed.journal", journalHeader(expected_) + "junk\n" +
-                                       journalLine({1, "11", 5, kRows[1]}) +
-                                       journalLine({2, "22", 4, kRows[1]}));
+                                       journalLine({1, "11", OutputVersion::Assistant5, kRows[1]}) +
+                                       journalLine({2, "22", OutputVersion::Assistant4, kRows[1]}));
     const std::string mixed = folder_.file("mixed.journal");
     ASSERT_TRUE(compactJournal(mixed, expected_));
     {
         JournalWriter writer;
         ASSERT_TRUE(writer.reopen(mixed));
-        ASSERT_TRUE(writer.append({1, "11", 4, kRows[0]}));
+        ASSERT_TRUE(writer.append({1, "11", OutputVersion::Assistant4, kRows[0]}));
     }
     read = readBack(mixed, expected_);
     EXPECT_EQ(read.scan.ignoredLines, 0);

@@ -23,10 +23,7 @@ class RunStarterTest : public ::testing::Test {
           controller_(RunEnvironment{list_, log_, options_, pool_, tasks_, endpoints_,
                                      [this] { return target_; }},
                       events_) {
-        options_.update([](OptionsValues& v) {
-            v.outputVersion = 4;
-            v.pendingOutputVersion = 4;
-        });
+        options_.update([](OptionsValues& v) { v.outputVersion = OutputVersion::Assistant4; });
         target_ = OutputTarget::fromPath(folder_.file("out.csv"));
         list_.append({"name-1", "", "", "1"});
         list_.append({"name-2", "", "", "2"});
