@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -18,38 +15,13 @@
 
 #include "common/activity_log.h"
 #include "engine/run_gate.h"
+#include "support/listener_probes.h"
 
 namespace quill {
 namespace {
 
-// Runs the scenario on a thread of its own. A deadlock cannot be undone, and its threads
-// cannot be joined: the test then fails by ending its process instead of hanging the suite.
-void withinDeadlockGuard(const std::function<void()>& scenario) {
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    std::thread runner([&] {
-        scenario();
-        done.set_value();
-    });
-    if (finished.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        std::fprintf(stderr,
-                     "deadlock: a listener waits for a lock held by a thread that waits "
-                     "for the log\n");
-        std::_Exit(1);
-    }
-    runner.join();
-}
-
-// Calls what it is given on every line.
-class CallingListener : public ActivityLogListener {
-  public:
-    explicit CallingListener(std::function<void(const std::string&)> call)
-        : call_(std::move(call)) {}
-    void lineAppended(const std::string& line) override { call_(line); }
-
-  private:
-    std::function<void(const std::string&)> call_;
-};
+using test::CallingListener;
+using test::withinDeadlockGuard;
 
 TEST(ActivityLogListener, MayTakeALockThatTheAppendingThreadHolds) {
     ActivityLog log;
