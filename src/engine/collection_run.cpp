@@ -119,6 +119,8 @@ bool CollectionController::stopRun() {
     } else {
         environment_.log.append(counted + "没有采集成功的宝贝。\r\n"_gbk);
     }
+    // A worker may still be handing on the run's last lines: they come before the idle state.
+    environment_.log.waitUntilDelivered();
     held_ = false;
     listener_.runEvent(RunStateChanged{RunState::Idle, held_});
     return true;

@@ -10,7 +10,7 @@ void HeldLines::write(std::string line) {
             return;
         }
     }
-    gate_.output([&] { log_.append(std::move(line)); });
+    gate_.outputLine(log_, std::move(line));
 }
 
 void HeldLines::release() {
@@ -27,7 +27,7 @@ void HeldLines::release() {
             kept.swap(lines_);
         }
         for (std::string& line : kept) {
-            gate_.output([&] { log_.append(std::move(line)); });
+            gate_.outputLine(log_, std::move(line));
         }
     }
 }

@@ -18,7 +18,7 @@ void ItemContext::logTimed(std::string_view message) const {
         heldLines->write(std::move(line));
         return;
     }
-    gate.output([&] { log.append(std::move(line)); });
+    gate.outputLine(log, std::move(line));
 }
 
 void ItemContext::fail(ItemFailure failure) const {

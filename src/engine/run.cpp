@@ -91,6 +91,7 @@ void Run::stopForCallLimit() {
                     std::to_string(kept) +
                     " 个宝贝保存在采集记录中，稍后再点开始采集即可继续："_gbk + plan_.journalFile +
                     "\r\n");
+    env_.log.waitUntilDelivered();  // a worker may still be handing on the run's last lines
     listener_.runEvent(RunProblem{{ProblemCode::CallLimitSpent, plan_.journalFile}});
     listener_.runEvent(RunStateChanged{RunState::Idle, false});
 }
@@ -112,7 +113,7 @@ std::string Run::position(int item) const {
 }
 
 void Run::log(std::string line) {
-    gate_.output([&] { env_.log.append(std::move(line)); });
+    gate_.outputLine(env_.log, std::move(line));
 }
 
 void Run::recordFailure(int item, const std::optional<ItemListRow>& row) {

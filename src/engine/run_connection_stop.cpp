@@ -22,6 +22,7 @@ void Run::stopForFailingConnection(const ItemFailure& cause) {
                     std::to_string(kept) +
                     " 个宝贝保存在采集记录中，改好后再开始采集即可继续："_gbk + plan_.journalFile +
                     "\r\n");
+    env_.log.waitUntilDelivered();  // a worker may still be handing on the run's last lines
     listener_.runEvent(RunProblem{{ProblemCode::ConnectionFailing, failureCauseText(cause)}});
     listener_.runEvent(RunStateChanged{RunState::Idle, false});
 }

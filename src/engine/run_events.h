@@ -58,8 +58,9 @@ struct RunProblem {
 
 using RunEvent = std::variant<RunStateChanged, RunProgress, RunCompleted, CsvOutcome, RunProblem>;
 
-// Called on the workers' threads, and on the caller's for the state a call changes: copy
-// the event and return.
+// A run calls it on the workers' threads, under the run's gate, and on the caller's for the
+// state a call changes: the session's queue takes the event there and hands it to the front
+// ends' listeners later, under the contract of common/activity_log.h.
 class RunListener {
   public:
     virtual ~RunListener() = default;

@@ -3,9 +3,10 @@
 //
 // Workers pass a checkpoint before every request, file write, wait and row; everything a
 // worker shows or stores (a log line, a CSV row, a picture file, a count) goes through
-// output(), which stop() waits for. So once stop() has returned nothing more of the run
-// appears anywhere. A run that has announced its end is past stopping: stop() then leaves it
-// alone, so that what was announced (the totals, the CSV file) is what gets written.
+// output(), which stop() waits for. So once stop() has returned nothing more of the run is
+// stored or logged (a log line placed before it may still be on its way to the listeners,
+// ahead of every line placed after). A run that has announced its end is past stopping: stop() then
+// leaves it alone, so that what was announced (the totals, the CSV file) is what gets written.
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,9 @@
 #include <mutex>
 #include <shared_mutex>
 #include <stop_token>
+#include <string>
+
+#include "common/activity_log.h"
 
 namespace quill {
 
@@ -33,6 +37,15 @@ class RunGate {
         }
         f();
         return true;
+    }
+
+    // A log line of the run: placed in the log's order under the gate unless the run is
+    // stopped, and handed to the log's listeners once the gate is let go. Returns whether it
+    // was placed.
+    bool outputLine(ActivityLog& log, std::string line) {
+        const bool placed = output([&] { log.place(std::move(line)); });
+        log.deliver();
+        return placed;
     }
 
     // Runs f as the run's last announcement unless the run is stopped; from then on stop()

@@ -34,9 +34,10 @@ void Run::finish(int worker, int item) {
     const bool finished = gate_.finish([&] {
         ended_ = true;
         writing_ = true;
-        env_.log.append(std::move(line));
+        env_.log.place(std::move(line));
         listener_.runEvent(RunStateChanged{RunState::Finishing, held_});
     });
+    env_.log.deliver();
     if (!finished) {
         return;
     }
@@ -68,6 +69,7 @@ void Run::writeCsv() {
                         "\r\n");
         removeJournal(plan_.journalFile);
         letGo();
+        env_.log.waitUntilDelivered();  // the log's last line comes before the end
         listener_.runEvent(CsvOutcome{path, false, true});
         return;
     }
@@ -139,6 +141,7 @@ void Run::writeCsv() {
         listener_.runEvent(RunProblem{{ProblemCode::CsvWriteFailed, path}});
     }
     letGo();
+    env_.log.waitUntilDelivered();  // the log's last line comes before the end
     listener_.runEvent(CsvOutcome{path, written, false});
 }
 

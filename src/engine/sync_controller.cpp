@@ -59,6 +59,8 @@ bool SyncController::stop() {
                             "  同步已停止：CSV文件没有改动，已读取的宝贝保存在同步记录中，"
                             "再次同步即可继续："_gbk +
                             run_->plan().journalFile + "\r\n");
+    // A worker may still be handing on the sync's last lines: they come before the idle state.
+    environment_.log.waitUntilDelivered();
     held_ = false;
     listener_->syncEvent(RunStateChanged{RunState::Idle, false});
     return true;

@@ -31,7 +31,8 @@ struct SyncFinished {
 using SyncEvent = std::variant<RunStateChanged, RunProgress, RunProblem, SyncFinished>;
 
 // Called on the workers' threads, under the sync's gate, and on the caller's for the state a
-// call changes: copy the event and return (the session's queue does, and delivers it later).
+// call changes: copy the event and return (the session's queue does, and hands it to the front
+// ends' listeners later, under the contract of common/activity_log.h).
 class SyncListener {
   public:
     virtual ~SyncListener() = default;

@@ -101,6 +101,7 @@ void SyncRun::finish() {
         listener_.syncEvent(RunProblem{{ProblemCode::CsvWriteFailed, plan_.csvPath}});
     }
     letGo();
+    env_.log.waitUntilDelivered();  // the log's last line comes before the end
     listener_.syncEvent(
         SyncFinished{counts, plan_.csvPath, written ? plan_.reportFile : "", failedList, written});
 }

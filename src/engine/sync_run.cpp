@@ -101,7 +101,7 @@ void SyncRun::processItem(int n, std::size_t index, XmlDocument& xml, RegexMatch
     gate_.output([&] {
         if (!source) {
             const std::string line = failureReasonLine(*failure, position(index));
-            env_.log.append(line);
+            env_.log.place(line);
             std::lock_guard lock(failuresMutex_);
             // The reason without the line's lead and end, for the report.
             std::string reason = line.substr(line.find("失败原因："_gbk));
@@ -110,11 +110,12 @@ void SyncRun::processItem(int n, std::size_t index, XmlDocument& xml, RegexMatch
             }
             failures_[itemId] = reason;
         } else {
-            env_.log.append(timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk +
-                            position(index) + " 个宝贝 读取完成 ID："_gbk + itemId + "\r\n");
+            env_.log.place(timeText() + " 线程："_gbk + std::to_string(n) + " 第："_gbk +
+                           position(index) + " 个宝贝 读取完成 ID："_gbk + itemId + "\r\n");
         }
         listener_.syncEvent(RunProgress{itemsDone_.fetch_add(1) + 1, plan_.total()});
     });
+    env_.log.deliver();
 }
 
 bool SyncRun::stop() {
@@ -138,6 +139,7 @@ void SyncRun::stopForCallLimit() {
                     " 分钟内所有App参数都没有一次成功的调用）：同步已停止，CSV文件没有改动，"
                     "已读取的宝贝保存在同步记录中，稍后再同步即可继续："_gbk +
                     plan_.journalFile + "\r\n");
+    env_.log.waitUntilDelivered();  // a worker may still be handing on the sync's last lines
     listener_.syncEvent(RunProblem{{ProblemCode::CallLimitSpent, plan_.journalFile}});
     listener_.syncEvent(RunStateChanged{RunState::Idle, false});
 }

@@ -123,6 +123,7 @@ void Walk::threadEnded(bool closing) {
     for (const std::string& line : intakeEndLines(end)) {
         log(line);
     }
+    context_.log.waitUntilDelivered();  // the walk's lines come before its end
     if (onEnd_) {
         onEnd_(end);
     }

@@ -4,30 +4,24 @@
 // A run reports under its gate's lock, so that nothing of a stopped run appears; a front
 // end's slow output (a terminal nobody reads, a busy window) must not hold that lock. The
 // queue takes each event at once and one delivery task hands it on, in order, to every
-// listener, outside every core lock.
+// listener, outside every core lock (the contract in common/activity_log.h).
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <stop_token>
-#include <vector>
+
+#include "common/listener_set.h"
 
 namespace quill {
 
 template <typename Event, typename Listener, void (Listener::*Hand)(const Event&)>
 class EventQueue {
   public:
-    // Not from within a delivery: once removeListener returns the listener is not called.
-    void addListener(Listener* listener) {
-        std::lock_guard lock(listenersMutex_);
-        listeners_.push_back(listener);
-    }
-    void removeListener(Listener* listener) {
-        std::lock_guard lock(listenersMutex_);
-        std::erase(listeners_, listener);
-    }
+    void addListener(Listener* listener) { listeners_.add(listener); }
+    // Once it returns the listener is not called again (also from within a delivery).
+    void removeListener(Listener* listener) { listeners_.remove(listener); }
 
     // Takes the event; returns at once.
     void take(const Event& event) {
@@ -56,12 +50,7 @@ class EventQueue {
                 event = std::move(events_.front());
                 events_.pop_front();
             }
-            {
-                std::lock_guard lock(listenersMutex_);
-                for (Listener* listener : listeners_) {
-                    (listener->*Hand)(event);
-                }
-            }
+            listeners_.forEach([&](Listener& listener) { (listener.*Hand)(event); });
             std::lock_guard lock(mutex_);
             ++delivered_;
             changed_.notify_all();
@@ -90,8 +79,7 @@ class EventQueue {
     std::uint64_t taken_ = 0;
     std::uint64_t delivered_ = 0;
     bool stopped_ = false;
-    std::mutex listenersMutex_;  // held while an event is handed on
-    std::vector<Listener*> listeners_;
+    ListenerSet<Listener> listeners_;
 };
 
 }  // namespace quill

@@ -74,9 +74,9 @@ class Session {
     // A stop request ends the credentials' fetch at once (NoCredentials).
     [[nodiscard]] OpenOutcome open(RunListener& listener, std::stop_token stop = {});
 
-    // Run events reach every listener in order, on the session's delivery task, never under
-    // a lock of the run: a slow listener delays only the others. Not from within a delivery;
-    // once removeRunListener returns the listener is not called.
+    // Run events reach every listener in order, on the session's delivery task, outside every
+    // core lock (common/activity_log.h): a slow listener delays only the others. Once
+    // removeRunListener returns the listener is not called, also from within a delivery.
     void addRunListener(RunListener& listener) { runEvents_.addListener(&listener); }
     void removeRunListener(RunListener& listener) { runEvents_.removeListener(&listener); }
     // Waits until the events so far have reached the listeners.

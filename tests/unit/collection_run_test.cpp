@@ -12,6 +12,7 @@
 #include "engine/run_journal.h"
 #include "intake/list_file.h"
 #include "support/csv_reader.h"
+#include "support/listener_probes.h"
 
 namespace quill {
 namespace {
@@ -205,6 +206,33 @@ TEST_F(CollectionRunTest, PauseThenStopLeavesNothingMore) {
     ASSERT_TRUE(listener_.waitForEnd());
     EXPECT_EQ(listener_.counts_.total, 8);
     EXPECT_EQ(listener_.counts_.success, 8);
+}
+
+// A log listener may stop the run on the worker's thread that hands it a line of that run:
+// the line no longer reaches it under the run's gate, which the stop waits for.
+TEST_F(CollectionRunTest, ALogListenerMayStopTheRun) {
+    gatewayDelayMs_ = 200;
+    addRows({"1", "2", "3", "4", "5", "6", "7", "8"});
+    std::promise<bool> stopped;
+    bool once = false;
+    test::CallingListener stopper([&](const std::string& line) {
+        if (!once && gbkToUtf8(line).find(" 个宝贝 下载完成！") != std::string::npos) {
+            once = true;
+            stopped.set_value(controller().stopRun());
+        }
+    });
+    log_.addListener(&stopper);
+    test::withinDeadlockGuard([&] {
+        ASSERT_FALSE(start().has_value());
+        EXPECT_TRUE(stopped.get_future().get());
+        controller().waitForWorkers();
+    });
+    log_.removeListener(&stopper);
+
+    EXPECT_EQ(linesContaining("已停止：已完成 "), 1);
+    EXPECT_EQ(linesContaining("下载完成！成功："), 0);
+    EXPECT_EQ(listener_.states_.back().state, RunState::Idle);
+    EXPECT_FALSE(test::fileExists(target_.csvPath));
 }
 
 TEST_F(CollectionRunTest, AStopAfterTheRunHasFinishedLeavesItsFile) {
