@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "web/gated_opening.h"
+#include "web/trusted_certificates.h"
 
 namespace quill::curl {
 namespace {
@@ -78,7 +79,17 @@ Easy makeEasy(const TransferSettings& settings, const ProxyRoute& route, bool ke
     // Without a cache to keep it in, every call has a connection of its own, closed when the
     // call ends.
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, keepConnection ? 0L : 1L);
+    if (const std::string caFile = trustedCaFile(); !caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+    }
     return easy;
+}
+
+void chooseHttpVersion(CURL* easy, bool secure, bool shareConnection) {
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                     static_cast<long>(secure ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
+    // Plain http never multiplexes, and a wait would only hold its first transfers back.
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, secure && shareConnection ? 1L : 0L);
 }
 
 HeaderList::~HeaderList() {
