@@ -11,9 +11,9 @@
 // (as before kept connections) and with every picture of an item at once (a benchmark-only
 // setting), and then the program's way over https: a TLS front (nghttpx) before a second
 // sandbox of the same model (six main pictures an item there), offering HTTP/1.1 alone, then
-// HTTP/2 too. Its figures count the client's connections to the front; the front's own
-// connections to the sandbox pay the sandbox's handshake delay, so a new connection costs the
-// same on every line.
+// HTTP/2 too (the program offering it: off outside tests and this bench). Its figures count the
+// client's connections to the front; the front's own connections to the sandbox pay the sandbox's
+// handshake delay, so a new connection costs the same on every line.
 //
 // Usage: real_network_bench [items, default 100] [delay ms, default 40] [--timeline]
 //                           [--backlog N]
@@ -36,6 +36,7 @@
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
 #include "support/tls_front.h"
+#include "web/http2_offer.h"
 #include "web/trusted_certificates.h"
 
 namespace {
@@ -68,8 +69,12 @@ RunResult overTls(quill::test::SandboxProcess& sandbox, int port,
     const std::string host = sandbox.itemHost();
     quill::test::TlsFront front(port, std::atoi(host.c_str() + host.rfind(':') + 1), protocols);
     quill::ScopedTrustedCaFile trust(front.certificateFile());
+    // The program offers HTTP/2 only when told to (web/http2_offer.h).
+    quill::ScopedHttp2Offer offer(protocols == quill::test::FrontProtocols::Http2AndHttp11);
     RunResult run =
         quill::bench::collectFromSandbox(sandbox, items, home, {}, front.base() + "/router/rest?");
+    std::printf("(the front opened %ld connections to the sandbox for %s)\n", run.connections,
+                protocols == quill::test::FrontProtocols::Http11Only ? "HTTP/1.1" : "HTTP/2");
     run.connections = front.connections();
     return run;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "web/gated_opening.h"
+#include "web/http2_offer.h"
 #include "web/trusted_certificates.h"
 
 namespace quill::curl {
@@ -86,10 +87,11 @@ Easy makeEasy(const TransferSettings& settings, const ProxyRoute& route, bool ke
 }
 
 void chooseHttpVersion(CURL* easy, bool secure, bool shareConnection) {
+    const bool http2 = secure && http2Offered();
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
-                     static_cast<long>(secure ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
-    // Plain http never multiplexes, and a wait would only hold its first transfers back.
-    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, secure && shareConnection ? 1L : 0L);
+                     static_cast<long>(http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
+    // HTTP/1.1 never multiplexes, and a wait would only hold its first transfers back.
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, http2 && shareConnection ? 1L : 0L);
 }
 
 HeaderList::~HeaderList() {

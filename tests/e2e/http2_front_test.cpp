@@ -1,7 +1,7 @@
-// Secure transfers through a TLS front of the sandbox (nghttpx): HTTP/2 where the front offers
-// it, HTTP/1.1 where it does not, the same items and pictures either way as over plain http;
-// an item's pictures share one HTTP/2 connection; a certificate the program does not trust
-// fails the transfer.
+// Secure transfers through a TLS front of the sandbox (nghttpx): HTTP/2 where the program offers
+// it (tests and the bench only) and the front takes it, HTTP/1.1 otherwise, the same items and
+// pictures either way as over plain http; an item's pictures share one HTTP/2 connection; a
+// certificate the program does not trust fails the transfer.
 //
 // The items have main and property pictures only: a description's pictures are taken from
 // its http:// addresses alone, so over https they would stay links, not files.
@@ -20,6 +20,7 @@
 #include "support/sandbox_process.h"
 #include "support/tls_front.h"
 #include "web/connection_cache.h"
+#include "web/http2_offer.h"
 #include "web/transfer_settings.h"
 #include "web/trusted_certificates.h"
 #include "web/url_read.h"
@@ -112,13 +113,16 @@ TEST(Http2Front, ItemsOverHttpsAreWhatPlainHttpGives) {
 
     struct Case {
         test::FrontProtocols protocols;
+        bool offered;
         std::string carried;  // the protocol of every request
     };
-    for (const Case& c : {Case{test::FrontProtocols::Http2AndHttp11, "h2"},
-                          Case{test::FrontProtocols::Http11Only, "http/1.1"}}) {
-        SCOPED_TRACE(c.carried);
+    for (const Case& c : {Case{test::FrontProtocols::Http2AndHttp11, true, "h2"},
+                          Case{test::FrontProtocols::Http11Only, true, "http/1.1"},
+                          Case{test::FrontProtocols::Http2AndHttp11, false, "http/1.1"}}) {
+        SCOPED_TRACE(c.carried + (c.offered ? " offered" : " not offered"));
         SecureSandbox secure(c.protocols);
         ScopedTrustedCaFile trust(secure.front.certificateFile());
+        ScopedHttp2Offer offer(c.offered);
         test::SandboxCollection run(secure.sandbox);
         run.setGateway(secure.gateway());
         const Collected overTls = collect(run, 1, 8);
@@ -141,6 +145,7 @@ TEST(Http2Front, AnItemsCallAndPicturesShareOneHttp2Connection) {
                           Case{test::FrontProtocols::Http11Only, 2, 7}}) {
         SecureSandbox secure(c.protocols, {"--items", "4", "--picture-shape", "6,0,0"});
         ScopedTrustedCaFile trust(secure.front.certificateFile());
+        ScopedHttp2Offer offer(true);
         test::SandboxCollection run(secure.sandbox);
         run.setGateway(secure.gateway());
         const Collected item = collect(run, 1, 1);
@@ -182,6 +187,7 @@ TEST(Http2Front, ACertificateNotTrustedFailsTheTransfer) {
 TEST(Http2Front, Http2GoesThroughAnHttpProxysTunnel) {
     SecureSandbox secure(test::FrontProtocols::Http2AndHttp11);
     ScopedTrustedCaFile trust(secure.front.certificateFile());
+    ScopedHttp2Offer offer(true);
     test::ProxyProcess proxy(test::ProxyKind::Http);
     ScopedProxyChoice viaProxy(ProxyChoice{ProxyMode::Manual, proxy.address(), {}, {}});
     test::SandboxCollection run(secure.sandbox);
