@@ -136,27 +136,27 @@ TEST(Http2Front, ItemsOverHttpsAreWhatPlainHttpGives) {
     }
 }
 
-TEST(Http2Front, AnItemsCallAndPicturesShareOneHttp2Connection) {
+// The gateway is called on its own host (plain http here), as on the real network: the
+// pictures start at once with no connection to their host yet.
+TEST(Http2Front, AnItemsPicturesShareOneHttp2Connection) {
     struct Case {
         test::FrontProtocols protocols;
-        int fewest, most;  // connections the item's seven requests came over
+        int fewest, most;  // connections the item's six pictures came over
     };
     for (const Case& c : {Case{test::FrontProtocols::Http2AndHttp11, 1, 1},
-                          Case{test::FrontProtocols::Http11Only, 2, 7}}) {
+                          Case{test::FrontProtocols::Http11Only, 2, 6}}) {
         SecureSandbox secure(c.protocols, {"--items", "4", "--picture-shape", "6,0,0"});
         ScopedTrustedCaFile trust(secure.front.certificateFile());
         ScopedHttp2Offer offer(true);
         test::SandboxCollection run(secure.sandbox);
-        run.setGateway(secure.gateway());
         const Collected item = collect(run, 1, 1);
         ASSERT_EQ(item.rows.size(), 1u);
         ASSERT_EQ(item.pictures.size(), 6u);
-        std::map<std::string, int> requests = secure.front.requestsByProtocol();
         int total = 0;
-        for (const auto& [protocol, count] : requests) {
+        for (const auto& [protocol, count] : secure.front.requestsByProtocol()) {
             total += count;
         }
-        EXPECT_EQ(total, 7);
+        EXPECT_EQ(total, 6);
         EXPECT_GE(secure.front.connections(), c.fewest);
         EXPECT_LE(secure.front.connections(), c.most);
     }
