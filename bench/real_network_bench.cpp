@@ -9,7 +9,11 @@
 //     items × 2 × latency ÷ 5 + 4 × latency
 // The same run also times the same items one download after another on a connection each
 // (as before kept connections) and with every picture of an item at once (a benchmark-only
-// setting).
+// setting), and then the program's way over https: a TLS front (nghttpx) before a second
+// sandbox of the same model (six main pictures an item there), offering HTTP/1.1 alone, then
+// HTTP/2 too (the program offering it: off outside tests and this bench). Its figures count the
+// client's connections to the front; the front's own connections to the sandbox pay the sandbox's
+// handshake delay, so a new connection costs the same on every line.
 //
 // Usage: real_network_bench [items, default 100] [delay ms, default 40] [--timeline]
 //                           [--backlog N]
@@ -28,8 +32,12 @@
 
 #include "sandbox_run.h"
 #include "smoke_flag.h"
+#include "support/proxy_process.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
+#include "support/tls_front.h"
+#include "web/http2_offer.h"
+#include "web/trusted_certificates.h"
 
 namespace {
 
@@ -51,6 +59,24 @@ bool wholeRun(const char* label, const RunResult& run, int items, double limit) 
     std::printf("FAILED: %s copied %d of %d items with %ld requests; they need %ld\n", label,
                 run.success, items, run.requests, needed);
     return false;
+}
+
+// A run of the program against sandbox behind a TLS front on port: the connections counted
+// are the client's to the front.
+RunResult overTls(quill::test::SandboxProcess& sandbox, int port,
+                  quill::test::FrontProtocols protocols, int items,
+                  const quill::test::TempFolder& home) {
+    const std::string host = sandbox.itemHost();
+    quill::test::TlsFront front(port, std::atoi(host.c_str() + host.rfind(':') + 1), protocols);
+    quill::ScopedTrustedCaFile trust(front.certificateFile());
+    // The program offers HTTP/2 only when told to (web/http2_offer.h).
+    quill::ScopedHttp2Offer offer(protocols == quill::test::FrontProtocols::Http2AndHttp11);
+    RunResult run =
+        quill::bench::collectFromSandbox(sandbox, items, home, {}, front.base() + "/router/rest?");
+    std::printf("(the front opened %ld connections to the sandbox for %s)\n", run.connections,
+                protocols == quill::test::FrontProtocols::Http11Only ? "HTTP/1.1" : "HTTP/2");
+    run.connections = front.connections();
+    return run;
 }
 
 }  // namespace
@@ -123,6 +149,22 @@ int main(int argc, char** argv) {
         !wholeRun("all pictures of an item at once", allAtOnce, items, limit)) {
         return 1;
     }
+    const int frontPort = quill::test::unusedPort();
+    // The program takes a description's pictures from its http:// addresses only: over https
+    // an item's six pictures are all main pictures.
+    args[3] = std::to_string(kPictures) + ",0,0";
+    args.insert(args.end(), {"--picture-base", "https://127.0.0.1:" + std::to_string(frontPort)});
+    quill::test::SandboxProcess secureSandbox(args);
+    secureSandbox.setFaults("latency_ms=" + std::to_string(delayMs) +
+                            "&connect_delay_ms=" + std::to_string(delayMs));
+    const RunResult http11 =
+        overTls(secureSandbox, frontPort, quill::test::FrontProtocols::Http11Only, items, home);
+    const RunResult http2 =
+        overTls(secureSandbox, frontPort, quill::test::FrontProtocols::Http2AndHttp11, items, home);
+    if (!wholeRun("https, HTTP/1.1 (kept, 6 at once)", http11, items, limit) ||
+        !wholeRun("https, HTTP/2 (one connection a worker)", http2, items, limit)) {
+        return 1;
+    }
     if (smoke) {
         std::printf("smoke run: every item copied, every needed request made; no ratio\n");
         return 0;
@@ -139,5 +181,10 @@ int main(int argc, char** argv) {
         "overlapped gateway calls: an item costs %.0f ms a worker, %.2f rounds of %d ms with the "
         "run's start and end (2 one after the other, 1 with every call overlapped)\n",
         itemMs, itemMs / delayMs, delayMs);
+    std::printf(
+        "https through the TLS front: %.2fx of the limit with HTTP/1.1, %.2fx with HTTP/2 "
+        "(HTTP/2 takes %.2f of HTTP/1.1's time; %ld and %ld connections)\n",
+        limit / http11.seconds, limit / http2.seconds, http2.seconds / http11.seconds,
+        http11.connections, http2.connections);
     return 0;
 }

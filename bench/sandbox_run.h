@@ -56,10 +56,12 @@ struct RunResult {
     long mostWaiting = 0;
 };
 
+// gateway: the address the run calls instead of the sandbox's own (a TLS front of it).
 inline RunResult collectFromSandbox(test::SandboxProcess& sandbox, int items,
-                                    const test::TempFolder& home, NetworkUse network = {}) {
+                                    const test::TempFolder& home, NetworkUse network = {},
+                                    const std::string& gateway = {}) {
     Endpoints endpoints;
-    endpoints.gatewayAddress = sandbox.gateway();
+    endpoints.gatewayAddress = gateway.empty() ? sandbox.gateway() : gateway;
     endpoints.itemHost = sandbox.itemHost();
     endpoints.mallItemHost = sandbox.mallItemHost();
     endpoints.vendorServerBase = sandbox.vendorBase();

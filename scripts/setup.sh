@@ -14,6 +14,9 @@ packages=(
 packages+=(openbox)
 # Real proxies for the tests that send every kind of request through one (HTTP and SOCKS5).
 packages+=(tinyproxy microsocks)
+# An HTTP/2 front (TLS with ALPN, or h2c) before the sandbox, and openssl for the throw-away
+# certificate the tests and the network bench make for it at run time.
+packages+=(nghttp2-proxy openssl)
 # The Debian package: dependencies read from the binaries (dpkg-shlibdeps, file), and the checks
 # of its manual pages, AppStream data and the whole package.
 packages+=(dpkg-dev file man-db groff-base appstream lintian)

@@ -83,9 +83,9 @@ int pageCount(std::size_t entryCount, int perPage) {
                             static_cast<std::size_t>(perPage));
 }
 
-Catalogue::Catalogue(std::uint64_t seed, int itemCount, const std::string& pictureHost,
+Catalogue::Catalogue(std::uint64_t seed, int itemCount, const std::string& pictureBase,
                      PictureShape shape)
-    : shape_(shape), pictureHost_(pictureHost) {
+    : shape_(shape), pictureBase_(pictureBase) {
     std::uint64_t state = seed;
     for (int k = 1; k <= itemCount; ++k) {
         buildItem(k, state);
@@ -95,7 +95,7 @@ Catalogue::Catalogue(std::uint64_t seed, int itemCount, const std::string& pictu
 
 std::string Catalogue::picture(const std::string& path, PictureFormat format, bool answersEmpty) {
     pictures_[utf8ToGbk(path)] = PictureEntry{format, answersEmpty};
-    return "http://" + pictureHost_ + path;
+    return pictureBase_ + path;
 }
 
 void Catalogue::buildItem(int k, std::uint64_t& state) {

@@ -91,8 +91,9 @@ struct PictureShape {
 
 class Catalogue {
   public:
-    // pictureHost is "127.0.0.1:PORT", the server that answers the picture paths.
-    Catalogue(std::uint64_t seed, int itemCount, const std::string& pictureHost,
+    // pictureBase is "http://127.0.0.1:PORT", the server that answers the picture paths (or a
+    // front of it).
+    Catalogue(std::uint64_t seed, int itemCount, const std::string& pictureBase,
               PictureShape shape = {});
 
     const std::vector<CatalogueItem>& items() const { return items_; }
@@ -110,7 +111,7 @@ class Catalogue {
     PictureShape shape_;
     void buildShops();
 
-    std::string pictureHost_;
+    std::string pictureBase_;
     std::vector<CatalogueItem> items_;
     std::map<std::string, std::size_t, std::less<>> itemIndex_;
     std::vector<Shop> shops_;

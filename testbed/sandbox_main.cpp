@@ -35,6 +35,8 @@ constexpr const char* kUsage = R"(usage: quillmor-sandbox [options]
   --write-home DIR        write DIR/options/endpoints.ini, DIR/options/app2.xml and
                           DIR/sample-list.txt for this instance
   --verbose               one line per answer on stderr: ms since start, ports, status
+  --picture-base URL      picture addresses start with URL ("https://127.0.0.1:PORT", a TLS
+                          front of the main server) instead of the main server's address
 
 fault switches (also at run time: POST /control?name=value&..., GET /control to read):
   --latency-ms N          latency_ms      added before every answer (not /control)
@@ -211,6 +213,8 @@ int main(int argc, char** argv) {
             config.credentials.push_back(credential);
         } else if (flag == "--write-home") {
             home = value;
+        } else if (flag == "--picture-base") {
+            config.pictureBase = value;
         } else if (flag.rfind("--", 0) == 0) {
             // Fault switches: --latency-ms is latency_ms, and so on.
             std::string name = flag.substr(2);

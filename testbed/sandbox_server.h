@@ -36,6 +36,9 @@ struct SandboxConfig {
     int timeWindowSeconds = 600;   // allowed distance of a time stamp from the local clock
     std::vector<Credential> credentials = defaultCredentials();
     bool verbose = false;  // one line per request on stderr
+    // Scheme, host and port the catalogue's picture addresses start with (a TLS front of the
+    // main server, say); empty: the main server's own "http://127.0.0.1:PORT".
+    std::string pictureBase;
 };
 
 class SandboxServer {

@@ -24,6 +24,8 @@ void ConnectionCache::open() {
     multi_.reset(curl_multi_init());
     if (multi_) {
         curl_multi_setopt(multi_.get(), CURLMOPT_MAXCONNECTS, maxKeptConnections);
+        // Transfers to a host that chose HTTP/2 share its one connection.
+        curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "web/gated_opening.h"
+#include "web/http2_offer.h"
+#include "web/trusted_certificates.h"
 
 namespace quill::curl {
 namespace {
@@ -78,7 +80,18 @@ Easy makeEasy(const TransferSettings& settings, const ProxyRoute& route, bool ke
     // Without a cache to keep it in, every call has a connection of its own, closed when the
     // call ends.
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, keepConnection ? 0L : 1L);
+    if (const std::string caFile = trustedCaFile(); !caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+    }
     return easy;
+}
+
+void chooseHttpVersion(CURL* easy, bool secure, bool shareConnection) {
+    const bool http2 = secure && http2Offered();
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                     static_cast<long>(http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
+    // HTTP/1.1 never multiplexes, and a wait would only hold its first transfers back.
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, http2 && shareConnection ? 1L : 0L);
 }
 
 HeaderList::~HeaderList() {

@@ -37,6 +37,13 @@ using Easy = std::unique_ptr<CURL, EasyCleanup>;
 Easy makeEasy(const TransferSettings& settings, const ProxyRoute& route,
               bool keepConnection = false);
 
+// The HTTP version a request asks for: HTTP/1.1, or for an https address while http2Offered()
+// (web/http2_offer.h) HTTP/2 offered in the TLS handshake (ALPN), HTTP/1.1 where the server
+// does not choose it. With shareConnection (the transfer runs on a ConnectionCache's multi
+// handle) such a transfer waits for a connection being opened there to the same host, which can
+// carry it beside the others once it turns out to be HTTP/2, instead of opening its own.
+void chooseHttpVersion(CURL* easy, bool secure, bool shareConnection);
+
 // Request header lines handed to libcurl. A line "Name:" with nothing after it keeps libcurl
 // from sending its own header of that name and is itself not sent.
 class HeaderList {

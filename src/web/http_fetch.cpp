@@ -70,7 +70,11 @@ std::string httpFetch(std::string_view address, const HttpFetchOptions& options)
     }
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    // Header lines come in lower case over HTTP/2; a caller that reads them matches the
+    // HTTP/1.1 spelling ("Set-Cookie:"), so it keeps HTTP/1.1.
+    const bool readsHeaders =
+        options.receivedCookies != nullptr || options.receivedHeaders != nullptr;
+    curl::chooseHttpVersion(h, parts.secure && !readsHeaders, multi != nullptr);
     curl_easy_setopt(h, CURLOPT_USERAGENT, settings.pageUserAgent.c_str());
     if (options.httpMethod != "GET" && options.httpMethod != "POST" &&
         !options.httpMethod.empty()) {

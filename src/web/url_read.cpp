@@ -23,9 +23,11 @@ std::unique_ptr<UrlReadTransfer> UrlReadTransfer::make(std::string_view address,
         new UrlReadTransfer(std::move(easy), std::move(route), limits.maxBodyBytes));
     CURL* h = transfer->easy();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(
-        h, CURLOPT_HTTP_VERSION,
-        static_cast<long>(keepConnection ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0));
+    if (keepConnection) {
+        curl::chooseHttpVersion(h, splitAddress(url).secure, true);
+    } else {
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    }
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     if (!transfer->headers_.add("Accept: */*")) {
         failed.detail = "out of memory";

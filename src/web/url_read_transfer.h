@@ -16,7 +16,7 @@ class UrlReadTransfer {
   public:
     // Null, with why in failed, when the client cannot take the transfer. keepConnection: the
     // connection stays open for the next transfer on the same ConnectionCache, which needs
-    // HTTP/1.1 (an HTTP/1.0 request asks the server to close).
+    // HTTP/1.1 or HTTP/2 (an HTTP/1.0 request asks the server to close).
     // The proxy and the limits are those of settings.
     static std::unique_ptr<UrlReadTransfer> make(std::string_view address, bool keepConnection,
                                                  const TransferSettings& settings,

@@ -158,6 +158,11 @@ void SandboxCollection::setNetworkUse(NetworkUse network) {
     makeController(busyWait_, network);
 }
 
+void SandboxCollection::setGateway(const std::string& address) {
+    endpoints_.gatewayAddress = address;
+    makeController(busyWait_, NetworkUse{});
+}
+
 SandboxCollection::~SandboxCollection() {
     controller_.reset();
     log_.removeListener(&lines_);

@@ -101,6 +101,8 @@ class SandboxCollection {
 
     // How the runs from now on use the network (a new controller; no run may be going).
     void setNetworkUse(NetworkUse network);
+    // The gateway the runs from now on call (a new controller; no run may be going).
+    void setGateway(const std::string& address);
 
     CollectionController& controller() { return *controller_; }
     // Starts a run and waits for its CSV event (at most the limit); false when none came.
