@@ -1,6 +1,6 @@
 #pragma once
 // The user's settings: the values of the settings page, which a run reads at the moment it
-// needs them, and the two applied values that change only when the settings are saved or
+// needs them, and the applied failure mode, which changes only when the settings are saved or
 // loaded. Every read and write is one whole value under the lock, so a worker never sees a
 // text half written while the page is being edited.
 
@@ -35,12 +35,12 @@ struct ReplacementPair {
     std::string to;
 };
 
-// The user's settings as last loaded or edited, plus the applied values. Texts are GBK.
+// The user's settings as last loaded or edited, plus the applied value. Texts are GBK.
 struct OptionsValues {
     bool downloadDescriptionPictures = false;
     bool taobaoSpaceOnly = false;
-    // The two pending values are the settings page's, saved or not; the applied ones below
-    // follow them when the settings are saved or loaded.
+    // The pending value is the settings page's, saved or not; the applied one below follows it
+    // when the settings are saved or loaded.
     PictureFailureMode pendingFailureMode = PictureFailureMode::Unset;
     bool adjustPrice = false;
     std::string pricePercent;  // the page's defaults are the settings table's (options_table.h)
