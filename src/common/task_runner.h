@@ -5,8 +5,7 @@
 // runner counts the live tasks of each kind, so a front end or a test can wait for, say, the
 // run's workers without counting them itself, and shutdown() joins every thread: no thread
 // of the program is ever detached. Any thread may call any function, a task included (a
-// task may start further tasks; it must not wait for its own kind). The bulk kinds (workers,
-// walks, intakes, file writes) run below the main thread's priority (thread_priority.h).
+// task may start further tasks; it must not wait for its own kind).
 
 #include <condition_variable>
 #include <functional>
