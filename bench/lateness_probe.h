@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "thread_times.h"
+
 namespace quill::bench {
 
 // A tick every kTickMs on the UI thread; a tick that comes late shows how long the thread was
@@ -26,13 +28,17 @@ class LatenessProbe {
         timer_.setInterval(kTickMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const Clock::time_point now = Clock::now();
+            const ThreadTimes times = ThreadTimes::now();
             const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
             lateness_.push_back(std::max(0.0, gap - kTickMs));
             if (lateness_.back() > largest_) {
                 largest_ = lateness_.back();
                 largestAt_ = std::chrono::duration<double>(now - first_).count();
             }
+            keepIfLongest(std::chrono::duration<double>(now - first_).count(),
+                          SpanSplit::between(last_, now, lastTimes_, times));
             last_ = now;
+            lastTimes_ = times;
         });
     }
 
@@ -40,7 +46,9 @@ class LatenessProbe {
         busyFrom_ = threadCpuMs();
         lateness_.clear();
         largest_ = largestAt_ = 0;
+        longest_.clear();
         last_ = first_ = Clock::now();
+        lastTimes_ = ThreadTimes::now();
         timer_.start();
     }
     void stop() {
@@ -61,9 +69,28 @@ class LatenessProbe {
         std::printf(
             "        the UI thread was busy %.0f%% of the phase (%.0f ms of CPU in %.1f s)\n",
             busyMs_ / 10 / seconds_, busyMs_, seconds_);
+        std::printf("        the longest gaps between ticks, where the UI thread's time went:\n");
+        for (const auto& [at, split] : longest_) {
+            std::printf("          at %5.1f s  ", at);
+            split.print("");
+        }
     }
 
   private:
+    static constexpr std::size_t kLongestKept = 5;
+
+    void keepIfLongest(double at, const SpanSplit& split) {
+        if (longest_.size() == kLongestKept && split.ms <= longest_.back().second.ms) {
+            return;
+        }
+        if (longest_.size() == kLongestKept) {
+            longest_.pop_back();
+        }
+        longest_.emplace_back(at, split);
+        std::sort(longest_.begin(), longest_.end(),
+                  [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+    }
+
     QTimer timer_;
     static double threadCpuMs() {
         timespec now{};
@@ -72,6 +99,8 @@ class LatenessProbe {
     }
 
     Clock::time_point last_, first_;
+    ThreadTimes lastTimes_;
+    std::vector<std::pair<double, SpanSplit>> longest_;  // (seconds into the phase, gap)
     double busyFrom_ = 0;
     double busyMs_ = 0;
     double seconds_ = 0;

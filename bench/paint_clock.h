@@ -33,6 +33,7 @@
 #include "shell/collection_page.h"
 #include "shell/header_bar.h"
 #include "shell/main_window.h"
+#include "thread_times.h"
 
 namespace quill::bench {
 
@@ -161,6 +162,7 @@ class PaintSampler {
 
     void start() {
         samples_ = {};
+        largest_ = {};
         missed_ = 0;
         going_ = true;
         pause_.start(kPauseMs);
@@ -190,6 +192,7 @@ class PaintSampler {
                 kind == 0 ? phase : "", kNames[kind], sorted[sorted.size() / 2],
                 sorted[sorted.size() * 9 / 10], sorted.back(), sorted.size(),
                 kind == LogBurst ? "  (log lines are shown every 50 ms)" : "  (goal: <= 50 ms)");
+            largest_[kind].print("          the UI thread in the largest: ");
         }
         if (missed_ > 0) {
             std::printf("        %d inputs were not painted within %d ms\n", missed_, kGiveUpMs);
@@ -208,6 +211,7 @@ class PaintSampler {
         }
         const int step = step_ % kSteps;
         begin_ = std::chrono::steady_clock::now();
+        beginTimes_ = ThreadTimes::now();
         pending_ = true;
         if (step == 0 || step == 1) {
             kind_ = PageSwitch;
@@ -248,7 +252,12 @@ class PaintSampler {
             return w == target_ || target_->isAncestorOf(w);
         });
         if (targetPainted && shows_()) {
-            samples_[kind_].push_back(msBetween(begin_, end));
+            const SpanSplit split =
+                SpanSplit::between(begin_, end, beginTimes_, ThreadTimes::now());
+            samples_[kind_].push_back(split.ms);
+            if (split.ms >= largest_[kind_].ms) {
+                largest_[kind_] = split;
+            }
             done();
         }
     }
@@ -307,7 +316,9 @@ class PaintSampler {
     QWidget* target_ = nullptr;
     std::function<bool()> shows_;
     PaintTime begin_;
+    ThreadTimes beginTimes_;
     std::array<std::vector<double>, kKinds> samples_;
+    std::array<SpanSplit, kKinds> largest_;
 };
 
 }  // namespace quill::bench

@@ -2,7 +2,30 @@
 
 #include <vector>
 
+#include "common/thread_priority.h"
+
 namespace quill {
+namespace {
+
+// Bulk work waits its turn behind the window. What the window itself waits for (a file read,
+// start-up's page fetches) and the delivery of events to it keep the main thread's priority.
+bool background(TaskKind kind) {
+    switch (kind) {
+        case TaskKind::RunWorker:
+        case TaskKind::PageWalk:
+        case TaskKind::Intake:
+        case TaskKind::FileWrite:
+            return true;
+        case TaskKind::PageFetch:
+        case TaskKind::FileRead:
+        case TaskKind::Watch:
+        case TaskKind::Delivery:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
 
 TaskRunner::~TaskRunner() {
     shutdown();
@@ -20,6 +43,9 @@ bool TaskRunner::start(TaskKind kind, Task task) {
     // The thread is made under the lock, so it cannot report its end before its entry holds
     // it.
     entry->thread = std::jthread([this, entry, kind, task = std::move(task)](std::stop_token stop) {
+        if (background(kind)) {
+            runInBackground();
+        }
         task(std::move(stop));
         finished(entry, kind);
     });

@@ -154,7 +154,11 @@ void MainWindow::showRunProgress(int done, int total) {
 void MainWindow::showHeldProgress() {
     progressTick_.stop();
     if (heldProgress_ >= 0) {
+        // Painted with the window's next frame: QProgressBar::setValue paints and flushes the
+        // bar at once, a frame of its own every tick of a run.
+        runProgress_->setUpdatesEnabled(false);
         runProgress_->setValue(heldProgress_);
+        runProgress_->setUpdatesEnabled(true);
         heldProgress_ = -1;
     }
 }

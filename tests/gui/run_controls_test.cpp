@@ -26,6 +26,31 @@
 
 using namespace quill;
 
+namespace {
+
+// Counts the events of one type the widget receives.
+class EventCounter : public QObject {
+  public:
+    EventCounter(QWidget* widget, QEvent::Type type, int& count)
+        : widget_(widget), type_(type), count_(count) {
+        widget_->installEventFilter(this);
+    }
+    ~EventCounter() override { widget_->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count_ += event->type() == type_;
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    QEvent::Type type_;
+    int& count_;
+};
+
+}  // namespace
+
 class RunControlsTest : public QObject {
     Q_OBJECT
 
@@ -258,6 +283,27 @@ class RunControlsTest : public QObject {
         QVERIFY2(said.contains(QStringLiteral(
                      "已停止：已完成 4/6 个宝贝，已采集的 3 个宝贝保存在采集记录中")),
                  qPrintable(said));
+    }
+
+    // The count moving on is painted with the window's next frame, not at once by the bar in a
+    // frame of its own each time (which kept the seller's clicks waiting in a long run).
+    void theCountMovesOnInTheNextFrame() {
+        test::ProgramFolder folder;
+        test::RunningProgram running(folder);
+        QVERIFY(running.program->start());
+        shell::MainWindow& window = running.program->mainWindow();
+        auto* progress = test::child<QProgressBar>(window, "runProgress");
+        int paints = 0;
+        EventCounter counted(progress, QEvent::Paint, paints);
+        window.showRunProgress(1, 100);
+        QTRY_VERIFY(paints > 0);
+        const int before = paints;
+        window.showRunProgress(50, 100);                                 // held for the next tick
+        window.showRunState(RunStateChanged{RunState::Running, false});  // which comes now
+        QCOMPARE(progress->value(), 50);
+        QCOMPARE(paints, before);
+        QTRY_VERIFY(paints > before);
+        QCOMPARE(progress->text(), QStringLiteral("50 / 100"));
     }
 };
 

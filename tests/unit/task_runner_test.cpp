@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/task_runner.h"
+#include "common/thread_priority.h"
 
 namespace quill {
 namespace {
@@ -84,6 +85,42 @@ TEST(TaskRunner, ShutdownStopsJoinsAndRefusesNewTasks) {
     EXPECT_FALSE(tasks.start(TaskKind::PageFetch, [&](std::stop_token) { ++ended; }));
     tasks.shutdown();  // a second time does nothing
     EXPECT_EQ(ended, 4);
+}
+
+// The test's own thread stands for the main thread (gtest runs tests on it).
+TEST(TaskRunner, BulkKindsRunBelowTheMainThreadAndTheirOwnTasksNoLower) {
+    const int main = threadNice();
+    if (main + kBackgroundNice > 19) {
+        GTEST_SKIP() << "the test runs too low to go lower";
+    }
+    const struct {
+        TaskKind kind;
+        int nice;
+    } cases[] = {
+        {TaskKind::RunWorker, main + kBackgroundNice},
+        {TaskKind::PageWalk, main + kBackgroundNice},
+        {TaskKind::Intake, main + kBackgroundNice},
+        {TaskKind::FileWrite, main + kBackgroundNice},
+        {TaskKind::Delivery, main},
+        {TaskKind::FileRead, main},
+        {TaskKind::PageFetch, main},
+    };
+    TaskRunner tasks;
+    for (const auto& c : cases) {
+        std::atomic<int> seen{-100};
+        ASSERT_TRUE(tasks.start(c.kind, [&](std::stop_token) { seen = threadNice(); }));
+        tasks.waitFor(c.kind);
+        EXPECT_EQ(seen, c.nice) << static_cast<int>(c.kind);
+    }
+    // A walk started by an intake, a bulk task by a bulk task: no further down.
+    std::atomic<int> walk{-100};
+    ASSERT_TRUE(tasks.start(TaskKind::Intake, [&](std::stop_token) {
+        ASSERT_TRUE(tasks.start(TaskKind::PageWalk, [&](std::stop_token) { walk = threadNice(); }));
+    }));
+    tasks.waitFor(TaskKind::Intake);
+    tasks.waitFor(TaskKind::PageWalk);
+    EXPECT_EQ(walk, main + kBackgroundNice);
+    EXPECT_EQ(threadNice(), main);  // the starter keeps its own
 }
 
 }  // namespace
