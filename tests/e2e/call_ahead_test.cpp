@@ -67,7 +67,14 @@ TEST(CallAhead, EachWorkerCallsForItsNextItemWhileItsPicturesStallThenStopsCalli
     EXPECT_EQ(counter(sandbox, "calls.total"), 10) << "more than one call ahead a worker";
     EXPECT_EQ(itemCalls(sandbox, 1, 10), 10);
     EXPECT_EQ(itemCalls(sandbox, 11, 15), 0);
-    EXPECT_EQ(run.linesContaining("开始下载"), 5) << "an item called ahead was logged as begun";
+    // Only an item's first line names its worker; the pictures' own "开始下载" lines may or may
+    // not have come before the stop.
+    std::size_t begun = 0;
+    for (const std::string& line : run.utf8Lines()) {
+        begun += line.find("线程：") != std::string::npos &&
+                 line.find("开始下载 第：") != std::string::npos;
+    }
+    EXPECT_EQ(begun, 5u) << "an item called ahead was logged as begun";
 }
 
 TEST(CallAhead, NoCallGoesAheadWhilePausedAndTheContinuedRunCopiesEveryItemOnce) {
