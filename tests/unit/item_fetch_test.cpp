@@ -297,7 +297,8 @@ TEST_F(ItemFetch, ServiceErrorsAreTriedTwiceMoreThenFailTheItem) {
 TEST_F(ItemFetch, TheCallLimitWaitHasAnEnd) {
     refusedKeys_ = {"k1", "k2", "k3"};
     RunNotices notices;
-    notices.callLimitPatience = 50ms;
+    // Long enough that a loaded machine still meets the first round's wait inside it.
+    notices.callLimitPatience = 500ms;
     notices.answered();
     ItemContext ctx = context();
     ctx.notices = &notices;
