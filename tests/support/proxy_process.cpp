@@ -1,10 +1,8 @@
 #include "support/proxy_process.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/peer_tool.h"
 
 namespace quill::test {
 namespace {
@@ -26,18 +24,6 @@ sockaddr_in loopback(int port) {
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
-}
-
-bool listening(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) {
-        return false;
-    }
-    const sockaddr_in address = loopback(port);
-    const bool connected =
-        ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(s);
-    return connected;
 }
 
 }  // namespace
@@ -73,29 +59,9 @@ ProxyProcess::ProxyProcess(ProxyKind kind, std::string userName, std::string pas
             arguments.insert(arguments.end(), {"-u", userName, "-P", password});
         }
     }
-    if (::access(arguments[0].c_str(), X_OK) != 0) {
-        throw std::runtime_error(arguments[0] + " is missing: run scripts/setup.sh");
-    }
-    const std::string logPath = folder_.file(kind == ProxyKind::Http ? "stderr" : "proxy.log");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        pid_ = -1;
-        throw std::runtime_error("cannot start " + arguments[0]);
-    }
+    pid_ = startPeerTool(arguments, folder_.file(kind == ProxyKind::Http ? "stderr" : "proxy.log"));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!listening(port_)) {
+    while (!listeningOn(port_)) {
         if (std::chrono::steady_clock::now() > deadline) {
             stop();
             throw std::runtime_error(arguments[0] + " does not listen");
