@@ -29,7 +29,7 @@ class LatenessProbe {
         timer_.setInterval(kTickMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const Clock::time_point now = Clock::now();
-            if (catching) {
+            if (catchLateMs > 0) {
                 catcher_.tick();
             }
             const ThreadTimes times = ThreadTimes::now();
@@ -54,7 +54,8 @@ class LatenessProbe {
         last_ = first_ = Clock::now();
         lastTimes_ = ThreadTimes::now();
         timer_.start();
-        if (catching) {
+        if (catchLateMs > 0) {
+            catcher_.thresholdMs = catchLateMs;
             catcher_.start();
         }
     }
@@ -65,8 +66,8 @@ class LatenessProbe {
         seconds_ = std::chrono::duration<double>(Clock::now() - first_).count();
     }
 
-    // A watchdog writes down the UI thread's stack when a tick is long overdue.
-    bool catching = false;
+    // A watchdog writes down the UI thread's stack when a tick is this many ms overdue; 0: no.
+    int catchLateMs = 0;
 
     void print(const char* phase) const {
         std::vector<double> sorted = lateness_;

@@ -1,6 +1,6 @@
 #pragma once
 // Catches the UI thread in the act of a long stall: a watchdog thread sees the probe's ticks
-// stop, and once a tick is kLateMs overdue it notes what the kernel says the thread is doing
+// stop, and once a tick is thresholdMs overdue it notes what the kernel says the thread is doing
 // (its system call and the kernel function it sleeps in) and has the thread itself write down
 // its stack from a signal handler. A sample every kEveryMs while the stall lasts shows whether
 // the thread is stuck in one place (a lock, a read, the window system) or moving (its own work).
@@ -28,7 +28,7 @@ class StallCatcher {
     using Clock = std::chrono::steady_clock;
 
   public:
-    static constexpr int kLateMs = 80;
+    int thresholdMs = 80;
     static constexpr int kEveryMs = 40;
     static constexpr int kSamplesPerStall = 5;
 
@@ -105,7 +105,7 @@ class StallCatcher {
             if (last != caughtTick) {
                 samples = 0;
             }
-            if (lateMs < kLateMs + samples * kEveryMs || samples >= kSamplesPerStall) {
+            if (lateMs < thresholdMs + samples * kEveryMs || samples >= kSamplesPerStall) {
                 continue;
             }
             caughtTick = last;
