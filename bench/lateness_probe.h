@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "stall_catcher.h"
 #include "thread_times.h"
 
 namespace quill::bench {
@@ -28,6 +29,9 @@ class LatenessProbe {
         timer_.setInterval(kTickMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const Clock::time_point now = Clock::now();
+            if (catchLateMs > 0) {
+                catcher_.tick();
+            }
             const ThreadTimes times = ThreadTimes::now();
             const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
             lateness_.push_back(std::max(0.0, gap - kTickMs));
@@ -50,12 +54,20 @@ class LatenessProbe {
         last_ = first_ = Clock::now();
         lastTimes_ = ThreadTimes::now();
         timer_.start();
+        if (catchLateMs > 0) {
+            catcher_.thresholdMs = catchLateMs;
+            catcher_.start();
+        }
     }
     void stop() {
+        catcher_.stop();
         timer_.stop();
         busyMs_ = threadCpuMs() - busyFrom_;
         seconds_ = std::chrono::duration<double>(Clock::now() - first_).count();
     }
+
+    // A watchdog writes down the UI thread's stack when a tick is this many ms overdue; 0: no.
+    int catchLateMs = 0;
 
     void print(const char* phase) const {
         std::vector<double> sorted = lateness_;
@@ -71,7 +83,10 @@ class LatenessProbe {
             busyMs_ / 10 / seconds_, busyMs_, seconds_);
         std::printf("        the longest gaps between ticks, where the UI thread's time went:\n");
         for (const auto& [at, split] : longest_) {
-            std::printf("          at %5.1f s  ", at);
+            // The monotonic clock at the gap's end, to cut a perf recording to it.
+            const double monotonic =
+                std::chrono::duration<double>(first_.time_since_epoch()).count() + at;
+            std::printf("          at %5.1f s (monotonic %.3f)  ", at, monotonic);
             split.print("");
         }
     }
@@ -92,6 +107,7 @@ class LatenessProbe {
     }
 
     QTimer timer_;
+    StallCatcher catcher_;
     static double threadCpuMs() {
         timespec now{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);

@@ -18,6 +18,7 @@
 //
 // Usage: ui_latency_bench [ITEMS, default 10000] [ROWS, default 100000] [--only PHASE]
 //                         [--profile: the paint time of each kind of widget while idle]
+//                         [--catch [MS]: the UI thread's stack whenever a tick is MS (80) overdue]
 //        ui_latency_bench --smoke     200 items, the 7-page shop, 1,000 rows; no figures
 
 #include <sys/resource.h>
@@ -210,6 +211,7 @@ class Bench {
     }
 
     bool profile = false;
+    void catchStalls(int lateMs) { probe_.catchLateMs = lateMs; }
 
     bool walk(const std::string& shop) {
         // The entries the sandbox put on the shop's pages whose links a reader can follow (an
@@ -335,9 +337,12 @@ int main(int argc, char** argv) {
     std::string only;
     std::vector<int> numbers;
     bool profile = false;
+    int catchMs = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--profile") == 0) {
             profile = true;
+        } else if (std::strcmp(argv[i], "--catch") == 0) {
+            catchMs = i + 1 < argc && std::atoi(argv[i + 1]) > 0 ? std::atoi(argv[++i]) : 80;
         } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
             only = argv[++i];
         } else {
@@ -351,7 +356,7 @@ int main(int argc, char** argv) {
         !(only.empty() || only == "run" || only == "walk" || only == "import")) {
         std::printf(
             "usage: ui_latency_bench [--smoke] [ITEMS] [ROWS] [--only run|walk|import] "
-            "[--profile]\n");
+            "[--profile] [--catch [MS]]\n");
         return 64;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -371,6 +376,7 @@ int main(int argc, char** argv) {
                                            "\r\nfall=3\r\n[SAVE]\r\ntype=5\r\n"));
     Bench bench(app, sandbox, folder, smoke);
     bench.profile = profile;
+    bench.catchStalls(catchMs);
     const auto skipped = [&](const char* phase) { return !only.empty() && only != phase; };
     const bool whole = bench.start() && (skipped("run") || bench.run(items)) &&
                        (skipped("walk") || bench.walk(shop)) &&

@@ -26,21 +26,28 @@ class UiBatch {
     }
 
     // Lets edit change the pending changes under the lock; any thread.
+    // The wake-up is posted after the lock is let go: posting wakes the UI thread, and a
+    // background thread woken past is likely to lose the processor right there, for as long
+    // as the machine's other work keeps it waiting; the UI thread's take() must not wait
+    // for it.
     template <typename Edit>
     void change(Edit&& edit) {
-        std::lock_guard lock(mutex_);
-        edit(pending_);
-        if (!wakePosted_) {
+        {
+            std::lock_guard lock(mutex_);
+            edit(pending_);
+            if (wakePosted_) {
+                return;
+            }
             wakePosted_ = true;
-            QMetaObject::invokeMethod(
-                owner_,
-                [this] {
-                    if (!timer_.isActive()) {
-                        timer_.start();
-                    }
-                },
-                Qt::QueuedConnection);
         }
+        QMetaObject::invokeMethod(
+            owner_,
+            [this] {
+                if (!timer_.isActive()) {
+                    timer_.start();
+                }
+            },
+            Qt::QueuedConnection);
     }
 
     // Lets read look at the pending changes under the lock; any thread.
