@@ -1,24 +1,17 @@
 #pragma once
-// The fetch's unit tests: the scripted server's names they use, the request lines every fetch
-// sends, and a cookie store emptied around each test.
+// The fetch's unit tests: the request lines every fetch sends, and a cookie store emptied around
+// each test.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
+#include "support/scripted_http_names.h"
 #include "support/scripted_http_server.h"
 #include "web/cookie_store.h"
 #include "web/request_headers.h"
 
 namespace quill {
-
-using test::httpAnswer;
-using test::RecordedRequest;
-using test::ScriptedHttpServer;
-using test::ServerReply;
-using test::silence;
-using namespace std::chrono_literals;
 
 inline const std::string acceptLine = "Accept: " + std::string(acceptedTypes);
 inline const std::string userAgentLine = "User-Agent: " + std::string(fetchUserAgent);
