@@ -1,5 +1,5 @@
 // A setting the user typed wrong in options.ini refuses a copy and a sync alike: a usage error
-// (exit 64) with the setting's message, before anything is written.
+// (exit 64) with the setting's message, before anything is printed or written.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,7 @@ TEST(CliTypedSettings, AWrongSettingIsAUsageErrorOfEveryCommandThatChecksIt) {
             const auto result = test::runProgram(QUILLMOR_CLI_BIN, args);
             EXPECT_EQ(result.exitStatus, 64) << result.err;
             EXPECT_NE(result.err.find(setting.message), std::string::npos) << result.err;
+            EXPECT_TRUE(result.out.empty()) << result.out;
             std::set<std::string> written;
             for (const auto& entry : std::filesystem::directory_iterator(home.file("out"))) {
                 written.insert(entry.path().filename().string());

@@ -1,6 +1,6 @@
 // The price rule in a copy: every item and SKU price of the CSV file is the source's moved by
-// the rule, an item the rule takes to 0 or below is failed with its reason, and an amount
-// that is no number stops the run before it starts.
+// the rule, and an item the rule takes to 0 or below is failed with its reason. A rule typed
+// wrong is refused with the other settings typed wrong, in cli_typed_settings_test.
 
 #include <gtest/gtest.h>
 
@@ -134,18 +134,6 @@ TEST_F(PriceRuleCopy, ItemAndSkuPricesFollowTheRuleAndNoneIsListedAtZero) {
     }
     EXPECT_EQ(reasons, static_cast<std::size_t>(refused)) << result.out;
     EXPECT_NE(result.out.find("失败：" + std::to_string(refused)), std::string::npos) << result.out;
-}
-
-TEST_F(PriceRuleCopy, AnAmountThatIsNoNumberStopsTheRunBeforeItStarts) {
-    const auto result = collect(
-        "[DL_PIC]\r\nfall=2\r\n[PR_INFO]\r\np_type=真\r\nprice=100\r\nadd=5元\r\n", "out/a.csv");
-    EXPECT_EQ(result.exitStatus, 64) << result.err;
-    EXPECT_NE(result.err.find("“价格调整”加的金额必须是大于-100000000、小于100000000的数字（空着为"
-                              "0）（现在是：5元）"),
-              std::string::npos)
-        << result.err;
-    EXPECT_TRUE(result.out.empty()) << result.out;
-    EXPECT_FALSE(test::fileExists(home_.file("out/a.csv")));
 }
 
 }  // namespace

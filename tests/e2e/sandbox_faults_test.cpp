@@ -2,6 +2,7 @@
 // and a bad value changes nothing.
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,41 +16,62 @@ namespace {
 TEST_F(SandboxTest, ControlPathFlipsGatewayFaults) {
     ASSERT_EQ(pairs.size(), 3u);
     const auto& [key, secret] = pairs[0];
-    const SandboxReply normal = call(itemCall(key, "41000000001"), secret);
+    const std::string item = "41000000001";
+    const std::string other = "41000000002";
+    const SandboxReply normal = call(itemCall(key, item), secret);
     ASSERT_EQ(normal.status, 200);
+    const SandboxReply otherNormal = call(itemCall(key, other), secret);
+    ASSERT_EQ(otherNormal.status, 200);
 
-    ASSERT_TRUE(sandbox.setFaults("error500_items=41000000001"));
-    const SandboxReply broken = call(itemCall(key, "41000000001"), secret);
-    EXPECT_EQ(broken.status, 500);
-    EXPECT_NE(broken.body.find("<html>"), std::string::npos);
-    EXPECT_EQ(call(itemCall(key, "41000000002"), secret).status, 200);
-
-    // A stalled id gets no answer at all; the others are not held up by it.
-    ASSERT_TRUE(sandbox.setFaults("reset=1&stall_items=41000000001"));
-    const Params stalled = itemCall(key, "41000000001");
-    EXPECT_EQ(SandboxProcess::get(sandbox.gateway() + queryOf(stalled, signOf(stalled, secret)), 1)
-                  .status,
-              0);
-    EXPECT_EQ(call(itemCall(key, "41000000002"), secret).status, 200);
-
-    ASSERT_TRUE(sandbox.setFaults("reset=1&truncate_items=*"));
-    EXPECT_EQ(call(itemCall(key, "41000000001"), secret).body,
-              normal.body.substr(0, normal.body.size() / 2));
-
-    ASSERT_TRUE(sandbox.setFaults("reset=1&refuse_key=" + key));
-    EXPECT_EQ(errorCode(call(itemCall(key, "41000000001"), secret).body), "11");
-    EXPECT_EQ(call(itemCall(pairs[1].appKey, "41000000001"), pairs[1].appSecret).body, normal.body);
+    // Each switch changes the first key's call for the item and spares the call named beside it.
+    struct Case {
+        std::string faults;  // posted after reset=1
+        int timeoutSeconds;  // for the changed call
+        std::function<void(const SandboxReply&)> changed;
+        std::size_t sparedPair;
+        std::string sparedItem;  // empty: the switch spares no call
+    };
+    const Case cases[] = {
+        {"error500_items=" + item, 10,
+         [](const SandboxReply& reply) {
+             EXPECT_EQ(reply.status, 500);
+             EXPECT_NE(reply.body.find("<html>"), std::string::npos);
+         },
+         0, other},
+        // A stalled id gets no answer at all; the others are not held up by it.
+        {"stall_items=" + item, 1, [](const SandboxReply& reply) { EXPECT_EQ(reply.status, 0); }, 0,
+         other},
+        {"truncate_items=*", 10,
+         [&](const SandboxReply& reply) {
+             EXPECT_EQ(reply.body, normal.body.substr(0, normal.body.size() / 2));
+         },
+         0, ""},
+        {"refuse_key=" + key, 10,
+         [](const SandboxReply& reply) { EXPECT_EQ(errorCode(reply.body), "11"); }, 1, item},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        ASSERT_TRUE(sandbox.setFaults("reset=1&" + c.faults));
+        c.changed(call(itemCall(key, item), secret, c.timeoutSeconds));
+        if (!c.sparedItem.empty()) {
+            const SandboxCredential& spared = pairs[c.sparedPair];
+            const SandboxReply reply =
+                call(itemCall(spared.appKey, c.sparedItem), spared.appSecret);
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(reply.body, (c.sparedItem == item ? normal : otherNormal).body);
+        }
+    }
 
     ASSERT_TRUE(sandbox.setFaults("reset=1&call_limit=2"));
-    EXPECT_EQ(call(itemCall(key, "41000000001"), secret).body, normal.body);
-    EXPECT_EQ(call(itemCall(key, "41000000001"), secret).body, normal.body);
-    EXPECT_EQ(errorCode(call(itemCall(key, "41000000001"), secret).body), "7");
-    EXPECT_EQ(call(itemCall(pairs[2].appKey, "41000000001"), pairs[2].appSecret).body, normal.body);
+    EXPECT_EQ(call(itemCall(key, item), secret).body, normal.body);
+    EXPECT_EQ(call(itemCall(key, item), secret).body, normal.body);
+    EXPECT_EQ(errorCode(call(itemCall(key, item), secret).body), "7");
+    EXPECT_EQ(call(itemCall(pairs[2].appKey, item), pairs[2].appSecret).body, normal.body);
     EXPECT_EQ(sandbox.controlValue("calls." + key), "3");
     EXPECT_EQ(sandbox.controlValue("answers.error.7"), "1");
 
     ASSERT_TRUE(sandbox.setFaults("reset=1"));
-    EXPECT_EQ(call(itemCall(key, "41000000001"), secret).body, normal.body);
+    EXPECT_EQ(call(itemCall(key, item), secret).body, normal.body);
     EXPECT_FALSE(sandbox.setFaults("no_such_switch=1"));
     EXPECT_FALSE(sandbox.setFaults("picture_fault=sometimes"));
 }

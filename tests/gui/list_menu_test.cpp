@@ -14,15 +14,12 @@
 
 using namespace quill;
 
-class ListViewTest : public QObject, private test::ListPageFixture {
+class ListMenuTest : public QObject, private test::ListPageFixture {
     Q_OBJECT
 
   private slots:
-    void init() {
-        running_ = std::make_unique<test::RunningProgram>(folder_);
-        QVERIFY(running_->program->start());
-    }
-    void cleanup() { running_.reset(); }
+    void init() { QVERIFY(startProgram()); }
+    void cleanup() { endProgram(); }
 
     void exportThenImportGivesTheSameRows() {
         const std::vector<ItemListRow> rows{{"春装"_gbk, "", "http://item/1", "1"},
@@ -169,5 +166,5 @@ class ListViewTest : public QObject, private test::ListPageFixture {
     }
 };
 
-QTEST_MAIN(ListViewTest)
+QTEST_MAIN(ListMenuTest)
 #include "list_menu_test.moc"

@@ -19,11 +19,8 @@ class ListViewTest : public QObject, private test::ListPageFixture {
     Q_OBJECT
 
   private slots:
-    void init() {
-        running_ = std::make_unique<test::RunningProgram>(folder_);
-        QVERIFY(running_->program->start());
-    }
-    void cleanup() { running_.reset(); }
+    void init() { QVERIFY(startProgram()); }
+    void cleanup() { endProgram(); }
 
     void burstsFromOtherThreadsEndUpAsTheList() {
         // Two walkers append while the window deletes rows: the view must end up as the list.
@@ -101,24 +98,42 @@ class ListViewTest : public QObject, private test::ListPageFixture {
         }
     }
 
-    void deleteRemovesTheSelectedRowsAlone() {
+    void deleteRemovesTheSelectedRowsAlone_data() {
+        QTest::addColumn<QString>("how");  // the button pressed, or "Delete key"
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QList<int>>("left");  // the rows kept
         // Two items of one title, as in one shop: the lower one selected goes, not the upper.
-        fill({{"Dress", "1", "a", "1"}, {"coat", "2", "b", "2"}, {"Dress", "3", "c", "3"}});
-        selectRows({2});
-        press("deleteButton");
-        QCOMPARE(list().rows(),
-                 (std::vector<ItemListRow>{{"Dress", "1", "a", "1"}, {"coat", "2", "b", "2"}}));
-        fill({{"Dress", "1", "a", "1"}, {"coat", "2", "b", "2"}, {"Dress", "3", "c", "3"}});
-        selectRows({0, 2});
-        press("deleteButton");
-        QCOMPARE(names(), (std::vector<std::string>{"coat"}));
-        QCOMPARE(rowCount(), QStringLiteral("1"));
-        view()->clearSelection();
-        press("deleteButton");  // nothing selected: nothing removed
-        QCOMPARE(rowCount(), QStringLiteral("1"));
-        press("clearButton");
-        QCOMPARE(rowCount(), QStringLiteral("0"));
-        QVERIFY(list().rows().empty());
+        QTest::newRow("the lower of one title")
+            << "deleteButton" << QList<int>{2} << QList<int>{0, 1};
+        QTest::newRow("two rows") << "deleteButton" << QList<int>{0, 2} << QList<int>{1};
+        QTest::newRow("nothing selected") << "deleteButton" << QList<int>{} << QList<int>{0, 1, 2};
+        QTest::newRow("the Delete key") << "Delete key" << QList<int>{0, 2} << QList<int>{1};
+        QTest::newRow("clear") << "clearButton" << QList<int>{} << QList<int>{};
+    }
+    void deleteRemovesTheSelectedRowsAlone() {
+        QFETCH(QString, how);
+        QFETCH(QList<int>, selected);
+        QFETCH(QList<int>, left);
+        const std::vector<ItemListRow> rows{
+            {"Dress", "1", "a", "1"}, {"coat", "2", "b", "2"}, {"Dress", "3", "c", "3"}};
+        fill(rows);
+        if (how == QStringLiteral("Delete key")) {
+            test::clickEntry(*running_->program, 2);
+            QApplication::setActiveWindow(&window());
+            view()->setFocus();
+            QTRY_VERIFY(view()->hasFocus());
+            selectRows(selected);
+            QTest::keyClick(view(), Qt::Key_Delete);
+        } else {
+            selectRows(selected);
+            press(how.toUtf8().constData());
+        }
+        std::vector<ItemListRow> kept;
+        for (int row : left) {
+            kept.push_back(rows[static_cast<std::size_t>(row)]);
+        }
+        QCOMPARE(list().rows(), kept);
+        QCOMPARE(rowCount(), QString::number(kept.size()));
     }
 
     void buttonsAndEntriesAreEnabledOnlyWhenTheyCanAct() {
@@ -168,17 +183,6 @@ class ListViewTest : public QObject, private test::ListPageFixture {
         QVERIFY(!enabled("deleteButton"));
         QVERIFY(!enabled("clearButton"));
         QVERIFY(!enabled("startButton"));
-    }
-
-    void theDeleteKeyRemovesTheSelectedRows() {
-        fill({{"a", "", "", "1"}, {"b", "", "", "2"}, {"c", "", "", "3"}});
-        test::clickEntry(*running_->program, 2);
-        QApplication::setActiveWindow(&window());
-        view()->setFocus();
-        QTRY_VERIFY(view()->hasFocus());
-        selectRows({0, 2});
-        QTest::keyClick(view(), Qt::Key_Delete);
-        QCOMPARE(names(), (std::vector<std::string>{"b"}));
     }
 
     void allFourColumnsShowAndDraggedWidthsStay() {

@@ -14,15 +14,12 @@
 
 using namespace quill;
 
-class ListViewTest : public QObject, private test::ListPageFixture {
+class LogViewTest : public QObject, private test::ListPageFixture {
     Q_OBJECT
 
   private slots:
-    void init() {
-        running_ = std::make_unique<test::RunningProgram>(folder_);
-        QVERIFY(running_->program->start());
-    }
-    void cleanup() { running_.reset(); }
+    void init() { QVERIFY(startProgram()); }
+    void cleanup() { endProgram(); }
 
     void theLogTakesManyLinesFromManyThreads() {
         auto* log = window().collectionPage()->logView();
@@ -100,5 +97,5 @@ class ListViewTest : public QObject, private test::ListPageFixture {
     }
 };
 
-QTEST_MAIN(ListViewTest)
+QTEST_MAIN(LogViewTest)
 #include "log_view_test.moc"

@@ -35,12 +35,34 @@ class OutputPathTest : public QObject {
                           Qt::LeftButton);
     }
 
+    // A run these tests start stays running: its program folder points at a gateway that never
+    // answers.
+    std::unique_ptr<test::ScriptedHttpServer> silentGateway_;
+    std::unique_ptr<test::ProgramFolder> runFolder_;
+    bool startWithOneItemBehindASilentGateway() {
+        running_.reset();
+        silentGateway_ = std::make_unique<test::ScriptedHttpServer>(test::silence());
+        runFolder_ = std::make_unique<test::ProgramFolder>();
+        runFolder_->pointAt(silentGateway_->address());
+        running_ = std::make_unique<test::RunningProgram>(*runFolder_);
+        if (!running_->program->start()) {
+            return false;
+        }
+        running_->program->itemList().append({"item", "", "", "1001"});
+        running_->program->mainWindow().collectionPage()->model()->flushNow();
+        return true;
+    }
+
   private slots:
     void init() {
         running_ = std::make_unique<test::RunningProgram>(folder_);
         QVERIFY(running_->program->start());
     }
-    void cleanup() { running_.reset(); }
+    void cleanup() {
+        running_.reset();  // before its gateway and folder go
+        silentGateway_.reset();
+        runFolder_.reset();
+    }
 
     void chosenPathsAndTheirPictureFolders_data() {
         QTest::addColumn<QString>("chosen");
@@ -120,13 +142,7 @@ class OutputPathTest : public QObject {
 
     // A relative path goes into the program's output folder, shown whole before the run.
     void aRelativePathLandsInTheProgramsOutputFolder() {
-        test::ScriptedHttpServer gateway(test::silence());
-        test::ProgramFolder folder;
-        folder.pointAt(gateway.address());
-        running_ = std::make_unique<test::RunningProgram>(folder);
-        QVERIFY(running_->program->start());
-        running_->program->itemList().append({"item", "", "", "1001"});
-        running_->program->mainWindow().collectionPage()->model()->flushNow();
+        QVERIFY(startWithOneItemBehindASilentGateway());
         pathBox()->setText(QStringLiteral("myshop"));
         startButton()->click();
         QVERIFY(running_->program->controller()->running());
@@ -137,19 +153,13 @@ class OutputPathTest : public QObject {
         QVERIFY(QFileInfo(QString::fromStdString(running_->program->programFolder()) +
                           QStringLiteral("/out/myshop"))
                     .isDir());
-        running_.reset();
     }
 
     // Typed or pasted, a path moves the picture folder with it and is checked at start as a
     // chosen one is: ".csv" added, a name without a base name refused, missing folders made.
     void typedPathsMoveThePictureFolderAndAreCheckedAtStart() {
-        test::ScriptedHttpServer gateway(test::silence());
-        test::ProgramFolder folder;
-        folder.pointAt(gateway.address());
-        running_ = std::make_unique<test::RunningProgram>(folder);
-        QVERIFY(running_->program->start());
-        running_->program->itemList().append({"item", "", "", "1001"});
-        running_->program->mainWindow().collectionPage()->model()->flushNow();
+        QVERIFY(startWithOneItemBehindASilentGateway());
+        test::ProgramFolder& folder = *runFolder_;
         const QString base = QString::fromStdString(folder.path());
 
         browse(base + QStringLiteral("/chosen/shop.csv"));
@@ -177,20 +187,14 @@ class OutputPathTest : public QObject {
                  base + QStringLiteral("/pasted/new"));
         QVERIFY(QFileInfo(base + QStringLiteral("/pasted/new")).isDir());
         QVERIFY(!QFileInfo::exists(base + QStringLiteral("/chosen")));
-        running_.reset();  // before its gateway and folder go
     }
 
     // A file of another kind at the path is named as such, not as the other version's CSV
     // file; cancelling leaves neither its picture folder nor a lock behind. The chooser opens
     // beside it.
     void aFileOfAnotherKindIsNamedSoAndCancellingLeavesNothing() {
-        test::ScriptedHttpServer gateway(test::silence());
-        test::ProgramFolder folder;
-        folder.pointAt(gateway.address());
-        running_ = std::make_unique<test::RunningProgram>(folder);
-        QVERIFY(running_->program->start());
-        running_->program->itemList().append({"item", "", "", "1001"});
-        running_->program->mainWindow().collectionPage()->model()->flushNow();
+        QVERIFY(startWithOneItemBehindASilentGateway());
+        test::ProgramFolder& folder = *runFolder_;
         const QString base = QString::fromStdString(folder.path()) + QStringLiteral("/mine");
         QVERIFY(QDir().mkpath(base));
         folder.write(QStringLiteral("mine/notes.csv"), "my own notes\r\n");
@@ -209,8 +213,6 @@ class OutputPathTest : public QObject {
         QCOMPARE(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("notes.csv")});
         QCOMPARE(QFile(base + QStringLiteral("/notes.csv")).size(), 14);
-
-        running_.reset();
     }
 };
 

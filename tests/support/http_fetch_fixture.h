@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/scripted_http_names.h"
 #include "support/scripted_http_server.h"
 #include "web/cookie_store.h"
 #include "web/request_headers.h"

@@ -90,8 +90,9 @@ inline RawReply getRaw(const std::string& address, int timeoutSeconds) {
 
 class SandboxTest : public ::testing::Test {
   protected:
-    SandboxReply call(const Params& params, const std::string& secret) {
-        return SandboxProcess::get(sandbox.gateway() + queryOf(params, signOf(params, secret)));
+    SandboxReply call(const Params& params, const std::string& secret, int timeoutSeconds = 10) {
+        return SandboxProcess::get(sandbox.gateway() + queryOf(params, signOf(params, secret)),
+                                   timeoutSeconds);
     }
 
     SandboxProcess sandbox;

@@ -21,13 +21,6 @@
 namespace quill {
 namespace {
 
-using test::httpAnswer;
-using test::RecordedRequest;
-using test::ScriptedHttpServer;
-using test::ServerReply;
-using test::silence;
-using namespace std::chrono_literals;
-
 TEST_F(HttpFetchTest, CookieLineAndTheCookieStore) {
     ScriptedHttpServer server([](const RecordedRequest& request) {
         if (request.requestLine.starts_with("GET /login")) {

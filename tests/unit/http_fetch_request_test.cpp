@@ -19,13 +19,6 @@
 namespace quill {
 namespace {
 
-using test::httpAnswer;
-using test::RecordedRequest;
-using test::ScriptedHttpServer;
-using test::ServerReply;
-using test::silence;
-using namespace std::chrono_literals;
-
 TEST_F(HttpFetchTest, AddressAloneSendsExactlyTheFixedRequest) {
     ScriptedHttpServer server(httpAnswer(200, "<xml/>"));
     const std::string address = server.address("/router/rest?method=taobao.item.get&num_iid=7");

@@ -7,6 +7,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "support/scripted_http_names.h"
 #include "support/scripted_http_server.h"
 #include "web/cookie_store.h"
 #include "web/http_fetch.h"
@@ -16,13 +17,6 @@
 
 namespace quill {
 namespace {
-
-using test::httpAnswer;
-using test::RecordedRequest;
-using test::ScriptedHttpServer;
-using test::ServerReply;
-using test::silence;
-using namespace std::chrono_literals;
 
 struct Routine {
     const char* name;

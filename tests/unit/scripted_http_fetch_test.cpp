@@ -3,19 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scripted_http_names.h"
 #include "support/scripted_http_server.h"
 #include "web/request_headers.h"
 #include "web/web_limits.h"
 
 namespace quill {
 namespace {
-
-using test::httpAnswer;
-using test::RecordedRequest;
-using test::ScriptedHttpServer;
-using test::ServerReply;
-using test::silence;
-using namespace std::chrono_literals;
 
 const std::string acceptLine = "Accept: " + std::string(acceptedTypes);
 

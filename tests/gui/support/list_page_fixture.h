@@ -1,8 +1,9 @@
 #pragma once
 // The collection page's list and log box on a running program, for the window tests of the list:
-// the tests' classes start the program before each test and end it after.
+// the tests' classes start the program in init() and end it in cleanup().
 
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -23,6 +24,12 @@ class ListPageFixture {
     test::ProgramFolder folder_;
     std::unique_ptr<test::RunningProgram> running_;
 
+    bool startProgram() {
+        running_ = std::make_unique<test::RunningProgram>(folder_);
+        return running_->program->start();
+    }
+    void endProgram() { running_.reset(); }
+
     shell::MainWindow& window() { return running_->program->mainWindow(); }
     ItemList& list() { return running_->program->itemList(); }
     QTableView* view() { return test::child<QTableView>(window(), "itemListView"); }
@@ -31,7 +38,7 @@ class ListPageFixture {
     void press(const char* name) {
         QTest::mouseClick(test::child<QPushButton>(window(), name), Qt::LeftButton);
     }
-    void selectRows(std::initializer_list<int> rows) {
+    void selectRows(const QList<int>& rows) {
         view()->clearSelection();
         for (int row : rows) {
             view()->selectionModel()->select(
