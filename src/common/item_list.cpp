@@ -1,6 +1,8 @@
 #include "common/item_list.h"
 
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
 namespace quill {
 
@@ -11,12 +13,15 @@ void ItemList::append(ItemListRow row) {
 }
 
 void ItemList::appendAll(std::vector<ItemListRow> rows) {
-    std::lock_guard lock(mutex_);
-    appendLocked(std::move(rows));
+    {
+        std::lock_guard lock(mutex_);
+        appendLocked(std::move(rows));
+    }
+    tell();
 }
 
 std::size_t ItemList::appendNew(std::vector<ItemListRow> rows) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     std::vector<ItemListRow> fresh;
     fresh.reserve(rows.size());
     std::unordered_set<std::string> taken;
@@ -27,6 +32,8 @@ std::size_t ItemList::appendNew(std::vector<ItemListRow> rows) {
     }
     const std::size_t skipped = rows.size() - fresh.size();
     appendLocked(std::move(fresh));
+    lock.unlock();
+    tell();
     return skipped;
 }
 
@@ -38,10 +45,9 @@ void ItemList::appendLocked(std::vector<ItemListRow> rows) {
     for (const ItemListRow& row : rows) {
         ++idCounts_[row.itemId];
     }
-    rows_.insert(rows_.end(), rows.begin(), rows.end());
-    if (listener_) {
-        listener_->rowsAppended(first, rows);
-    }
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
+    record({ItemListChange::Kind::Appended, rows_.size() - first});
 }
 
 void ItemList::forget(const ItemListRow& row) {
@@ -52,7 +58,7 @@ void ItemList::forget(const ItemListRow& row) {
 }
 
 bool ItemList::replaceAll(std::vector<ItemListRow> rows) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (held_ > 0) {
         return false;
     }
@@ -62,23 +68,23 @@ bool ItemList::replaceAll(std::vector<ItemListRow> rows) {
         ++idCounts_[row.itemId];
     }
     ++reshapes_;
-    if (listener_) {
-        listener_->listReset(rows_);
-    }
+    record({ItemListChange::Kind::Reset, rows_.size()});
+    lock.unlock();
+    tell();
     return true;
 }
 
 bool ItemList::removeAt(std::size_t index) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (index >= rows_.size() || index < held_) {
         return false;
     }
     forget(rows_[index]);
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
     ++reshapes_;
-    if (listener_) {
-        listener_->rowRemoved(index);
-    }
+    record({ItemListChange::Kind::Removed, index});
+    lock.unlock();
+    tell();
     return true;
 }
 
@@ -116,17 +122,62 @@ std::vector<ItemListRow> ItemList::rows() const {
     return rows_;
 }
 
-void ItemList::setListener(ItemListListener* listener) {
-    std::lock_guard lock(mutex_);
-    listener_ = listener;
+void ItemList::attachListener(ItemListListener* listener) {
+    {
+        std::lock_guard lock(mutex_);
+        attached_ = listener;
+        listener_.add(listener);
+        changes_.clear();
+        record({ItemListChange::Kind::Reset, rows_.size()});
+    }
+    tell();
 }
 
-void ItemList::attachListener(ItemListListener* listener) {
-    std::lock_guard lock(mutex_);
-    listener_ = listener;
-    if (listener_) {
-        listener_->listReset(rows_);
+void ItemList::detachListener() {
+    ItemListListener* listener = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        listener = std::exchange(attached_, nullptr);
+        changes_.clear();
+        untold_ = false;
     }
+    if (listener != nullptr) {
+        listener_.remove(listener);
+    }
+}
+
+std::vector<ItemListChange> ItemList::takeChanges() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(changes_, {});
+}
+
+void ItemList::record(ItemListChange change) {
+    if (attached_ == nullptr) {
+        return;
+    }
+    untold_ = true;
+    if (change.kind == ItemListChange::Kind::Reset) {
+        changes_.clear();  // everything before a reset is replaced by it
+    } else if (change.kind == ItemListChange::Kind::Appended && !changes_.empty() &&
+               changes_.back().kind == ItemListChange::Kind::Appended) {
+        changes_.back().value += change.value;
+        return;
+    }
+    changes_.push_back(change);
+}
+
+void ItemList::tell() {
+    std::unique_lock lock(mutex_);
+    if (!untold_ || telling_) {
+        return;
+    }
+    telling_ = true;
+    while (std::exchange(untold_, false)) {
+        lock.unlock();
+        listener_.forEach([](ItemListListener& listener) { listener.changesWaiting(); });
+        lock.lock();
+    }
+    telling_ = false;
 }
 
 }  // namespace quill

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/listener_set.h"
+
 namespace quill {
 
 struct ItemListRow {
@@ -24,14 +26,23 @@ struct ItemListRow {
     bool operator==(const ItemListRow&) const = default;
 };
 
-// Told of every change, on the thread that made it, while the list is locked: copy what is
-// needed and return; never call back into the list.
+// One change of the list as its listener takes it: rows appended at the end, one row removed,
+// or the whole list replaced.
+struct ItemListChange {
+    enum class Kind { Appended, Removed, Reset };
+    Kind kind;
+    std::size_t value;  // the rows appended, the removed row's index, the rows after a reset
+
+    bool operator==(const ItemListChange&) const = default;
+};
+
+// Told that changes wait to be taken (ItemList::takeChanges): once for any number of them, with
+// no lock of the list held, on the thread that made one or on one telling already. So it may
+// take its own locks and read the list.
 class ItemListListener {
   public:
     virtual ~ItemListListener() = default;
-    virtual void rowsAppended(std::size_t firstIndex, const std::vector<ItemListRow>& rows) = 0;
-    virtual void rowRemoved(std::size_t index) = 0;
-    virtual void listReset(const std::vector<ItemListRow>& rows) = 0;
+    virtual void changesWaiting() = 0;
 };
 
 class ItemList {
@@ -58,11 +69,24 @@ class ItemList {
     std::optional<ItemListRow> rowAt(std::size_t index) const;
     std::vector<ItemListRow> rows() const;
 
-    // One listener (the front end); nullptr to detach.
-    void setListener(ItemListListener* listener);
-    // Sets the listener and tells it the rows present now (listReset), as one step, so that
-    // a view attached while rows arrive neither misses nor repeats one.
+    // One listener (the front end), attached once. Its first change is a Reset to the rows present
+    // then, so a view attached while rows arrive neither misses nor repeats one.
     void attachListener(ItemListListener* listener);
+    // Once this returns the listener is not told again (a telling in progress is waited for)
+    // and no more changes are kept. Never call it while holding a lock the listener takes.
+    void detachListener();
+    // The changes since the last take, in order: appends in a row are one, a reset replaces
+    // what came before it. Kept only while a listener is attached.
+    std::vector<ItemListChange> takeChanges();
+
+    // Runs f(rows, changes not taken yet) under the lock: a listener reading a row as it showed
+    // it follows those changes back. f must not call back into the list.
+    template <typename F>
+    auto withRowsAndChanges(F&& f) const {
+        std::lock_guard lock(mutex_);
+        return f(static_cast<const std::vector<ItemListRow>&>(rows_),
+                 static_cast<const std::vector<ItemListChange>&>(changes_));
+    }
 
     // Runs f(rows) under the lock, to read the list as one step without copying it. f must
     // not call back into the list.
@@ -107,13 +131,22 @@ class ItemList {
   private:
     void appendLocked(std::vector<ItemListRow> rows);
     void forget(const ItemListRow& row);
+    // Keeps a change for the listener, if one is attached; under the lock.
+    void record(ItemListChange change);
+    // Tells the listener of the changes recorded, after the lock is let go: the first thread to
+    // find changes untold tells until none are left, the others leave it to that one.
+    void tell();
 
     mutable std::mutex mutex_;
     std::vector<ItemListRow> rows_;
     std::unordered_map<std::string, std::size_t> idCounts_;  // rows per item id
     std::uint64_t reshapes_ = 0;  // counts removals and replacements: rows that moved
     std::size_t held_ = 0;
-    ItemListListener* listener_ = nullptr;
+    ItemListListener* attached_ = nullptr;  // changes are kept while one is
+    std::vector<ItemListChange> changes_;
+    bool untold_ = false;   // changes recorded since the listener was last told
+    bool telling_ = false;  // a thread is telling the listener
+    ListenerSet<ItemListListener> listener_;
 };
 
 // The hold of a run on its rows, let go when it ends or goes.

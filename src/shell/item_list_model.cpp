@@ -23,13 +23,13 @@ const std::string& field(const ItemListRow& row, int column) {
 }  // namespace
 
 ItemListModel::ItemListModel(ItemList& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list), pending_(this, [this] { flushNow(); }) {
+    : QAbstractTableModel(parent), list_(list), wake_(this, [this] { flushNow(); }) {
     list_.attachListener(this);
     flushNow();
 }
 
 ItemListModel::~ItemListModel() {
-    list_.setListener(nullptr);
+    list_.detachListener();
 }
 
 int ItemListModel::rowCount(const QModelIndex& parent) const {
@@ -51,37 +51,34 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const {
 }
 
 std::optional<std::string> ItemListModel::cell(std::size_t row, int column) const {
-    // Under the list's lock, which every change reports under too: the list and the changes
-    // not yet applied are then one consistent picture.
-    return list_.withRows([&](const std::vector<ItemListRow>& rows) -> std::optional<std::string> {
-        std::optional<std::size_t> at = row;
-        const auto follow = [&at](const Change& change) {
-            if (!at) {
-                return;
-            }
-            if (const auto* removed = std::get_if<Removed>(&change)) {
-                if (*at == removed->index) {
-                    at.reset();
-                } else if (*at > removed->index) {
-                    --*at;
+    // The list's changes are kept under its lock: the rows and the changes not yet applied are
+    // one consistent picture.
+    return list_.withRowsAndChanges(
+        [&](const std::vector<ItemListRow>& rows,
+            const std::vector<ItemListChange>& untaken) -> std::optional<std::string> {
+            std::size_t at = row;
+            bool gone = false;  // the row shown there was removed or replaced since
+            const auto follow = [&](const ItemListChange& change) {
+                if (gone || change.kind == ItemListChange::Kind::Appended) {
+                    return;
                 }
-            } else if (std::holds_alternative<Reset>(change)) {
-                at.reset();
+                if (change.kind == ItemListChange::Kind::Reset || at == change.value) {
+                    gone = true;
+                } else if (at > change.value) {
+                    --at;
+                }
+            };
+            for (std::size_t i = applied_; i < applying_.size(); ++i) {
+                follow(applying_[i]);
             }
-        };
-        for (std::size_t i = applied_; i < applying_.size(); ++i) {
-            follow(applying_[i]);
-        }
-        pending_.read([&](const std::vector<Change>& pending) {
-            for (const Change& change : pending) {
+            for (const ItemListChange& change : untaken) {
                 follow(change);
             }
+            if (gone || at >= rows.size()) {
+                return std::nullopt;
+            }
+            return field(rows[at], column);
         });
-        if (!at || *at >= rows.size()) {
-            return std::nullopt;
-        }
-        return field(rows[*at], column);
-    });
 }
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -93,35 +90,13 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void ItemListModel::rowsAppended(std::size_t, const std::vector<ItemListRow>& rows) {
-    enqueue(Appended{rows.size()});
-}
-
-void ItemListModel::rowRemoved(std::size_t index) {
-    enqueue(Removed{index});
-}
-
-void ItemListModel::listReset(const std::vector<ItemListRow>& rows) {
-    enqueue(Reset{rows.size()});
-}
-
-void ItemListModel::enqueue(Change change) {
-    pending_.change([&](std::vector<Change>& pending) {
-        if (std::holds_alternative<Reset>(change)) {
-            pending.clear();  // everything before a reset is replaced by it
-        }
-        auto* appended = std::get_if<Appended>(&change);
-        auto* lastAppended = pending.empty() ? nullptr : std::get_if<Appended>(&pending.back());
-        if (appended && lastAppended) {
-            lastAppended->count += appended->count;
-        } else {
-            pending.push_back(change);
-        }
-    });
+void ItemListModel::changesWaiting() {
+    wake_.change([](std::vector<ItemListChange>&) {});
 }
 
 void ItemListModel::flushNow() {
-    std::vector<Change> changes = pending_.take();
+    wake_.take();
+    std::vector<ItemListChange> changes = list_.takeChanges();
     if (changes.empty()) {
         return;
     }
@@ -137,28 +112,34 @@ void ItemListModel::flushNow() {
 
 // Between the view's "about to" and "done" signals the change counts as applied, so that the
 // view reads the rows before it and after it, each as it was told.
-void ItemListModel::apply(Change change) {
-    if (const auto* appended = std::get_if<Appended>(&change)) {
-        const int first = static_cast<int>(shown_);
-        beginInsertRows({}, first, first + static_cast<int>(appended->count) - 1);
-        ++applied_;
-        shown_ += appended->count;
-        endInsertRows();
-    } else if (const auto* removed = std::get_if<Removed>(&change)) {
-        if (removed->index >= shown_) {
+void ItemListModel::apply(ItemListChange change) {
+    switch (change.kind) {
+        case ItemListChange::Kind::Appended: {
+            const int first = static_cast<int>(shown_);
+            beginInsertRows({}, first, first + static_cast<int>(change.value) - 1);
             ++applied_;
-            return;
+            shown_ += change.value;
+            endInsertRows();
+            break;
         }
-        const int row = static_cast<int>(removed->index);
-        beginRemoveRows({}, row, row);
-        ++applied_;
-        --shown_;
-        endRemoveRows();
-    } else if (const auto* reset = std::get_if<Reset>(&change)) {
-        beginResetModel();
-        ++applied_;
-        shown_ = reset->count;
-        endResetModel();
+        case ItemListChange::Kind::Removed: {
+            if (change.value >= shown_) {
+                ++applied_;
+                return;
+            }
+            const int row = static_cast<int>(change.value);
+            beginRemoveRows({}, row, row);
+            ++applied_;
+            --shown_;
+            endRemoveRows();
+            break;
+        }
+        case ItemListChange::Kind::Reset:
+            beginResetModel();
+            ++applied_;
+            shown_ = change.value;
+            endResetModel();
+            break;
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -111,6 +113,69 @@ TEST(ItemList, AppendNewTakesEachItemOnce) {
     ASSERT_TRUE(list.removeAt(0));
     EXPECT_EQ(list.appendNew({rowOf(7)}), 1u) << "one row of 7 is left";
     EXPECT_EQ(list.size(), 2u);
+}
+
+// The listener is told with the list unlocked, so it may read the list from inside the call
+// (a listener told under the lock would deadlock here). What it takes, applied in order to a
+// count, always lands on the list's size: appends from several threads, a removal and a reset,
+// each counted once.
+class CountingListener : public ItemListListener {
+  public:
+    explicit CountingListener(ItemList& list) : list_(list) {}
+    void changesWaiting() override {
+        ++calls;
+        readSize = list_.size();  // from inside the call
+        for (const ItemListChange& change : list_.takeChanges()) {
+            switch (change.kind) {
+                case ItemListChange::Kind::Appended:
+                    shown += change.value;
+                    break;
+                case ItemListChange::Kind::Removed:
+                    --shown;
+                    break;
+                case ItemListChange::Kind::Reset:
+                    shown = change.value;
+                    break;
+            }
+        }
+    }
+    std::atomic<int> calls{0};
+    std::size_t shown = 0;  // only touched by the one thread telling at a time
+    std::size_t readSize = 0;
+
+  private:
+    ItemList& list_;
+};
+
+TEST(ItemList, ItsListenerIsToldWithTheListUnlockedAndMissesNoChange) {
+    ItemList list;
+    list.append(rowOf(0));
+    CountingListener listener(list);
+    list.attachListener(&listener);
+    EXPECT_EQ(listener.shown, 1u) << "attaching tells the rows present as a reset";
+
+    std::vector<std::thread> walkers;
+    for (int t = 0; t < 4; ++t) {
+        walkers.emplace_back([&list, t] {
+            for (int k = 0; k < 500; ++k) {
+                list.append(rowOf(1000 * (t + 1) + k));
+            }
+        });
+    }
+    for (std::thread& walker : walkers) {
+        walker.join();
+    }
+    EXPECT_EQ(listener.shown, 2001u);
+    ASSERT_TRUE(list.removeAt(5));
+    EXPECT_EQ(listener.shown, 2000u);
+    ASSERT_TRUE(list.replaceAll({rowOf(1), rowOf(2)}));
+    EXPECT_EQ(listener.shown, 2u);
+
+    list.detachListener();
+    const int calls = listener.calls;
+    list.append(rowOf(3));
+    EXPECT_EQ(listener.calls, calls) << "not told once detached";
+    EXPECT_TRUE(list.takeChanges().empty()) << "no changes kept without a listener";
 }
 
 }  // namespace
