@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/file_replace.h"
+#include "common/gbk_text.h"
 #include "common/native_path.h"
 #include "session/session.h"
 #include "support/program_run.h"
@@ -117,6 +118,22 @@ TEST_F(SyncWriteFailure, AFullDiskIsNamedAndTheFileStaysAsItWas) {
     EXPECT_EQ(recorder.problems.front(), (Problem{ProblemCode::DiskFull, csv()}));
     EXPECT_EQ(test::readFile(csv()), before_);
     EXPECT_TRUE(test::fileExists(csv() + ".sync"));  // the next sync writes it from there
+}
+
+// Before, a report's or failed list's temporary file that a kill left stayed beside the file
+// for good; the CSV file's own was already removed.
+TEST_F(SyncWriteFailure, WhatAKilledEndLeftIsRemoved) {
+    const std::string leftReport = csv().substr(0, csv().size() - 4) + ".sync.csv.part4242";
+    const std::string leftList = csv().substr(0, csv().size() - 4) + ".failed.txt.part4243";
+    home_.write("out/shop.sync.csv.part4242", utf8ToGbk("宝贝ID,宝贝名称,变化,原"));
+    home_.write("out/shop.failed.txt.part4243", "item||" + id(1) + "||1.00||http://");
+    home_.write("out/shop.sync.csv.part77", "a file of the seller's");
+    const auto synced =
+        test::runProgram(QUILLMOR_CLI_BIN, {"--home", home_.path(), "sync", "--out", csv()});
+    EXPECT_EQ(synced.exitStatus, 0) << synced.err;
+    EXPECT_FALSE(test::fileExists(leftReport));
+    EXPECT_FALSE(test::fileExists(leftList));
+    EXPECT_TRUE(test::fileExists(home_.file("out/shop.sync.csv.part77")));
 }
 
 }  // namespace
