@@ -115,11 +115,16 @@ int sync(const Arguments& args) {
     if (!finished.written) {
         return kCannotWrite;
     }
-    std::printf("%s\n%s\n", gbkToUtf8(finished.csvPath).c_str(),
-                gbkToUtf8(finished.reportPath).c_str());
+    std::printf("%s\n", gbkToUtf8(finished.csvPath).c_str());
+    if (!finished.reportPath.empty()) {
+        std::printf("%s\n", gbkToUtf8(finished.reportPath).c_str());
+    }
     std::fflush(stdout);
     if (!finished.failedListPath.empty()) {
         printError("读取失败的宝贝："_gbk + finished.failedListPath);
+    }
+    if (finished.reportPath.empty()) {
+        return kCannotWrite;  // the file is up to date; what changed is told nowhere else
     }
     return finished.counts.failed > 0 ? kItemsFailed : kOk;
 }

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "common/file_replace.h"
+#include "common/gbk_literal.h"
 #include "engine/output_target.h"
 #include "engine/sync_journal.h"
 #include "settings/price_decimals.h"
@@ -24,7 +25,10 @@ PlannedSync planSync(const std::string& csvPath, const OptionsValues& options, b
         return planned;
     }
     if (plan.lock.outcome() == FileLock::Outcome::Held) {
+        // What a kill during an end's writes left: the file's, the report's, the failed list's.
         removeLeftoverTemporaries(csvPath);
+        removeLeftoverTemporaries(besideCsv(csvPath, ".sync.csv"), {"宝贝ID,宝贝名称,变化,"_gbk});
+        removeLeftoverTemporaries(besideCsv(csvPath, ".failed.txt"));
     }
     std::unordered_set<std::string> seen;
     const SyncCsvRead read = readSyncCsv(csvPath, plan.head, [&](std::string_view record) {

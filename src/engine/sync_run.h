@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/file_replace.h"
 #include "common/item_list.h"
 #include "engine/item_context.h"
 #include "engine/run_environment.h"
@@ -48,8 +49,15 @@ class SyncRun {
     void stopForCallLimit();
     void letGo();
     void finish();
+    // What the end wrote: the CSV file (or why not, for the user's words), then the report.
+    struct Written {
+        bool csv = false;
+        WriteFailure csvFailure = WriteFailure::None;
+        bool report = false;
+        WriteFailure reportFailure = WriteFailure::None;
+    };
     // The CSV file rewritten and the report; counts what was found.
-    bool writeOutput(SyncCounts& counts, std::vector<ItemListRow>& failedRows);
+    Written writeOutput(SyncCounts& counts, std::vector<ItemListRow>& failedRows);
 
     RunEnvironment env_;
     SyncListener& listener_;
