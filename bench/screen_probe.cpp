@@ -12,12 +12,17 @@
 // Points and regions are in the window's client area, X,Y and X,Y,W,H.
 // Usage: screen_probe --label NAME [--rounds N] [--title TEXT] --away X,Y --back X,Y
 //          --body X,Y,W,H --list X,Y --rows X,Y,W,H [--first-click X,Y] [--stop-on TITLE]
-//          [--pause MS] [--smoke]
+//          [--pause MS] [--gap US] [--socket] [--smoke]
 //   --away, --back   the header bar's entries of the settings page and of the list's page
 //   --body           a region of the page body that differs between those two pages
 //   --list, --rows   where the wheel turns, and a region of list rows that scrolling moves
 //   --first-click    clicked once, untimed, before the rounds ("开始采集" to start a run)
 //   --stop-on        ends the rounds when a window with this title shows (a run's end)
+//   --pause          the wait before each input (400 ms)
+//   --gap            a sleep between two readings of the screen, so that the probe does not
+//                    keep a processor and the X server busy while it waits (0: a tight loop)
+//   --socket         reads the screen through the X socket (XGetImage) instead of shared
+//                    memory: slower readings, as a probe without MIT-SHM has them
 //   --smoke          one round, no figures: exits non-zero when an input was not painted
 
 #include <time.h>
@@ -43,6 +48,7 @@ using bench::Point;
 using bench::Region;
 
 constexpr double kGiveUpMs = 5000;
+constexpr double kStillMs = 150;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -62,6 +68,8 @@ struct Options {
     std::string stopOn;
     int rounds = 8;
     int pauseMs = 400;
+    int gapUs = 0;
+    bool socket = false;
     Point away;
     Point back;
     Point list;
@@ -84,8 +92,16 @@ bool parseNumbers(const char* text, int* out, int count) {
 
 bool parse(int argc, char** argv, Options& o) {
     bool haveAway = false, haveBack = false, haveList = false, haveBody = false, haveRows = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string name = argv[i];
+        if (name == "--socket") {
+            o.socket = true;
+            --i;
+            continue;
+        }
+        if (i + 1 == argc) {
+            return false;
+        }
         const char* value = argv[i + 1];
         int n[4] = {};
         bool ok = true;
@@ -99,6 +115,8 @@ bool parse(int argc, char** argv, Options& o) {
             ok = parseNumbers(value, &o.rounds, 1) && o.rounds > 0;
         } else if (name == "--pause") {
             ok = parseNumbers(value, &o.pauseMs, 1) && o.pauseMs >= 0;
+        } else if (name == "--gap") {
+            ok = parseNumbers(value, &o.gapUs, 1) && o.gapUs >= 0;
         } else if (Point* p = name == "--away"          ? (haveAway = true, &o.away)
                               : name == "--back"        ? (haveBack = true, &o.back)
                               : name == "--list"        ? (haveList = true, &o.list)
@@ -119,30 +137,36 @@ bool parse(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    return argc % 2 == 1 && !o.label.empty() && haveAway && haveBack && haveList && haveBody &&
-           haveRows;
+    return !o.label.empty() && haveAway && haveBack && haveList && haveBody && haveRows;
 }
 
+// Per kind of input: when its region first changed, and when it last changed before staying
+// still (the whole change drawn, where the window draws it in more than one piece).
 struct Summary {
-    std::vector<double> ms;
+    std::vector<double> first;
+    std::vector<double> last;
     int missed = 0;
 
-    void print(const char* label, const char* kind) {
-        if (ms.empty()) {
-            std::printf("%-6s %-12s no input painted, %d missed\n", label, kind, missed);
+    void print(const char* label, const char* kind) const {
+        printLine(label, kind, first);
+        printLine(label, "  all drawn", last);
+        if (missed > 0) {
+            std::printf("%-6s %-12s %d not painted within 5 s\n", label, kind, missed);
+        }
+    }
+
+  private:
+    static void printLine(const char* label, const char* kind, std::vector<double> s) {
+        if (s.empty()) {
+            std::printf("%-6s %-12s no input painted\n", label, kind);
             return;
         }
-        std::vector<double> s = ms;
         std::sort(s.begin(), s.end());
         const auto at = [&](double q) {
             return s[std::min(s.size() - 1, static_cast<std::size_t>(q * (s.size() - 1) + 0.5))];
         };
-        std::printf("%-6s %-12s %3zu inputs  median %6.1f  90th %6.1f  largest %6.1f ms", label,
+        std::printf("%-6s %-12s %3zu inputs  median %6.1f  90th %6.1f  largest %6.1f ms\n", label,
                     kind, s.size(), at(0.5), at(0.9), s.back());
-        if (missed > 0) {
-            std::printf("  (%d not painted within 5 s)", missed);
-        }
-        std::printf("\n");
     }
 };
 
@@ -159,8 +183,9 @@ class Probe {
             costs.push_back(msBetween(begin, Clock::now()));
         }
         std::sort(costs.begin(), costs.end());
-        std::printf("%-6s one poll (XGetImage of %dx%d): median %.2f, largest %.2f ms\n",
-                    o_.label.c_str(), o_.body.w, o_.body.h, costs[costs.size() / 2], costs.back());
+        std::printf("%-6s one poll (%s of %dx%d): median %.2f, largest %.2f ms\n", o_.label.c_str(),
+                    screen_.sharedMemory() ? "XShmGetImage" : "XGetImage", o_.body.w, o_.body.h,
+                    costs[costs.size() / 2], costs.back());
     }
 
     // Returns false when the stop window showed: the rounds end there.
@@ -173,6 +198,14 @@ class Probe {
     Summary scrolls;
 
   private:
+    // One reading of the region, after the pause between readings if one was asked for.
+    std::vector<char> poll(Region region) {
+        if (o_.gapUs > 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(o_.gapUs));
+        }
+        return screen_.grab(region);
+    }
+
     bool stopShown() { return !o_.stopOn.empty() && screen_.windowShown(o_.stopOn); }
 
     bool pageSwitch(Point entry) {
@@ -192,10 +225,11 @@ class Probe {
         input();
         const auto sent = Clock::now();
         for (;;) {
-            const std::vector<char> now = screen_.grab(region);
+            const std::vector<char> now = poll(region);
             const auto seen = Clock::now();
             if (now != before) {
-                into.ms.push_back(msBetween(sent, seen));
+                into.first.push_back(msBetween(sent, seen));
+                into.last.push_back(msBetween(sent, stillSince(region, now, seen)));
                 return true;
             }
             if (msBetween(sent, seen) > kGiveUpMs) {
@@ -205,6 +239,22 @@ class Probe {
                 ++into.missed;
                 std::printf("%-6s an input was not painted within 5 s\n", o_.label.c_str());
                 return true;
+            }
+        }
+    }
+
+    // Polls on until the region has not changed for kStillMs (5 s at most); returns when it
+    // last changed.
+    Clock::time_point stillSince(Region region, std::vector<char> shown, Clock::time_point at) {
+        const Clock::time_point begin = at;
+        for (;;) {
+            std::vector<char> now = poll(region);
+            const auto seen = Clock::now();
+            if (now != shown) {
+                shown = std::move(now);
+                at = seen;
+            } else if (msBetween(at, seen) > kStillMs || msBetween(begin, seen) > kGiveUpMs) {
+                return at;
             }
         }
     }
@@ -222,10 +272,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: screen_probe --label NAME [--rounds N] [--title TEXT] --away X,Y "
                      "--back X,Y --body X,Y,W,H --list X,Y --rows X,Y,W,H [--first-click X,Y] "
-                     "[--stop-on TITLE] [--pause MS] [--smoke]\n");
+                     "[--stop-on TITLE] [--pause MS] [--gap US] [--socket] [--smoke]\n");
         return 64;
     }
     bench::XScreen screen;
+    screen.useShm = !o.socket;
     if (!screen.open() || !screen.hasXTest()) {
         std::fprintf(stderr, "screen_probe: no X display with the XTest extension\n");
         return 1;
@@ -253,8 +304,8 @@ int main(int argc, char** argv) {
     const int missed = probe.pages.missed + probe.scrolls.missed;
     if (smoke) {
         std::printf("%s: %zu inputs painted, %d missed; no figures\n", o.label.c_str(),
-                    probe.pages.ms.size() + probe.scrolls.ms.size(), missed);
-        return missed == 0 && !probe.pages.ms.empty() ? 0 : 1;
+                    probe.pages.first.size() + probe.scrolls.first.size(), missed);
+        return missed == 0 && !probe.pages.first.empty() ? 0 : 1;
     }
     std::printf("%-6s %d rounds in %.1f s, load average (1, 5 min) %s -> %s\n", o.label.c_str(),
                 rounds, msBetween(begin, Clock::now()) / 1000, loadBefore.c_str(),

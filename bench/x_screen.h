@@ -1,12 +1,17 @@
 #pragma once
 // The screen of an X display as a seller's eye and hand meet it: real input through the X
 // server (the XTest extension) and pixels read back from the root window, which without a
-// compositor holds exactly what is shown.
+// compositor holds exactly what is shown. The pixels come through shared memory (MIT-SHM)
+// where the server offers it, so that reading a whole window costs the probe about a
+// millisecond rather than the tens a copy through the socket takes.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstring>
 #include <memory>
@@ -40,6 +45,7 @@ class XScreen {
         }
     }
     ~XScreen() {
+        dropShared();
         if (display_ != nullptr) {
             XCloseDisplay(display_);
         }
@@ -49,6 +55,8 @@ class XScreen {
 
     bool open() const { return display_ != nullptr; }
     bool hasXTest() const { return xtest_; }
+    bool sharedMemory() const { return shared_ != nullptr; }
+    bool useShm = true;  // false: every reading through the socket, as a plain client does
 
     // The first viewable window whose title contains `title`; its client area's top left on
     // the root window is where every point and region given to this class starts from.
@@ -81,6 +89,14 @@ class XScreen {
 
     // The region's pixels as shown now; empty when the server could not give them.
     std::vector<char> grab(Region r) {
+        if (XImage* shared = useShm ? sharedImage(r) : nullptr) {
+            if (XShmGetImage(display_, root_, shared, origin_.x + r.x, origin_.y + r.y,
+                             AllPlanes) == 0) {
+                return {};
+            }
+            return {shared->data, shared->data + static_cast<std::size_t>(shared->bytes_per_line) *
+                                                     static_cast<std::size_t>(shared->height)};
+        }
         XImage* image =
             XGetImage(display_, root_, origin_.x + r.x, origin_.y + r.y, static_cast<unsigned>(r.w),
                       static_cast<unsigned>(r.h), AllPlanes, ZPixmap);
@@ -95,6 +111,62 @@ class XScreen {
     }
 
   private:
+    // A shared image of the region's size, made again when the size changes; null without
+    // MIT-SHM.
+    XImage* sharedImage(Region r) {
+        if (shared_ != nullptr && shared_->width == r.w && shared_->height == r.h) {
+            return shared_;
+        }
+        dropShared();
+        if (XShmQueryExtension(display_) == 0) {
+            return nullptr;
+        }
+        const int screen = DefaultScreen(display_);
+        shared_ =
+            XShmCreateImage(display_, DefaultVisual(display_, screen),
+                            static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, nullptr,
+                            &segment_, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+        if (shared_ == nullptr) {
+            return nullptr;
+        }
+        segment_.shmid = shmget(IPC_PRIVATE,
+                                static_cast<std::size_t>(shared_->bytes_per_line) *
+                                    static_cast<std::size_t>(shared_->height),
+                                IPC_CREAT | 0600);
+        void* memory = segment_.shmid < 0 ? nullptr : shmat(segment_.shmid, nullptr, 0);
+        segment_.shmaddr = shared_->data =
+            memory == reinterpret_cast<void*>(-1) ? nullptr : static_cast<char*>(memory);
+        segment_.readOnly = False;
+        if (segment_.shmaddr == nullptr || XShmAttach(display_, &segment_) == 0) {
+            dropShared();
+            return nullptr;
+        }
+        XSync(display_, False);
+        attached_ = true;
+        return shared_;
+    }
+    void dropShared() {
+        if (shared_ == nullptr) {
+            return;
+        }
+        if (attached_) {
+            XShmDetach(display_, &segment_);
+            XSync(display_, False);
+        }
+        if (segment_.shmaddr != nullptr) {
+            shmdt(segment_.shmaddr);
+        }
+        if (segment_.shmid >= 0) {
+            shmctl(segment_.shmid, IPC_RMID, nullptr);
+        }
+        shared_->data = nullptr;
+        XDestroyImage(shared_);
+        shared_ = nullptr;
+        attached_ = false;
+        segment_ = {};
+        segment_.shmid = -1;
+    }
+
     void move(Point at) {
         XTestFakeMotionEvent(display_, DefaultScreen(display_), origin_.x + at.x, origin_.y + at.y,
                              CurrentTime);
@@ -153,6 +225,9 @@ class XScreen {
     Window window_ = 0;
     Point origin_;
     bool xtest_ = false;
+    XImage* shared_ = nullptr;
+    XShmSegmentInfo segment_{0, -1, nullptr, False};
+    bool attached_ = false;
 };
 
 }  // namespace bench

@@ -6,10 +6,12 @@
 # copied (the probe clicks "开始采集" and goes on until the completion window shows).
 #
 # Usage: scripts/window_figures.sh [--items N] [--rounds N] [--display N] [--build DIR]
-#                                  [--shots DIR] [--smoke]
+#                                  [--shots DIR] [--smoke] [-- PROBE OPTIONS]
 #   --display N   the X display to start (default: the first free one)
 #   --shots DIR   a screenshot of each state into DIR, to see where the clicks land
-#   --smoke       200 items, one round idle, a short run; fails when an input was not painted
+#   -- ...        passed on to screen_probe (--socket, --gap US, or another --body or --rows)
+#   --smoke       300 items answered 25 ms late, so that the run lasts seconds; one round idle;
+#                 fails when an input was not painted or none was timed in the run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +21,8 @@ display=""
 build=build/default
 shots=""
 smoke=()
+slow=()
+extra=()
 while [ $# -gt 0 ]; do
   case $1 in
     --items) items=$2; shift ;;
@@ -26,8 +30,10 @@ while [ $# -gt 0 ]; do
     --display) display=$2; shift ;;
     --build) build=$2; shift ;;
     --shots) shots=$2; shift ;;
-    --smoke) smoke=(--smoke); items=200 ;;
-    *) echo "usage: $0 [--items N] [--rounds N] [--display N] [--build DIR] [--shots DIR] [--smoke]"
+    --smoke) smoke=(--smoke); items=300; slow=(--latency-ms 25) ;;
+    --) shift; extra=("$@"); break ;;
+    *) echo "usage: $0 [--items N] [--rounds N] [--display N] [--build DIR] [--shots DIR] [--smoke]" \
+         "[-- PROBE OPTIONS]"
        exit 64 ;;
   esac
   shift
@@ -36,13 +42,13 @@ if [ ${#smoke[@]} -eq 0 ]; then
   cmake --build "$build" --target quillmor quillmor-sandbox screen_probe >/dev/null
 fi
 
-# Where the probe clicks, in the main window's client area (703 × 668 as it opens, laid out at
-# 866 × 618 by its pages): the header bar's entries are 65 wide with 5 between them.
+# Where the probe clicks, in the main window's client area (866 × 618 as it opens under openbox):
+# the header bar's entries are 65 wide with 5 between them.
 shop_entry=247,25       # "店铺采集": the page with the list
 settings_entry=317,25   # "下载配置"
 import_button=811,230   # "导入"
 start_button=811,298    # "开始采集"
-body=30,105,300,30      # "店铺地址：" and its box, where the settings page shows other things
+body=0,64,866,72        # the page's banner and the row below it: on every page, still in a run
 list=493,302            # the wheel turns over the list ...
 rows=651,174,88,230     # ... and moves its ID column
 
@@ -75,7 +81,7 @@ source scripts/sandbox.sh
 home="$work/home"
 mkdir -p "$home"
 start_sandbox "$work/sandbox.out" "$build/testbed/quillmor-sandbox" --port 0 --items "$items" \
-  --write-home "$home"
+  --write-home "$home" "${slow[@]}"
 pids+=("$sandbox_pid")
 write_options "$home"
 host=$(sandbox_address "$work/sandbox.out" item_host)
@@ -121,7 +127,7 @@ shot idle
 
 echo "Xvfb :$display, $(nproc) cores, $items items listed"
 probe=("$build/bench/screen_probe" "${smoke[@]}" --away "$settings_entry" --back "$shop_entry"
-  --body "$body" --list "$list" --rows "$rows")
+  --body "$body" --list "$list" --rows "$rows" "${extra[@]}")
 "${probe[@]}" --label idle --rounds "$rounds"
 if [ -n "$shots" ]; then
   (sleep 4 && shot run) &
