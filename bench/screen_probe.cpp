@@ -23,15 +23,13 @@
 //                    keep a processor and the X server busy while it waits (0: a tight loop)
 //   --socket         reads the screen through the X socket (XGetImage) instead of shared
 //                    memory: slower readings, as a probe without MIT-SHM has them
-//   --smoke          one round, no figures: exits non-zero when an input was not painted
-
-#include <time.h>
+//   --smoke          one round, no figures: exits non-zero when an input was not painted or
+//                    no page switch was timed
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
