@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -161,7 +162,8 @@ struct Summary {
         }
         std::sort(s.begin(), s.end());
         const auto at = [&](double q) {
-            return s[std::min(s.size() - 1, static_cast<std::size_t>(q * (s.size() - 1) + 0.5))];
+            return s[std::min(s.size() - 1,
+                              static_cast<std::size_t>(std::lround(q * (s.size() - 1))))];
         };
         std::printf("%-6s %-12s %3zu inputs  median %6.1f  90th %6.1f  largest %6.1f ms\n", label,
                     kind, s.size(), at(0.5), at(0.9), s.back());

@@ -13,7 +13,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,7 +135,7 @@ class XScreen {
                                 IPC_CREAT | 0600);
         void* memory = segment_.shmid < 0 ? nullptr : shmat(segment_.shmid, nullptr, 0);
         segment_.shmaddr = shared_->data =
-            memory == reinterpret_cast<void*>(-1) ? nullptr : static_cast<char*>(memory);
+            reinterpret_cast<std::intptr_t>(memory) == -1 ? nullptr : static_cast<char*>(memory);
         segment_.readOnly = False;
         if (segment_.shmaddr == nullptr || XShmAttach(display_, &segment_) == 0) {
             dropShared();
