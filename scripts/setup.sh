@@ -12,6 +12,9 @@ packages=(
 )
 # A window manager on the virtual display, so that screenshots show real title bars.
 packages+=(openbox)
+# The window's probe from outside (scripts/window_figures.sh): input through XTest, typing in the
+# file chooser (xdotool), xdpyinfo, and screenshots of each state.
+packages+=(libx11-dev libxtst-dev xdotool x11-utils imagemagick)
 # Real proxies for the tests that send every kind of request through one (HTTP and SOCKS5).
 packages+=(tinyproxy microsocks)
 # An HTTP/2 front (TLS with ALPN, or h2c) before the sandbox, and openssl for the throw-away
