@@ -214,9 +214,9 @@ class Bench {
     void catchStalls(int lateMs) { probe_.catchLateMs = lateMs; }
 
     bool walk(const std::string& shop) {
-        // The entries the sandbox put on the shop's pages whose links a reader can follow (an
-        // id more than once where the shop has more entries than the catalogue items).
-        std::multiset<std::string> readable;
+        // The items of the entries the sandbox put on the shop's pages whose links a reader
+        // can follow; the list takes each item once, however many entries show it.
+        std::set<std::string> readable;
         for (const auto& cells : test::catalogueLines(sandbox_, "entry")) {
             if (cells.size() > 5 && cells[1] == shop && cells[5] == "readable=1") {
                 readable.insert(cells[3]);
@@ -246,13 +246,14 @@ class Bench {
         program().intake().waitForWalks();
         sandbox_.setFaults("latency_ms=0");
         page()->model()->flushNow();
-        std::multiset<std::string> ids;
-        for (const ItemListRow& row : program().itemList().rows()) {
+        const std::vector<ItemListRow> listed = program().itemList().rows();
+        std::set<std::string> ids;
+        for (const ItemListRow& row : listed) {
             ids.insert(row.itemId);
         }
-        if (!ended || ids != readable) {
-            return failed("the walk listed " + std::to_string(ids.size()) + " rows; the shop has " +
-                          std::to_string(expected));
+        if (!ended || ids != readable || listed.size() != ids.size()) {
+            return failed("the walk listed " + std::to_string(listed.size()) +
+                          " rows; the shop has " + std::to_string(expected));
         }
         std::printf("walk:   shop \"%s\", %d rows listed in %.2f s, %d ms added to every page\n",
                     shop.c_str(), expected, seconds, kPageLatencyMs);
@@ -365,9 +366,8 @@ int main(int argc, char** argv) {
     bench::PaintClock app(argc, argv);
 
     test::ProgramFolder folder(/*withCredentials=*/false);
-    test::SandboxProcess sandbox({"--items",
-                                  std::to_string(only.empty() || only == "run" ? items : 40),
-                                  "--write-home", folder.path()});
+    test::SandboxProcess sandbox(
+        {"--items", std::to_string(only == "import" ? 40 : items), "--write-home", folder.path()});
     // Description pictures on, failed ones retried then removed, Taobao Assistant 5.X: the
     // heaviest run, saved as the settings page saves it.
     folder.write(QStringLiteral("options/options.ini"),
