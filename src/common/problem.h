@@ -55,14 +55,15 @@ enum class ProblemCode {
     CsvLastRowUnfinished,     // detail: the row's number after the header, " " and the CSV path
     // detail: the place the CSV file's rows refer to, LF, the run's (reference beginnings)
     CsvPicturePlaceDiffers,
-    CsvNotAssistant,       // detail: the CSV path, a file that is no CSV file of either version
-    CallLimitSpent,        // detail: the journal; every key refused for the call limit
-    ProxyUnreachable,      // detail: the proxy (no password) and the client's words
-    ProxyAddressInvalid,   // detail: the proxy address as typed
-    ConnectionFailing,     // detail: the cause the run's first items all failed for
-    SyncCsvNotOurs,        // detail: the CSV path, whose header has no item id column
-    SyncCsvUnreadable,     // detail: the CSV path, missing or unreadable
-    SyncReportUnwritable,  // detail: the report's path; the CSV file has its new rows
+    CsvNotAssistant,        // detail: the CSV path, a file that is no CSV file of either version
+    CallLimitSpent,         // detail: the journal; every key refused for the call limit
+    ProxyUnreachable,       // detail: the proxy (no password) and the client's words
+    ProxyAddressInvalid,    // detail: the proxy address as typed
+    ConnectionFailing,      // detail: the cause the run's first items all failed for
+    SyncCsvNotOurs,         // detail: the CSV path, whose header has no item id column
+    SyncCsvUnreadable,      // detail: the CSV path, missing or unreadable
+    SyncReportUnwritable,   // detail: the report's path; the CSV file has its new rows
+    SyncJournalUnwritable,  // detail: the sync's journal that cannot be made
 };
 
 struct Problem {

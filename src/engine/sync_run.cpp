@@ -15,7 +15,7 @@ SyncRun::SyncRun(const RunEnvironment& environment, SyncListener& listener, Sync
 std::optional<Problem> SyncRun::openJournal() {
     std::unordered_map<std::string, std::int64_t> done;
     if (!journal_.open(plan_.journalFile, plan_.restart, done)) {
-        return Problem{ProblemCode::JournalUnwritable, plan_.journalFile};
+        return Problem{ProblemCode::SyncJournalUnwritable, plan_.journalFile};
     }
     for (std::size_t i = 0; i < plan_.itemIds.size(); ++i) {
         if (!done.contains(plan_.itemIds[i])) {

@@ -108,6 +108,8 @@ UserText userText(const Problem& problem) {
         case ProblemCode::PathNotGbk:
             return {"路径中有无法用GBK编码保存的字符（显示为?），请换一个名字：\r\n"_gbk + detail,
                     "提示"_gbk};
+        case ProblemCode::SyncJournalUnwritable:
+            return {"无法写入同步记录文件，请检查保存路径：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::SyncReportUnwritable:
             return {"同步报告无法写入（CSV文件已经更新）：\r\n"_gbk + detail, "提示"_gbk};
         case ProblemCode::FailedListUnwritable:
