@@ -144,6 +144,8 @@ class StallCatcher {
             number != SYS_futex || (op & 0x7f) != 0 || value != 2) {
             return;
         }
+        // The address is the one the kernel reports for this process's own futex.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         const int owner = *reinterpret_cast<const volatile int*>(address + 8);
         const std::string stat = firstLine(owner, "stat");
         const auto close = stat.rfind(')');
