@@ -26,22 +26,23 @@ TEST_F(CliCollect, ExitStatusSaysWhetherEveryItemWasCopied) {
     };
     const Case cases[] = {
         {"a key refused for good", "key_error=" + keys[0].appKey + ":25",
-         listLine(1, sandbox_.itemHost()) + listLine(2, sandbox_.itemHost()), 0, 2, "",
-         "第1组App参数无法使用"},
+         catalogueListLine(1, sandbox_.itemHost()) + catalogueListLine(2, sandbox_.itemHost()), 0,
+         2, "", "第1组App参数无法使用"},
         {"entries without a key or a secret", "vendor_incomplete=1",
-         listLine(1, sandbox_.itemHost()), 0, 1, "", "已略过 2 组缺少appkey或appsecret的App参数"},
-        {"an item that is gone", "", listLine(1, sandbox_.itemHost()) + gone, 2, 1, gone,
+         catalogueListLine(1, sandbox_.itemHost()), 0, 1, "",
+         "已略过 2 组缺少appkey或appsecret的App参数"},
+        {"an item that is gone", "", catalogueListLine(1, sandbox_.itemHost()) + gone, 2, 1, gone,
          "  失败原因：第：2/2 个宝贝 淘宝接口 宝贝不存在或已删除"},
         {"nothing copied", "", gone, 2, -1, gone, "没有采集成功的宝贝"},
         {"a service error that does not clear", "service_error_items=" + test::catalogueId(2),
-         listLine(1, sandbox_.itemHost()) + listLine(2, sandbox_.itemHost()), 2, 1,
-         listLine(2, sandbox_.itemHost()),
+         catalogueListLine(1, sandbox_.itemHost()) + catalogueListLine(2, sandbox_.itemHost()), 2,
+         1, catalogueListLine(2, sandbox_.itemHost()),
          "  失败原因：第：2/2 个宝贝 淘宝接口 答复错误：code=15 msg=Remote service error "
          "sub_code=isv.item-get-service-error:ITEM_SERVICE_ERROR"},
         {"every key refused for good",
          "key_error=" + keys[0].appKey + ":25," + keys[1].appKey + ":29," + keys[2].appKey + ":11",
-         listLine(1, sandbox_.itemHost()), 2, -1, listLine(1, sandbox_.itemHost()),
-         "没有可用的App参数了"},
+         catalogueListLine(1, sandbox_.itemHost()), 2, -1,
+         catalogueListLine(1, sandbox_.itemHost()), "没有可用的App参数了"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,8 +71,9 @@ TEST_F(CliCollect, FailedListRetriesExactlyTheFailedItems) {
                                    test::catalogueId(4)));
     const auto first = collect();
     ASSERT_EQ(first.exitStatus, 2) << first.err;
-    EXPECT_EQ(test::readFile(home_.file("out/items.failed.txt")),
-              listLine(2, sandbox_.itemHost()) + listLine(4, sandbox_.itemHost()));
+    EXPECT_EQ(
+        test::readFile(home_.file("out/items.failed.txt")),
+        catalogueListLine(2, sandbox_.itemHost()) + catalogueListLine(4, sandbox_.itemHost()));
 
     ASSERT_TRUE(sandbox_.setFaults("reset=1"));
     const auto retry =

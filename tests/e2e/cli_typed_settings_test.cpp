@@ -20,9 +20,7 @@ namespace {
 TEST(CliTypedSettings, AWrongSettingIsAUsageErrorOfEveryCommandThatChecksIt) {
     test::TempFolder home;
     test::SandboxProcess sandbox({"--write-home", home.path()});
-    const std::string id = test::catalogueId(1);
-    home.write("list.txt", "item 1||" + id + "||1.00||http://" + sandbox.itemHost() +
-                               "/item.htm?id=" + id + "\r\n");
+    home.write("list.txt", test::catalogueListLine(1, sandbox.itemHost()));
     home.write("out/.keep", "");
     struct Setting {
         const char* name;

@@ -16,6 +16,7 @@
 #include "common/native_path.h"
 #include "session/session.h"
 #include "support/program_run.h"
+#include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
 
@@ -23,10 +24,6 @@ namespace quill {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string id(int k) {
-    return std::to_string(41000000000LL + k);
-}
 
 struct NoRunEvents : RunListener {
     void runEvent(const RunEvent&) override {}
@@ -64,8 +61,7 @@ class SyncWriteFailure : public ::testing::Test {
     SyncWriteFailure() : sandbox_({"--write-home", home_.path()}) {
         std::string list;
         for (int k = 1; k <= 4; ++k) {
-            list += "item||" + id(k) + "||1.00||http://" + sandbox_.itemHost() +
-                    "/item.htm?id=" + id(k) + "\r\n";
+            list += test::catalogueListLine(k, sandbox_.itemHost());
         }
         home_.write("list.txt", list);
         const auto copied = test::runProgram(
@@ -73,7 +69,7 @@ class SyncWriteFailure : public ::testing::Test {
             {"--home", home_.path(), "collect", "--list", home_.file("list.txt"), "--out", csv()});
         EXPECT_EQ(copied.exitStatus, 0) << copied.err;
         before_ = test::readFile(csv());
-        EXPECT_TRUE(sandbox_.setFaults("item_price=" + id(1) + ":7.5"));
+        EXPECT_TRUE(sandbox_.setFaults("item_price=" + test::catalogueId(1) + ":7.5"));
     }
     std::string csv() const { return home_.file("out/shop.csv"); }
 
@@ -126,7 +122,8 @@ TEST_F(SyncWriteFailure, WhatAKilledEndLeftIsRemoved) {
     const std::string leftReport = csv().substr(0, csv().size() - 4) + ".sync.csv.part4242";
     const std::string leftList = csv().substr(0, csv().size() - 4) + ".failed.txt.part4243";
     home_.write("out/shop.sync.csv.part4242", utf8ToGbk("宝贝ID,宝贝名称,变化,原"));
-    home_.write("out/shop.failed.txt.part4243", "item||" + id(1) + "||1.00||http://");
+    home_.write("out/shop.failed.txt.part4243",
+                "item||" + test::catalogueId(1) + "||1.00||http://");
     home_.write("out/shop.sync.csv.part77", "a file of the seller's");
     const auto synced =
         test::runProgram(QUILLMOR_CLI_BIN, {"--home", home_.path(), "sync", "--out", csv()});

@@ -12,16 +12,13 @@
 #include "common/gbk_text.h"
 #include "support/csv_reader.h"
 #include "support/program_run.h"
+#include "support/sandbox_collection.h"
 #include "support/sandbox_process.h"
 #include "support/temp_folder.h"
 
 namespace quill {
 
-inline std::string listLine(int k, const std::string& itemHost) {
-    const std::string id = std::to_string(41000000000LL + k);
-    return "item " + std::to_string(k) + "||" + id + "||1.00||http://" + itemHost +
-           "/item.htm?id=" + id + "\r\n";
-}
+using test::catalogueListLine;
 
 class CliCollect : public ::testing::Test {
   protected:
@@ -31,7 +28,7 @@ class CliCollect : public ::testing::Test {
     void writeList(int first = 1, int last = 8) {
         std::string text;
         for (int k = first; k <= last; ++k) {
-            text += listLine(k, sandbox_.itemHost());
+            text += catalogueListLine(k, sandbox_.itemHost());
         }
         home_.write("list.txt", text);
     }

@@ -15,4 +15,8 @@ pid_t startPeerTool(std::vector<std::string> arguments, const std::string& outpu
 // Whether something accepts connections on 127.0.0.1:port.
 bool listeningOn(int port);
 
+// Waits until something listens on 127.0.0.1:port, for at most ten seconds; false when
+// nothing did.
+bool waitUntilListening(int port);
+
 }  // namespace quill::test

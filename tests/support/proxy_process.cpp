@@ -7,10 +7,8 @@
 #include <unistd.h>
 #include <csignal>
 
-#include <chrono>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "support/peer_tool.h"
@@ -60,13 +58,9 @@ ProxyProcess::ProxyProcess(ProxyKind kind, std::string userName, std::string pas
         }
     }
     pid_ = startPeerTool(arguments, folder_.file(kind == ProxyKind::Http ? "stderr" : "proxy.log"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!listeningOn(port_)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            stop();
-            throw std::runtime_error(arguments[0] + " does not listen");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!waitUntilListening(port_)) {
+        stop();
+        throw std::runtime_error(arguments[0] + " does not listen");
     }
 }
 

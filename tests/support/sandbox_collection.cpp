@@ -70,6 +70,12 @@ std::string catalogueId(int k) {
     return std::to_string(41000000000LL + k);
 }
 
+std::string catalogueListLine(int k, const std::string& itemHost) {
+    const std::string id = catalogueId(k);
+    return "item " + std::to_string(k) + "||" + id + "||1.00||http://" + itemHost +
+           "/item.htm?id=" + id + "\r\n";
+}
+
 FolderSnapshot snapshotFolder(const std::string& folder) {
     namespace fs = std::filesystem;
     FolderSnapshot snapshot;

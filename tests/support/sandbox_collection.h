@@ -65,6 +65,8 @@ class RunRecorder : public RunListener {
 
 // The id of catalogue item k (1 to 40 by default).
 std::string catalogueId(int k);
+// A list file's line for catalogue item k, named "item k", its address on itemHost.
+std::string catalogueListLine(int k, const std::string& itemHost);
 
 // Relative path → size of every file below a folder (folders as -1), to see what changed.
 using FolderSnapshot = std::map<std::string, std::intmax_t>;

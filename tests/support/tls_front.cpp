@@ -4,11 +4,9 @@
 #include <unistd.h>
 #include <csignal>
 
-#include <chrono>
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "support/peer_tool.h"
@@ -51,15 +49,11 @@ TlsFront::TlsFront(int port, int backendPort, FrontProtocols protocols) : port_(
          "--errorlog-file=" + folder_.file("error.log"), folder_.file("key.pem"),
          certificateFile()},
         folder_.file("stderr"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!listeningOn(port_)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            const std::string errors = readFile(folder_.file("error.log"));
-            ::kill(pid_, SIGTERM);
-            waitFor(pid_);
-            throw std::runtime_error("nghttpx does not listen: " + errors);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!waitUntilListening(port_)) {
+        const std::string errors = readFile(folder_.file("error.log"));
+        ::kill(pid_, SIGTERM);
+        waitFor(pid_);
+        throw std::runtime_error("nghttpx does not listen: " + errors);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/listener_probes.h"
+
 namespace quill {
 namespace {
 
@@ -151,25 +153,27 @@ TEST(ItemList, ItsListenerIsToldWithTheListUnlockedAndMissesNoChange) {
     ItemList list;
     list.append(rowOf(0));
     CountingListener listener(list);
-    list.attachListener(&listener);
-    EXPECT_EQ(listener.shown, 1u) << "attaching tells the rows present as a reset";
+    test::withinDeadlockGuard([&] {
+        list.attachListener(&listener);
+        EXPECT_EQ(listener.shown, 1u) << "attaching tells the rows present as a reset";
 
-    std::vector<std::thread> walkers;
-    for (int t = 0; t < 4; ++t) {
-        walkers.emplace_back([&list, t] {
-            for (int k = 0; k < 500; ++k) {
-                list.append(rowOf(1000 * (t + 1) + k));
-            }
-        });
-    }
-    for (std::thread& walker : walkers) {
-        walker.join();
-    }
-    EXPECT_EQ(listener.shown, 2001u);
-    ASSERT_TRUE(list.removeAt(5));
-    EXPECT_EQ(listener.shown, 2000u);
-    ASSERT_TRUE(list.replaceAll({rowOf(1), rowOf(2)}));
-    EXPECT_EQ(listener.shown, 2u);
+        std::vector<std::thread> walkers;
+        for (int t = 0; t < 4; ++t) {
+            walkers.emplace_back([&list, t] {
+                for (int k = 0; k < 500; ++k) {
+                    list.append(rowOf(1000 * (t + 1) + k));
+                }
+            });
+        }
+        for (std::thread& walker : walkers) {
+            walker.join();
+        }
+        EXPECT_EQ(listener.shown, 2001u);
+        ASSERT_TRUE(list.removeAt(5));
+        EXPECT_EQ(listener.shown, 2000u);
+        ASSERT_TRUE(list.replaceAll({rowOf(1), rowOf(2)}));
+        EXPECT_EQ(listener.shown, 2u);
+    });
 
     list.detachListener();
     const int calls = listener.calls;
